@@ -1,0 +1,41 @@
+#include "platform/FrontEnd.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+FrontEnd* attached = nullptr;
+CloseHandler closeHandler = nullptr;
+std::uint64_t writesAtLastPump = ~std::uint64_t{0};
+std::uint32_t bellCount = 0;
+}  // namespace
+
+void AttachFrontEnd(FrontEnd* frontEnd) noexcept {
+  attached = frontEnd;
+  writesAtLastPump = ~std::uint64_t{0};
+}
+
+FrontEnd* AttachedFrontEnd() noexcept { return attached; }
+
+void PumpFrontEnd(bool blocking) noexcept {
+  const bool idle = screenWriteCount == writesAtLastPump;
+  writesAtLastPump = screenWriteCount;
+  if (attached != nullptr) attached->Pump(idle || blocking, blocking);
+}
+
+void RingBell() noexcept {
+  ++bellCount;
+  if (attached != nullptr) attached->Bell();
+}
+
+std::uint32_t BellCount() noexcept { return bellCount; }
+
+void SetCloseHandler(CloseHandler handler) noexcept { closeHandler = handler; }
+
+void RequestClose() noexcept {
+  if (closeHandler != nullptr) closeHandler();
+  std::exit(0);
+}
+
+}  // namespace platform

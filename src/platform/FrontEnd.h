@@ -1,0 +1,50 @@
+// The boundary between the emulated PC and the front end that shows it (a window or nothing).
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// A front end shows the emulated screen and feeds the emulated keyboard and mouse. It reads the
+// screen through the display services (Display.h) and hands input in through KeyboardPush and
+// the Mouse host calls.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  // The program asks for input. `idle` is true when nothing was written to screen memory since
+  // the previous pump, that is when the program is waiting rather than drawing; `blocking` is
+  // true for a read that waits for a key. The front end presents the screen as it sees fit and
+  // moves pending input into the keyboard queue and the mouse.
+  virtual void Pump(bool idle, bool blocking) = 0;
+
+  // Present the current screen now, rate limited by the front end.
+  virtual void Present() = 0;
+
+  // The console bell.
+  virtual void Bell() = 0;
+};
+
+// The attached front end; with none attached, pumps do nothing and the bell is silent.
+void AttachFrontEnd(FrontEnd* frontEnd) noexcept;
+FrontEnd* AttachedFrontEnd() noexcept;
+
+// Every input query of the program calls this. It works out whether the program is idle.
+void PumpFrontEnd(bool blocking) noexcept;
+
+// Screen memory (text or graphics) was written; a pump after such a write is not idle.
+inline std::uint64_t screenWriteCount = 0;
+inline void NoteScreenWrite() noexcept { ++screenWriteCount; }
+
+// Sound the bell through the front end and count it (tests read the count).
+void RingBell() noexcept;
+std::uint32_t BellCount() noexcept;
+
+// The front end was closed (window closed, key script ended, `quit`): the program ends as its
+// Quit item does. The program installs the handler at start-up; it does not return. Without one,
+// the process exits with code 0.
+using CloseHandler = void (*)();
+void SetCloseHandler(CloseHandler handler) noexcept;
+[[noreturn]] void RequestClose() noexcept;
+
+}  // namespace platform
