@@ -1,0 +1,11 @@
+#include "platform/DosFiles.h"
+#include "tui/TextHelpers.h"
+
+namespace tui {
+
+bool FileExists(std::string_view name) {
+  platform::DosSearch search;
+  return platform::DosFindFirst(name, platform::DosAttribute::kFiles, search);
+}
+
+}  // namespace tui
