@@ -41,6 +41,13 @@ void MouseSetPosition(int x, int y) noexcept {
   platform::MouseDriverSetPosition(x, y);
 }
 
+void MouseState(std::uint16_t& buttons, int& x, int& y) noexcept {
+  const platform::MouseStatus status = platform::MouseDriverStatus();
+  buttons = status.buttons;
+  x = status.x;
+  y = status.y;
+}
+
 void MouseSetRange(int xMin, int yMin, int xMax, int yMax) noexcept {
   platform::MouseDriverSetHorizontalRange(xMin, xMax);
   platform::MouseDriverSetVerticalRange(yMin, yMax);

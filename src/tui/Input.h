@@ -24,6 +24,8 @@ std::uint16_t MouseButtons() noexcept;  // bit 0 left, bit 1 right
 int MouseX() noexcept;
 int MouseY() noexcept;
 void MouseSetPosition(int x, int y) noexcept;
+// Buttons and position from one call of function 0003h, so all three describe one moment.
+void MouseState(std::uint16_t& buttons, int& x, int& y) noexcept;
 void MouseSetRange(int xMin, int yMin, int xMax, int yMax) noexcept;
 
 // Keyboard.

@@ -278,9 +278,11 @@ bool MenuBar::HandleKey(std::uint8_t key, MenuChoice& choice) noexcept {
 }
 
 bool MenuBar::HandleMouse(MenuChoice& choice) noexcept {
-  const std::uint16_t buttons = MouseButtons();
-  const int mx = MouseX() / 8 + 1;
-  const int my = MouseY() / 8 + 1;
+  std::uint16_t buttons = 0;
+  int x = 0, y = 0;
+  MouseState(buttons, x, y);
+  const int mx = x / 8 + 1;
+  const int my = y / 8 + 1;
   if (buttons == 1) {
     const PullDown& pull = Current();
     if (mx >= x1 && mx <= x2 && my >= y1 && my <= y2) {

@@ -151,6 +151,7 @@ std::string KeyScript::Parse(std::string_view text) {
   tokens_.clear();
   next_ = 0;
   waitCounting_ = false;
+  mouseSettling_ = false;
   std::vector<RawToken> raw;
   if (std::string error = Split(text, raw); !error.empty()) return error;
   std::vector<ScriptToken> parsed;
@@ -178,6 +179,10 @@ std::string KeyScript::Parse(std::string_view text) {
 
 KeyScript::Step KeyScript::OnPump(bool idle, bool blocking) {
   const bool waiting = idle || blocking;
+  if (mouseSettling_) {
+    mouseSettling_ = false;
+    return Step::Nothing;
+  }
   if (Finished()) {
     // The last key must reach the program before the run ends.
     return waiting && platform::KeyboardPending() == 0 ? Step::Close : Step::Nothing;
@@ -206,12 +211,15 @@ KeyScript::Step KeyScript::OnPump(bool idle, bool blocking) {
     }
     case ScriptToken::Kind::Mouse:
       platform::MouseHostMove(token.x, token.y);
+      mouseSettling_ = true;
       break;
     case ScriptToken::Kind::Press:
       platform::MouseHostButtons(token.buttons);
+      mouseSettling_ = true;
       break;
     case ScriptToken::Kind::Release:
       platform::MouseHostButtons(0);
+      mouseSettling_ = true;
       break;
     case ScriptToken::Kind::Snap:
       WriteSnapshot(token.name);

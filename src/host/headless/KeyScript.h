@@ -46,6 +46,9 @@ class KeyScript {
  private:
   std::vector<ScriptToken> tokens_;
   std::size_t next_ = 0;
+  // Set after a mouse token: the next pump plays nothing, so the program reads the mouse at
+  // least once before its state changes again (a press is never lost to its release).
+  bool mouseSettling_ = false;
   bool waitCounting_ = false;
   std::chrono::steady_clock::time_point waitEnd_{};
 };
