@@ -47,7 +47,9 @@ except ImportError:
 print(w, h, " ".join("%02x%02x%02x" % p for p in px))
 )PY";
 
-bool HavePython() { return std::filesystem::exists("/usr/bin/python3"); }
+bool HavePython() {
+  return std::filesystem::exists("/usr/bin/python3");
+}
 
 std::string Decode(const std::filesystem::path& png) {
   const auto script = png.parent_path() / "decode_png.py";

@@ -119,12 +119,21 @@ TEST(ParseInteger, AcceptsLeadingBlanksSignAndDigitsKeepingSixteenBits) {
     std::uint16_t value;
   };
   const Case cases[] = {
-      {"42", true, 42},       {" 42", true, 42},      {"   -5", true, 0xFFFB},
-      {"+7", true, 7},        {"70000", true, 4464},  {"-32768", true, 0x8000},
+      {"42", true, 42},
+      {" 42", true, 42},
+      {"   -5", true, 0xFFFB},
+      {"+7", true, 7},
+      {"70000", true, 4464},
+      {"-32768", true, 0x8000},
       {"123456789012345678901234567890", true, 0x0AD2},
-      {"12a", false, 0},      {"", false, 0},         {"   ", false, 0},
-      {"4 2", false, 0},      {"-", false, 0},        {"42 ", false, 0},
-      {"1.0", false, 0},      {"--1", false, 0},
+      {"12a", false, 0},
+      {"", false, 0},
+      {"   ", false, 0},
+      {"4 2", false, 0},
+      {"-", false, 0},
+      {"42 ", false, 0},
+      {"1.0", false, 0},
+      {"--1", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -143,12 +152,15 @@ TEST(ParseReal, AcceptsTheUsualDecimalNotation) {
     long double value;
   };
   const Case cases[] = {
-      {"1.5", true, 1.5L},      {" -2.25e3", true, -2250.0L}, {"1e-2", true, 0.01L},
-      {".5", true, 0.5L},       {"5.", true, 5.0L},          {"+3E+2", true, 300.0L},
-      {"0.1", true, 0.1L},      {"1.5x", false, 0},          {"e5", false, 0},
-      {"1e", false, 0},         {"", false, 0},              {".", false, 0},
-      {"1e99999", false, 0},    {"nan", false, 0},           {"inf", false, 0},
-      {"1,5", false, 0},        {"1.5 ", false, 0},
+      {"1.5", true, 1.5L},   {" -2.25e3", true, -2250.0L},
+      {"1e-2", true, 0.01L}, {".5", true, 0.5L},
+      {"5.", true, 5.0L},    {"+3E+2", true, 300.0L},
+      {"0.1", true, 0.1L},   {"1.5x", false, 0},
+      {"e5", false, 0},      {"1e", false, 0},
+      {"", false, 0},        {".", false, 0},
+      {"1e99999", false, 0}, {"nan", false, 0},
+      {"inf", false, 0},     {"1,5", false, 0},
+      {"1.5 ", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -34,8 +34,12 @@ TEST_F(InputTest, YesNoAnswersOnEnterYAndN) {
     bool want;
   };
   const Case cases[] = {
-      {{"Enter"}, false, false}, {{"Enter"}, true, true},   {{"y"}, false, true},
-      {{"Y"}, false, true},      {{"n"}, true, false},      {{"N"}, true, false},
+      {{"Enter"}, false, false},
+      {{"Enter"}, true, true},
+      {{"y"}, false, true},
+      {{"Y"}, false, true},
+      {{"n"}, true, false},
+      {{"N"}, true, false},
       {{"a", "x", "Esc", "y"}, false, true},
       // Shift+F6 gives 0 then 59h, which is "Y" as a character: not an answer.
       {{"Shift+F6", "Alt+F7", "Enter"}, false, false},

@@ -89,14 +89,14 @@ TEST_F(MenuBarTest, KeysMoveThroughColumnsAndItems) {
   };
   const Case cases[] = {
       {"r Enter", 3, 1, 13},
-      {"d Left Enter", 6, 1, 13},        // Left from column 1 wraps to the last
-      {"m Right Enter", 1, 1, 13},       // Right from the last wraps to column 1
-      {"r Up Enter", 3, 5, 13},          // Up from item 1 to the last item
+      {"d Left Enter", 6, 1, 13},   // Left from column 1 wraps to the last
+      {"m Right Enter", 1, 1, 13},  // Right from the last wraps to column 1
+      {"r Up Enter", 3, 5, 13},     // Up from item 1 to the last item
       {"r Down Down Down Down Down Down Enter", 3, 2, 13},
       {"R Right Down Enter", 4, 2, 13},
-      {"w d", 5, 3, 13},                 // the last item with a matching letter wins
+      {"w d", 5, 3, 13},  // the last item with a matching letter wins
       {"Esc", 0, 0, 27},
-      {"r Esc Esc", 0, 0, 27},           // the first Escape only closes the pull-down
+      {"r Esc Esc", 0, 0, 27},                   // the first Escape only closes the pull-down
       {"Enter Down Right Space Esc", 0, 0, 27},  // nothing opens from the bare bar
       {"r Space Enter x Esc", 0, 0, 27},
   };
@@ -149,8 +149,8 @@ TEST_F(MenuBarTest, ClickInsideTheOpenPullDownChoosesTheItemUnderThePointer) {
 }
 
 TEST_F(MenuBarTest, RightClickOrClickElsewhereClosesThePullDown) {
-  for (const char* script : {"r mouse:232,32 press:right release Esc",
-                             "r mouse:400,160 press:left release Esc"}) {
+  for (const char* script :
+       {"r mouse:232,32 press:right release Esc", "r mouse:400,160 press:left release Esc"}) {
     SCOPED_TRACE(script);
     SetUp();
     const MenuChoice choice = RunScript(script);

@@ -1,9 +1,9 @@
 #include "tui/TextWindow.h"
 
+#include <cstring>
 #include "TuiFixture.h"
 #include "platform/Mouse.h"
 #include "platform/TextConsole.h"
-#include <cstring>
 
 namespace tuitest {
 namespace {
@@ -238,8 +238,8 @@ TEST_F(TextWindowTest, WritesStartingOffTheScreenAreDropped) {
   const auto before = ScreenCopy();
   TextWindow window;
   window.Init(70, 20, 80, 25, 15, 1, "", false, 0);  // innerWidth 9: x up to 11 is allowed
-  window.WriteText(11, 1, "X", 15);   // screen column 81
-  window.WriteText(1, 6, "X", 15);    // screen row 26
+  window.WriteText(11, 1, "X", 15);                  // screen column 81
+  window.WriteText(1, 6, "X", 15);                   // screen row 26
   tui::WriteAt(0, 1, "X");
   tui::WriteAt(1, 0, "X");
   EXPECT_EQ(ScreenCopy(), before);
@@ -254,9 +254,9 @@ TEST_F(TextWindowTest, WriteCentredCentresBetweenTheFrameLinesAndDropsTooLongTex
   TextWindow window;
   window.Init(10, 5, 20, 10, 15, 1, "", false, 0);  // (x2 - x1) div 2 = 5
   const Case cases[] = {
-      {"abcd", 13},          // x = 5 - 2 = 3
-      {"abcdefghij", 10},    // x = 0: on the frame line
-      {"abcdefghijkl", 0},   // x = 5 - 6 wraps to 255
+      {"abcd", 13},         // x = 5 - 2 = 3
+      {"abcdefghij", 10},   // x = 0: on the frame line
+      {"abcdefghijkl", 0},  // x = 5 - 6 wraps to 255
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
