@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -168,8 +169,8 @@ TEST_F(FractalParamsTest, AFileOfTheWrongSizeIsRefusedAndChangesNothing) {
   const PersistentBlock block = HandMadeBlock();
   for (const std::size_t size : {std::size_t{0}, std::size_t{1999}, std::size_t{2001}}) {
     SCOPED_TRACE(size);
-    std::vector<std::uint8_t> bytes(block.begin(), block.end());
-    bytes.resize(size, 0x55);
+    std::vector<std::uint8_t> bytes(size, 0x55);
+    std::copy_n(block.begin(), std::min(size, block.size()), bytes.begin());
     WriteFile("BAD.FRA", bytes);
     SetMaxIter(77);
     const PersistentBlock before = Current();
