@@ -88,10 +88,8 @@ SplitName SplitDosName(std::string_view dosName) {
   const std::string name = NormaliseName(dosName);
   const std::size_t slash = name.find_last_of('/');
   if (slash == std::string::npos) return {"", name};
-  const std::string directoryPart = name.substr(0, slash + 1);
-  std::string directory = HostPath(directoryPart);
-  if (directory.empty()) directory = "/";
-  return {directory, name.substr(slash + 1)};
+  // The directory part ends in "/", so its host path is never empty.
+  return {HostPath(std::string_view(name).substr(0, slash + 1)), name.substr(slash + 1)};
 }
 
 bool IsRegularFile(const std::string& path) noexcept {
