@@ -1,8 +1,8 @@
 #include "platform/VideoCard.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 

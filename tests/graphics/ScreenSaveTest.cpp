@@ -117,8 +117,10 @@ TEST(ScreenSave, ReservationIsTheLargestModePlusOneOrWhatIsFree) {
     std::uint32_t freeKB;
     std::int32_t reservedKB;
   };
-  const Case cases[] = {{{0x105}, true, 4096, 1025}, {{0x105}, true, 600, 600},
-                        {{}, true, 16384, 4097},     {{0x105}, true, 1, 0},
+  const Case cases[] = {{{0x105}, true, 4096, 1025},
+                        {{0x105}, true, 600, 600},
+                        {{}, true, 16384, 4097},
+                        {{0x105}, true, 1, 0},
                         {{0x105}, false, 4096, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.freeKB << " free, " << c.reservedKB);
@@ -140,8 +142,9 @@ void DrawPicture() {
       if (depth == 8) {
         vesaScreen.PutPixel(x, y, {static_cast<std::uint8_t>(x * 3 + y), 0, 0});
       } else {
-        vesaScreen.PutPixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 7),
-                                   static_cast<std::uint8_t>(x ^ y)});
+        vesaScreen.PutPixel(x, y,
+                            {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 7),
+                             static_cast<std::uint8_t>(x ^ y)});
       }
     }
   }
@@ -159,7 +162,8 @@ TEST(ScreenSave, CloseThenReopenReproducesEveryPixel) {
     ASSERT_EQ(vesaScreen.SetMode(c.width, c.height, c.depth), 0);
     DrawPicture();
     const std::uint32_t bytes = static_cast<std::uint32_t>(vesaScreen.bytesPerLine) * c.height;
-    const std::vector<std::uint8_t> picture(platform::VideoMemory(), platform::VideoMemory() + bytes);
+    const std::vector<std::uint8_t> picture(platform::VideoMemory(),
+                                            platform::VideoMemory() + bytes);
     vesaScreen.CloseGraphics();
     EXPECT_EQ(vesaScreen.saveResult, 0);
     EXPECT_EQ(platform::CurrentDisplayMode().kind, platform::DisplayKind::Text);

@@ -28,12 +28,16 @@ Colour3 Pattern(int x, int y, int depth) {
 // What the pixel format keeps of a colour.
 Colour3 Stored(Colour3 c, int depth) {
   switch (depth) {
-    case 8: return {c[0], 0, 0};
-    case 15: return {static_cast<std::uint8_t>(c[0] & 0xF8), static_cast<std::uint8_t>(c[1] & 0xF8),
-                     static_cast<std::uint8_t>(c[2] & 0xF8)};
-    case 16: return {static_cast<std::uint8_t>(c[0] & 0xF8), static_cast<std::uint8_t>(c[1] & 0xFC),
-                     static_cast<std::uint8_t>(c[2] & 0xF8)};
-    default: return c;
+    case 8:
+      return {c[0], 0, 0};
+    case 15:
+      return {static_cast<std::uint8_t>(c[0] & 0xF8), static_cast<std::uint8_t>(c[1] & 0xF8),
+              static_cast<std::uint8_t>(c[2] & 0xF8)};
+    case 16:
+      return {static_cast<std::uint8_t>(c[0] & 0xF8), static_cast<std::uint8_t>(c[1] & 0xFC),
+              static_cast<std::uint8_t>(c[2] & 0xF8)};
+    default:
+      return c;
   }
 }
 
@@ -62,9 +66,9 @@ TEST(VesaScreenSetMode, PicksTheRowOfTheLargerClass) {
     std::uint16_t row, maxX, maxY, bytesPerLine;
   };
   const Case cases[] = {
-      {319, 199, 8, 0, 1, 319, 199, 320},     {320, 200, 8, 0, 1, 319, 199, 320},
-      {300, 190, 8, 0, 1, 319, 199, 320},     {1024, 600, 16, 0, 14, 1023, 599, 2048},
-      {640, 200, 8, 0, 2, 639, 199, 640},     {1280, 1024, 24, 0, 20, 1279, 1023, 3840},
+      {319, 199, 8, 0, 1, 319, 199, 320},    {320, 200, 8, 0, 1, 319, 199, 320},
+      {300, 190, 8, 0, 1, 319, 199, 320},    {1024, 600, 16, 0, 14, 1023, 599, 2048},
+      {640, 200, 8, 0, 2, 639, 199, 640},    {1280, 1024, 24, 0, 20, 1279, 1023, 3840},
       {801, 100, 15, 0, 9, 1023, 199, 2048},
   };
   for (const Case& c : cases) {
@@ -282,7 +286,8 @@ TEST(VesaScreenDac, ColoursThroughPortsBlocksAndGreySum) {
   EXPECT_EQ(green, 20);
   EXPECT_EQ(blue, 30);
   graphics::Palette palette;
-  for (int i = 0; i < 256; ++i) palette.entries[i] = {std::uint8_t(i % 64), std::uint8_t(63 - i % 64), 5};
+  for (int i = 0; i < 256; ++i)
+    palette.entries[i] = {std::uint8_t(i % 64), std::uint8_t(63 - i % 64), 5};
   vesaScreen.WriteDacBlock(palette);
   graphics::Palette back;
   vesaScreen.ReadDacBlock(back);

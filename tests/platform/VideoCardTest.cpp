@@ -15,7 +15,9 @@ std::uint16_t Word(const VbeBlock& block, std::size_t offset) {
   return static_cast<std::uint16_t>(block[offset] | (block[offset + 1] << 8));
 }
 
-void ResetCard(const platform::CardProfile& card = {}) { platform::detail::ResetVideoCard(card); }
+void ResetCard(const platform::CardProfile& card = {}) {
+  platform::detail::ResetVideoCard(card);
+}
 
 TEST(VideoCard, StartsInTextModeWithTheDefaultPalette) {
   ResetCard();
