@@ -457,3 +457,32 @@ TEST_F(PcxDiskTest, PillowReadsEveryPixelOfTheSavedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random headers and bodies: whatever the file, the load gives a code and touches nothing
+// outside its buffers and the screen (the sanitizer build checks the second half).
+TEST(PcxLoad, RandomFilesGiveACodeAndNoStrayAccess) {
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    Start();
+    const std::uint16_t xMin = std::uint16_t(next() % 1400), xMax = std::uint16_t(next() % 1400);
+    const std::uint16_t yMin = std::uint16_t(next() % 1100), yMax = std::uint16_t(next() % 1100);
+    Bytes body(next() % 3000);
+    for (std::uint8_t& b : body) b = static_cast<std::uint8_t>(next() % 4 == 0 ? 0xFF : next());
+    Bytes file = MakeFile(xMin, yMin, xMax, yMax, next() % 2 == 0 ? 1 : 3, body);
+    file.resize(next() % 8 == 0 ? next() % 200 : file.size());
+    MemorySource source(file);
+    const ErrorCode code = pcxFile.LoadPicture(source);
+    EXPECT_TRUE(code == 0 || code == error::kDiskRead || code == error::kNotPcx ||
+                code == error::kVesaMode)
+        << int{code};
+  }
+}
+
+}  // namespace
