@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -234,9 +235,9 @@ Bytes MakeFile(std::uint16_t xMin, std::uint16_t yMin, std::uint16_t xMax, std::
   header.xMax = xMax;
   header.yMax = yMax;
   header.planes = planes;
-  Bytes file(sizeof header);
+  Bytes file(sizeof header + rows.size());
   std::memcpy(file.data(), &header, sizeof header);
-  file.insert(file.end(), rows.begin(), rows.end());
+  std::copy(rows.begin(), rows.end(), file.begin() + sizeof header);
   return file;
 }
 
