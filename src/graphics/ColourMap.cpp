@@ -12,7 +12,7 @@ namespace graphics {
 platform::FixedText<255> activeMapName;
 
 void ResetColourMaps() noexcept {
-  activeMapName = std::string_view();
+  activeMapName = platform::FixedText<255>();
 }
 
 namespace {
