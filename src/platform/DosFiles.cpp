@@ -87,11 +87,15 @@ struct SplitName {
 SplitName SplitDosName(std::string_view dosName) {
   const std::string name = NormaliseName(dosName);
   const std::size_t slash = name.find_last_of('/');
-  if (slash == std::string::npos) return {"", name};
-  const std::string directoryPart = name.substr(0, slash + 1);
-  std::string directory = HostPath(directoryPart);
-  if (directory.empty()) directory = "/";
-  return {directory, name.substr(slash + 1)};
+  SplitName split;
+  if (slash == std::string::npos) {
+    split.leaf = name;
+    return split;
+  }
+  // The directory part ends in "/", so its host path is never empty.
+  split.directory = HostPath(std::string_view(name).substr(0, slash + 1));
+  split.leaf.assign(name, slash + 1, std::string::npos);
+  return split;
 }
 
 bool IsRegularFile(const std::string& path) noexcept {

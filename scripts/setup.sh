@@ -1,0 +1,37 @@
+# Sourced by zelvarin.sh and test.sh: makes sure the Debian packages in scripts/packages.txt
+# are installed, and sets ZELVARIN_ROOT, ZELVARIN_JOBS and ZELVARIN_CMAKE_FLAGS.
+# As root the missing packages are installed; otherwise the one command to run is printed and
+# the calling script ends with a non-zero code.
+
+ZELVARIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+zelvarin_missing=()
+while IFS= read -r zelvarin_package || [ -n "$zelvarin_package" ]; do
+  zelvarin_package="${zelvarin_package%%#*}"
+  zelvarin_package="$(echo "$zelvarin_package" | tr -d '[:space:]')"
+  [ -z "$zelvarin_package" ] && continue
+  if ! dpkg-query -W -f='${Status}' "$zelvarin_package" 2>/dev/null | grep -q "install ok installed"; then
+    zelvarin_missing+=("$zelvarin_package")
+  fi
+done < "$ZELVARIN_ROOT/scripts/packages.txt"
+
+if [ "${#zelvarin_missing[@]}" -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${zelvarin_missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update >&2
+    apt-get install -y "${zelvarin_missing[@]}" >&2
+  else
+    echo "Some packages Zelvarin needs are missing. Install them with:" >&2
+    echo "sudo apt-get install ${zelvarin_missing[*]}" >&2
+    exit 1
+  fi
+fi
+unset zelvarin_missing zelvarin_package
+
+ZELVARIN_JOBS="$(nproc 2>/dev/null || echo 2)"
+[ "$ZELVARIN_JOBS" -gt 8 ] && ZELVARIN_JOBS=8
+
+# The window front end is built once its sources are in the tree.
+ZELVARIN_CMAKE_FLAGS=()
+[ -d "$ZELVARIN_ROOT/src/host/sdl" ] || ZELVARIN_CMAKE_FLAGS+=(-DZELVARIN_BUILD_SDL=OFF)

@@ -1,0 +1,66 @@
+// The file forms of the PCX operations: DOS files as byte source and sink.
+#include "files/PcxFile.h"
+#include "platform/DosFiles.h"
+
+namespace files {
+
+namespace {
+
+class DosFileSource : public ByteSource {
+ public:
+  explicit DosFileSource(platform::DosFile& file) noexcept : file_(file) {}
+  bool Read(void* buffer, std::size_t count, std::size_t& got) noexcept override {
+    return file_.Read(buffer, count, &got);
+  }
+  bool Seek(std::uint64_t offset) noexcept override { return file_.Seek(offset); }
+  std::int64_t Size() noexcept override { return file_.Size(); }
+
+ private:
+  platform::DosFile& file_;
+};
+
+class DosFileSink : public ByteSink {
+ public:
+  explicit DosFileSink(platform::DosFile& file) noexcept : file_(file) {}
+  bool Write(const void* buffer, std::size_t count) noexcept override {
+    return file_.Write(buffer, count);
+  }
+
+ private:
+  platform::DosFile& file_;
+};
+
+}  // namespace
+
+ErrorCode PcxFile::SavePicture(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2,
+                               std::uint16_t y2, std::string_view fileName,
+                               std::uint8_t bitsPerPixel) noexcept {
+  // Everything that can be refused is refused before an existing file is overwritten.
+  const ErrorCode refusal = SaveRefusal(x1, y1, x2, y2, bitsPerPixel);
+  if (refusal != error::kNone) return refusal;
+  if (!AllocateBuffer()) return error::kMemory;
+  platform::DosFile file;
+  if (!file.Create(fileName)) {
+    buffer.reset();
+    return error::kDiskWrite;
+  }
+  DosFileSink output(file);
+  ErrorCode code = SavePicture(x1, y1, x2, y2, output, bitsPerPixel);
+  if (!file.Close() && code == error::kNone) code = error::kDiskWrite;
+  return code;
+}
+
+ErrorCode PcxFile::LoadPicture(std::string_view fileName) noexcept {
+  if (!AllocateBuffer()) return error::kMemory;
+  platform::DosFile file;
+  if (!file.OpenRead(fileName)) {
+    buffer.reset();
+    return error::kDiskRead;
+  }
+  DosFileSource input(file);
+  const ErrorCode code = LoadPicture(input);
+  file.Close();
+  return code;
+}
+
+}  // namespace files

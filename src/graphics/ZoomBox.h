@@ -1,0 +1,21 @@
+// The dotted rectangle with which the user marks a zoom region on the picture.
+#pragma once
+
+#include <cstdint>
+
+namespace graphics {
+
+struct ScreenBox {
+  std::int32_t x1 = 0;
+  std::int32_t y1 = 0;
+  std::int32_t x2 = 0;
+  std::int32_t y2 = 0;
+};
+
+// Shows a box inside the bounds and lets the user move and size it with the cursor block or the
+// mouse. True when confirmed (Enter or both buttons), false on Escape; `box` holds the last box
+// either way, which stays drawn.
+bool SelectZoomBox(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                   ScreenBox& box) noexcept;
+
+}  // namespace graphics

@@ -1,0 +1,64 @@
+#include "host/headless/Snapshot.h"
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "platform/PngWriter.h"
+#include "platform/TextConsole.h"
+#include "platform/VideoCard.h"
+
+namespace host {
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::string TextScreenUtf8() {
+  const std::uint8_t* memory = platform::TextMemory();
+  std::string out;
+  out.reserve(platform::kTextColumns * platform::kTextRows * 3 + platform::kTextRows);
+  for (int row = 0; row < platform::kTextRows; ++row) {
+    for (int column = 0; column < platform::kTextColumns; ++column) {
+      AppendUtf8(out,
+                 platform::Cp437ToUnicode(memory[(row * platform::kTextColumns + column) * 2]));
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
+bool WriteSnapshot(std::string_view name) {
+  const std::string base(name);
+  bool ok = false;
+  {
+    std::ofstream text(base + ".txt", std::ios::binary | std::ios::trunc);
+    const std::string screen = TextScreenUtf8();
+    text.write(screen.data(), static_cast<std::streamsize>(screen.size()));
+    ok = static_cast<bool>(text);
+  }
+  const platform::DisplayMode mode = platform::CurrentDisplayMode();
+  if (mode.kind == platform::DisplayKind::Graphics && mode.width > 0 && mode.height > 0) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(mode.width) *
+                                      static_cast<std::size_t>(mode.height));
+    platform::RenderGraphics(pixels.data());
+    ok = platform::WritePng(base + ".png", mode.width, mode.height, pixels.data()) && ok;
+  }
+  if (!ok) std::fprintf(stderr, "zelvarin: cannot write the snapshot %s\n", base.c_str());
+  return ok;
+}
+
+}  // namespace host
