@@ -1,8 +1,6 @@
-// Zelvarin's entry point: picks the front end, plugs it into the emulated PC and runs the
-// program.
-#include <cstdio>
+// Zelvarin's entry point: runs the program on the emulated PC.
+#include "shell/Startup.h"
 
-int main(int, char**) {
-  std::fprintf(stderr, "zelvarin: not built yet\n");
-  return 1;
+int main(int argc, char** argv) {
+  return shell::RunProgram(argc, argv);
 }

@@ -1,0 +1,69 @@
+#include "shell/BatchLog.h"
+
+#include <cstdio>
+
+#include "engine/FractalParams.h"
+#include "engine/FractalTypeTable.h"
+#include "shell/ShellState.h"
+#include "tui/TextHelpers.h"
+
+namespace shell {
+
+std::string FormatFixed(platform::Extended value, int decimals) {
+  // Measured first: a value near the top of the extended range has thousands of digits.
+  const int length = std::snprintf(nullptr, 0, "%.*Lf", decimals, value);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.*Lf", decimals, value);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::string LogStartLine(const platform::DosDate& date) {
+  char text[40];
+  std::snprintf(text, sizeof text, " Starting at %2u.%2u.%u", static_cast<unsigned>(date.day),
+                static_cast<unsigned>(date.month), static_cast<unsigned>(date.year));
+  return text;
+}
+
+std::vector<std::string> LogEntryLines() {
+  const engine::FractalParams& p = engine::fractalParams;
+  std::vector<std::string> lines;
+  lines.push_back("Fractal Typ   = " + std::string(engine::FractalType(p.fractalType).name) +
+                  "  Calculation Time = " + FormatCalcTime());
+  lines.push_back("Max Iteration = " + std::to_string(p.maxIter) +
+                  "  Bailout = " + FormatFixed(p.bailout, 6));
+  lines.push_back("Corner Values = " + std::string(" xmin=") + FormatFixed(p.xMin, 15) +
+                  " xmax=" + FormatFixed(p.xMax, 15) + " ymin=" + FormatFixed(p.yMin, 15) +
+                  " ymax=" + FormatFixed(p.yMax, 15));
+  lines.emplace_back(kLogEntryEnd);
+  return lines;
+}
+
+bool OpenBatchLog(platform::DosTextFile& log) {
+  if (tui::FileExists(kLogFileName)) {
+    if (!log.Append(kLogFileName)) return false;
+    log.WriteLine("");
+  } else if (!log.Create(kLogFileName)) {
+    return false;
+  }
+  log.WriteLine(kLogRunLine);
+  log.WriteLine(BannerText());
+  log.WriteLine(LogStartLine(platform::DosGetDate()));
+  return true;
+}
+
+void WriteLogFileName(platform::DosTextFile& log, std::string_view fileName) {
+  log.WriteLine(kLogRunLine);
+  log.WriteLine("Filename = " + std::string(fileName));
+}
+
+void WriteLogParEntryName(platform::DosTextFile& log, std::string_view entryName) {
+  log.WriteLine("Name of PAR Entry = " + std::string(entryName));
+}
+
+void WriteLogEntry(platform::DosTextFile& log) {
+  for (const std::string& line : LogEntryLines()) log.WriteLine(line);
+}
+
+}  // namespace shell

@@ -1,0 +1,163 @@
+#include "shell/CommandLine.h"
+
+#include "engine/FractalParams.h"
+#include "platform/DosFiles.h"
+#include "platform/TextConsole.h"
+#include "shell/BatchLog.h"
+#include "shell/ShellState.h"
+#include "tui/TextHelpers.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::string_view kVideoOption = "/VIDEO=";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The directory part of a mask as written: everything up to the last "/", "\" or ":".
+std::string MaskDirectory(std::string_view mask) {
+  const std::size_t end = mask.find_last_of("/\\:");
+  return end == std::string_view::npos ? std::string() : std::string(mask.substr(0, end + 1));
+}
+
+// The entry's name without its extension (from the last dot on), kept whole.
+std::string EntryBase(std::string_view name) {
+  const std::size_t dot = name.find_last_of('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+// What became of one entry: the run goes on, or the user stopped a drawing and it ends.
+enum class EntryOutcome { kNext, kLastFile };
+
+// Extension point of the drawing road. Once the video driver, the drawing loop, PCX pictures
+// and parameter files exist, these set the mode, run the drawing sequence, write the log block
+// (WriteLogFileName, WriteLogEntry) and save picture and values unless /DEMO. Until then they
+// draw nothing, log nothing and save nothing.
+EntryOutcome DrawBatchValues(const BatchEntry&, const BatchOptions&, platform::DosTextFile*) {
+  return EntryOutcome::kNext;
+}
+EntryOutcome DrawBatchPicture(const BatchEntry&, const BatchOptions&, platform::DosTextFile*) {
+  return EntryOutcome::kNext;
+}
+EntryOutcome DrawBatchParFile(const BatchEntry&, const BatchOptions&, platform::DosTextFile*) {
+  return EntryOutcome::kNext;
+}
+
+EntryOutcome RunBatchEntry(const BatchEntry& entry, const BatchOptions& options,
+                           platform::DosTextFile* log) {
+  switch (entry.kind) {
+    case BatchKind::kValues:
+      if (engine::LoadValues(entry.FileName(".FRA")) != error::kNone) return EntryOutcome::kNext;
+      return DrawBatchValues(entry, options, log);
+    case BatchKind::kPicture:
+      // An interrupted drawing is finished from its values; without them it is skipped.
+      if (!tui::FileExists(entry.FileName(".FRA"))) return EntryOutcome::kNext;
+      if (engine::LoadValues(entry.FileName(".FRA")) != error::kNone) return EntryOutcome::kNext;
+      return DrawBatchPicture(entry, options, log);
+    case BatchKind::kParameterFile:
+      return DrawBatchParFile(entry, options, log);
+  }
+  return EntryOutcome::kNext;
+}
+
+}  // namespace
+
+bool IsHelpRequest(std::string_view parameter) {
+  return tui::UpperCase(parameter) == "/H" || parameter == "/?";
+}
+
+bool IsOption(std::string_view parameter) {
+  const std::string upper = tui::UpperCase(parameter);
+  return IsHelpRequest(parameter) || upper == "/DEMO" || upper == "/LOG" ||
+         StartsWith(upper, kVideoOption);
+}
+
+BatchOptions ParseBatchOptions(const std::vector<std::string>& parameters) {
+  BatchOptions options;
+  for (const std::string& parameter : parameters) {
+    const std::string upper = tui::UpperCase(parameter);
+    if (upper == "/DEMO") options.demo = true;
+    if (upper == "/LOG") options.log = true;
+    if (StartsWith(upper, kVideoOption)) {
+      options.videoGiven = true;
+      const std::string_view keyword = std::string_view(upper).substr(kVideoOption.size());
+      std::uint8_t row = 5;
+      while (row > 1 && VideoKeywordTable[row - 1u] != keyword) --row;
+      options.videoRow = row;
+    }
+  }
+  return options;
+}
+
+// The help offers SF8 for 1024x768; the option accepts SF7 for it (SF8 selects 320x200).
+std::vector<std::string> HelpScreenLines() {
+  return {
+      "",
+      "ZELVARIN file(s) /Options",
+      "         - file(s) = name of file(s) for draw, use also * or ? ",
+      "         - Options are /DEMO       No Autosaving of pictures",
+      "                       /LOG        Write time and values to ZELVARIN.LOG",
+      "                       /VIDEO=xxx  Sets videomode xxx ",
+      "         - Where xxx are * F3  320x200   Default videomode",
+      "                         * SF5 640x480   * SF6 800x600",
+      "                         * SF8 1024x768  * SF9 1280x1024",
+      "                       /H /h or /? get this Helpscreen",
+      "",
+      "         - Example : ZELVARIN *.PAR /DEMO /LOG /VIDEO=SF5",
+      "",
+      std::string(BannerText()),
+  };
+}
+
+std::vector<BatchEntry> FindBatchEntries(std::string_view mask) {
+  std::vector<BatchEntry> entries;
+  const std::string directory = MaskDirectory(mask);
+  platform::DosSearch search;
+  for (bool found = platform::DosFindFirst(mask, platform::DosAttribute::kAll, search); found;
+       found = platform::DosFindNext(search)) {
+    if (search.attribute & platform::DosAttribute::kDirectory) continue;
+    entries.push_back(BatchEntry{directory, EntryBase(search.name), BatchKind::kValues});
+  }
+  return entries;
+}
+
+std::optional<BatchKind> ClassifyBatchEntry(const BatchEntry& entry) {
+  if (tui::FileExists(entry.FileName(".PAR"))) return BatchKind::kParameterFile;
+  if (tui::FileExists(entry.FileName(".PCX"))) return BatchKind::kPicture;
+  if (tui::FileExists(entry.FileName(".FRA"))) return BatchKind::kValues;
+  return std::nullopt;
+}
+
+void RunCommandLine(const std::vector<std::string>& parameters) {
+  for (const std::string& parameter : parameters) {
+    if (!IsHelpRequest(parameter)) continue;
+    for (const std::string& line : HelpScreenLines()) platform::ConsoleWriteLine(line);
+    return;
+  }
+
+  const BatchOptions options = ParseBatchOptions(parameters);
+  platform::DosTextFile logFile;
+  platform::DosTextFile* log = nullptr;
+  if (options.log && OpenBatchLog(logFile)) log = &logFile;
+
+  bool stopped = false;
+  for (const std::string& parameter : parameters) {
+    if (stopped) break;
+    if (IsOption(parameter)) continue;
+    for (BatchEntry& entry : FindBatchEntries(parameter)) {
+      const std::optional<BatchKind> kind = ClassifyBatchEntry(entry);
+      if (!kind) continue;
+      entry.kind = *kind;
+      if (RunBatchEntry(entry, options, log) == EntryOutcome::kLastFile) {
+        stopped = true;
+        break;
+      }
+    }
+  }
+  if (log != nullptr) log->Close();
+}
+
+}  // namespace shell

@@ -1,0 +1,64 @@
+// The command line: the help screen, or the batch run that draws the named value, picture and
+// parameter files one after another without the menu.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+// Keywords of /VIDEO=, rows 1..5; row r selects the 256-colour mode of resolution r.
+constexpr std::array<std::string_view, 5> VideoKeywordTable = {"F3", "SF5", "SF6", "SF7", "SF9"};
+
+struct BatchOptions {
+  bool demo = false;        // /DEMO: nothing is saved
+  bool log = false;         // /LOG: times and values go to zelvarin.log
+  bool videoGiven = false;  // a /VIDEO= option was given
+  std::uint8_t videoRow = 1;
+};
+
+// True for /H (any case) or /?.
+bool IsHelpRequest(std::string_view parameter);
+
+// True for the options /DEMO, /LOG, /VIDEO=..., /H and /? in any case. Every other parameter
+// names a file or a mask of its own.
+bool IsOption(std::string_view parameter);
+
+// The options among the parameters; a later /VIDEO= overrides an earlier one, and a keyword
+// that is not in VideoKeywordTable selects row 1.
+BatchOptions ParseBatchOptions(const std::vector<std::string>& parameters);
+
+// The fourteen lines of the help screen.
+std::vector<std::string> HelpScreenLines();
+
+enum class BatchKind { kParameterFile, kPicture, kValues };
+
+// One entry found by a mask: its base name (the entry's name without extension, never cut) and
+// the directory of the mask, in which its .PAR, .PCX and .FRA files are read and written.
+struct BatchEntry {
+  std::string directory;  // the mask's directory part as written, "" for the current directory
+  std::string base;
+  BatchKind kind = BatchKind::kValues;
+
+  std::string FileName(std::string_view extension) const {
+    return directory + base + std::string(extension);
+  }
+};
+
+// The files one mask finds, in search order, with the mask's directory and their base names;
+// directories are left out. Their kind is not known yet.
+std::vector<BatchEntry> FindBatchEntries(std::string_view mask);
+
+// The kind of an entry, decided when it is its turn (a drawing before it may have saved a
+// picture of the same base): the first of base.PAR, base.PCX, base.FRA that exists in the
+// entry's directory; nothing when none does.
+std::optional<BatchKind> ClassifyBatchEntry(const BatchEntry& entry);
+
+// Runs the help screen or the batch run; called only with at least one parameter.
+void RunCommandLine(const std::vector<std::string>& parameters);
+
+}  // namespace shell

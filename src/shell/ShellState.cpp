@@ -1,0 +1,48 @@
+#include "shell/ShellState.h"
+
+#include <cstdio>
+
+#include "tui/TextHelpers.h"
+
+namespace shell {
+
+ShellState shellState;
+
+void ResetShellState() {
+  shellState = ShellState{};
+}
+
+void StartCalcTimer() noexcept {
+  shellState.calcStart = tui::Clock();
+}
+
+void StopCalcTimer() noexcept {
+  shellState.calcStop = tui::Clock();
+  shellState.calcTotal = shellState.calcTotal + shellState.calcStop - shellState.calcStart;
+}
+
+std::string FormatCalcTime() {
+  return FormatCalcTime(shellState.calcTotal);
+}
+
+// The clock counts whole hundredths, but their sums and differences are not exact in binary:
+// 75.4 s may come out as 75.3999... A millionth of a hundredth is added before truncating so
+// that such a value still shows its hundredth, while 59.999 s still shows 0.59:99.
+std::string FormatCalcTime(Extended seconds) {
+  const bool negative = seconds < 0.0L;
+  const Extended magnitude = negative ? -seconds : seconds;
+  const std::int64_t totalHundredths = platform::TruncToInt64(magnitude * 100.0L + 1e-6L, 0);
+  const std::int64_t wholeSeconds = totalHundredths / 100;
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%lld.%02lld:%02lld", negative ? "-" : "",
+                static_cast<long long>(wholeSeconds / 60),
+                static_cast<long long>(wholeSeconds % 60),
+                static_cast<long long>(totalHundredths % 100));
+  return text;
+}
+
+std::string_view BannerText() noexcept {
+  return " Zelvarin V 2.10 by the Zelvarin developers ";
+}
+
+}  // namespace shell

@@ -1,0 +1,81 @@
+#include "shell/Startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/EngineState.h"
+#include "engine/FractalParams.h"
+#include "files/AutoSave.h"
+#include "platform/DosFiles.h"
+#include "platform/FrontEnd.h"
+#include "platform/TextConsole.h"
+#include "shell/CommandLine.h"
+#include "shell/ShellState.h"
+
+namespace shell {
+
+int RunProgram(int argc, char** argv) {
+  platform::SetCloseHandler(QuitProgram);
+
+  // 1. The units, in this order. The text console needs no set-up of its own. Still to come,
+  //    each where its unit lands: the XMS interface and the video driver before the engine,
+  //    then keyboard, mouse and clock (mouse reset), text windows (cursor hidden), PCX
+  //    pictures, complex arithmetic (ComplexE) and the formula language; after the engine the
+  //    colour maps, the FLI writer and the parameter files.
+  engine::InitEngine();
+
+  // 2. Directories.
+  ResetShellState();
+  shellState.startDirectory = platform::DosCurrentDirectory();
+  shellState.mapDirectory = shellState.startDirectory;
+  shellState.parDirectory = shellState.startDirectory;
+
+  // 3. Writing the bottom-right cell never scrolls this console; clear the screen.
+  platform::ConsoleClear();
+
+  // 4. The calculation timer starts at zero (ResetShellState).
+  // 5. The next automatic picture number.
+  shellState.autoSaveNumber = files::FindNextAutoSaveNumber();
+
+  // 6. The current fractal. The PCX object, the screen object with cardMemoryKB and the
+  //    switch to text mode through CloseGraphics follow here with their units.
+  engine::InitFractalParams();
+
+  // 7. The batch road.
+  if (argc > 1) {
+    std::vector<std::string> parameters(argv + 1, argv + argc);
+    RunCommandLine(parameters);
+    return 0;
+  }
+
+  // 8.-12. The interactive road: the windows, the main menu and the menu loop.
+  std::fprintf(stderr,
+               "zelvarin: the interactive menu is not built yet; give files to draw or /? for "
+               "help\n");
+  return 1;
+}
+
+void FinishProgram() {
+  // The standard windows, the screen object, the PCX object and the text mode of the start
+  // are put back here once they exist.
+  engine::DoneFractalParams();
+  platform::SetTextColour(7);
+  platform::SetTextBackground(0);
+  platform::ConsoleClear();
+  platform::ConsoleWriteLine("");
+  platform::ConsoleWriteLine("");
+  platform::ConsoleWriteLine(BannerText());
+  platform::ConsoleWriteLine(" Thank You for using this program !");
+  if (!shellState.startDirectory.empty()) {
+    platform::DosChangeDirectory(shellState.startDirectory);
+  }
+}
+
+void QuitProgram() {
+  FinishProgram();
+  std::exit(0);
+}
+
+}  // namespace shell
