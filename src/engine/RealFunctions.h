@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 #include "platform/Extended.h"
@@ -88,30 +89,35 @@ inline bool IsOddWhole(Extended k) noexcept {
 // x to the power y. A negative base is accepted where y is (nearly) a whole number or the
 // reciprocal of an odd whole number (an odd root); a tiny exponent gives 1.
 //
-// Where a logarithm of zero or of a negative number is taken, the IEEE values are kept: 0 to a
-// negative power is +infinity (exp of +infinity), and a negative base with any other exponent
-// gives a NaN. Neither stops a drawing; the escape tests and the colouring treat them as faults.
+// The magnitude |x|^y is taken with pow, which is exp(y ln |x|) without the rounding of the
+// logarithm: whole powers come out exact (6^2 is 36, not 35.99...), which matters because the
+// colouring truncates formula values to bytes.
+//
+// Where a logarithm of zero or of a negative number would be taken, the results are fixed: 0 to
+// a negative power is +infinity (the limit), and a negative base with any other exponent is a
+// NaN. Neither stops a drawing; the escape tests and the colouring treat them as faults.
 inline Extended RealPower(Extended x, Extended y) noexcept {
   if (x == 0.0L) {
     if (y == 0.0L) return 1.0L;
     if (y > 0.0L) return 0.0L;
-    return std::exp(std::log(x) * y);
+    if (y < 0.0L) return std::numeric_limits<Extended>::infinity();
+    return std::numeric_limits<Extended>::quiet_NaN();  // y is a NaN
   }
   if (x < 0.0L) {
     if (std::fabs(y) < 1E-10L) return 1.0L;
     const Extended nearestWhole = std::nearbyint(y);  // ties to even in the default mode
     if (RelativeDiff(y, nearestWhole) < 1E-8L) {
-      const Extended magnitude = std::exp(std::log(std::fabs(x)) * y);
+      const Extended magnitude = std::pow(-x, y);
       return detail::IsOddWhole(nearestWhole) ? -magnitude : magnitude;
     }
     const Extended rootDegree = 1.0L / y;
     const Extended nearestDegree = std::nearbyint(rootDegree);
     if (RelativeDiff(rootDegree, nearestDegree) < 1E-8L && detail::IsOddWhole(nearestDegree)) {
-      return -std::exp(std::log(std::fabs(x)) * y);
+      return -std::pow(-x, y);
     }
-    return std::exp(std::log(x) * y);
+    return std::numeric_limits<Extended>::quiet_NaN();
   }
-  return std::exp(std::log(x) * y);
+  return std::pow(x, y);  // also a NaN x
 }
 
 }  // namespace engine

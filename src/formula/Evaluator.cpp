@@ -6,9 +6,10 @@
 //   Factor     = number | variable | constant | "(" Expression [")"] | function Factor
 //
 // Every token string is evaluated to some value, however ill-formed:
-// - A token that cannot start a factor (an operator, ")", the end token, a code outside the
-//   table) reads as 0 and is not consumed, so evaluation stops there: "X+" is X + 0, "X*" is 0,
-//   ")X(" is 0, and whatever follows a complete expression is ignored ("XY" is X).
+// - A missing operand, left or right, reads as 0: a token that cannot start a factor (an
+//   operator, ")", the end token, a code outside the table) gives 0 and is not consumed. So "X+"
+//   is X + 0, "X*" is 0, "-X" is 0 - X, ")X(" is 0. Evaluation ends at the first token that
+//   neither starts a factor nor continues with an operator, and ignores the rest ("XY" is X).
 // - A function keyword applies to the factor after it, so "SIN(X)" is read the usual way and
 //   "SINX" (or "SIN X" with the blank removed) is sin(X).
 // - A missing closing bracket is taken as present at the end of the expression.

@@ -189,8 +189,16 @@ TEST(RealFunctions, PowerFollowsItsRulesForNegativeAndZeroBases) {
   }
 }
 
-TEST(RealFunctions, PowerKeepsTheIeeeValuesWhereALogarithmFails) {
-  // 0 to a negative power: exp(+infinity).
+TEST(RealFunctions, WholePowersAreExact) {
+  EXPECT_EQ(RealPower(6.0L, 2.0L), 36.0L);
+  EXPECT_EQ(RealPower(2.0L, 9.0L), 512.0L);
+  EXPECT_EQ(RealPower(-2.0L, 3.0L), -8.0L);
+  EXPECT_EQ(RealPower(-3.0L, 4.0L), 81.0L);
+  EXPECT_EQ(RealPower(10.0L, 3.0L), 1000.0L);
+}
+
+TEST(RealFunctions, PowerHasFixedValuesWhereALogarithmWouldFail) {
+  // 0 to a negative power: the limit +infinity.
   EXPECT_EQ(RealPower(0.0L, -1.0L), std::numeric_limits<Extended>::infinity());
   // A negative base with an exponent that is neither whole nor an odd root.
   EXPECT_TRUE(std::isnan(RealPower(-2.0L, 0.5L)));
