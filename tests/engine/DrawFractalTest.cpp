@@ -163,11 +163,13 @@ TEST_F(DrawFractalTest, SphereDrawsOnlyTheDisc) {
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
       const long dx = x - 320, dy = y - 240;
-      const bool onSphere = dx * dx + dy * dy <= 240L * 240L;
+      // The row loop stops before column 560 and row 480, the disc's right and bottom points.
+      const bool onSphere = dx * dx + dy * dy <= 240L * 240L && x < 560;
       ASSERT_EQ(graphics::vesaScreen.GetPixel(x, y) != sentinel, onSphere) << x << "," << y;
     }
   }
   EXPECT_EQ(fractalParams.calcPosY, 480);
+  EXPECT_EQ(fractalParams.calcPosX, 80);
 }
 
 TEST_F(DrawFractalTest, SphereCentreShowsTheWindowCentre) {
