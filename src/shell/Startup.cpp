@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ComplexMath.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "files/AutoSave.h"
@@ -22,8 +23,9 @@ int RunProgram(int argc, char** argv) {
   // 1. The units, in this order. The text console needs no set-up of its own. Still to come,
   //    each where its unit lands: the XMS interface and the video driver before the engine,
   //    then keyboard, mouse and clock (mouse reset), text windows (cursor hidden), PCX
-  //    pictures, complex arithmetic (ComplexE) and the formula language; after the engine the
-  //    colour maps, the FLI writer and the parameter files.
+  //    pictures and the formula language; after the engine the colour maps, the FLI writer and
+  //    the parameter files.
+  engine::InitComplex();
   engine::InitEngine();
 
   // 2. Directories.
