@@ -16,7 +16,7 @@ std::uint8_t SetFormula(FormulaText& field, formula::FormulaParser& parser,
                         std::string_view text) noexcept {
   const std::uint8_t result = parser.Tokenize(text);
   if (parser.text.empty()) {
-    field = std::string_view{};
+    field.Assign("");  // a literal, never a null pointer for the copy
   } else {
     field = formula::PrintFormula(parser);
   }
