@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/DrawFractal.h"
+#include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "files/PcxFile.h"
 #include "graphics/VesaScreen.h"
