@@ -26,7 +26,7 @@ class FixedText {
   // Longer texts are cut to the capacity.
   void Assign(std::string_view text) noexcept {
     const std::size_t count = std::min(text.size(), Capacity);
-    std::memcpy(chars_.data(), text.data(), count);
+    if (count != 0) std::memcpy(chars_.data(), text.data(), count);  // data() may be null
     std::fill(chars_.begin() + static_cast<std::ptrdiff_t>(count), chars_.end(), '\0');
     length_ = static_cast<std::uint8_t>(count);
   }
