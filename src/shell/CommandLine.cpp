@@ -5,6 +5,7 @@
 #include "engine/DrawFractal.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "files/ParFile.h"
 #include "files/PcxFile.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/VideoModeTable.h"
@@ -101,9 +102,64 @@ EntryOutcome DrawBatchPicture(const BatchEntry& entry, const BatchOptions& optio
   return FinishBatchDrawing(entry, options, log);
 }
 
-// Parameter files are drawn once their reader exists; until then their entries are skipped.
-EntryOutcome DrawBatchParFile(const BatchEntry&, const BatchOptions&, platform::DosTextFile*) {
-  return EntryOutcome::kNext;
+// The file name an entry's picture and values are saved under: the entry's name, kept in the
+// current directory whatever it holds (separators become "_"); an unnamed entry is called
+// after its number.
+std::string PictureBaseName(std::string_view entryName, int entryNumber) {
+  std::string name(entryName);
+  for (char& c : name) {
+    if (c == '/' || c == '\\' || c == ':') c = '_';
+  }
+  if (name.empty() || name.find_first_not_of('.') == std::string::npos) {
+    name = "ENTRY" + std::to_string(entryNumber);
+  }
+  return name;
+}
+
+// Every listed entry of a parameter file, in the mode of /VIDEO= (320 x 200 without it) and the
+// Fast style. Pictures go to the current directory under the entry's name; an existing picture
+// or value file of that name is left alone.
+EntryOutcome DrawBatchParFile(const BatchEntry& entry, const BatchOptions& options,
+                              platform::DosTextFile* log) {
+  files::ParList list;
+  const int count = files::ListParEntries(entry.FileName(".PAR"), list);
+  if (count == 0) return EntryOutcome::kNext;
+  if (graphics::vesaScreen.SetModeByIndex(options.videoRow) != error::kNone) {
+    return EntryOutcome::kNext;
+  }
+  const graphics::VideoMode& row = graphics::VideoModeRow(options.videoRow);
+  if (log != nullptr) WriteLogFileName(*log, entry.base + ".PAR");
+  for (int i = 0; i < count; ++i) {
+    engine::SetOutsideRed("ITER");
+    engine::SetOutsideGreen("ITER");
+    engine::SetOutsideBlue("ITER");
+    engine::SetInsideRed("0.0");
+    engine::SetInsideGreen("0.0");
+    engine::SetInsideBlue("0.0");
+    files::ReadParEntry(entry.FileName(".PAR"), list[i].entryNumber);
+    engine::SetWindow(0, 0, row.width, row.height);
+    engine::SetCalcPosition(0, 0);
+    engine::SetVideoMode(options.videoRow, 8);
+    engine::SetDrawStyle(1);
+    DrawTimed();
+    const std::string name = PictureBaseName(list[i].name.view(), list[i].entryNumber);
+    if (log != nullptr) {
+      WriteLogParEntryName(*log, name);
+      WriteLogEntry(*log);
+    }
+    if (!options.demo) {
+      ErrorCode saved = error::kNone;
+      if (!tui::FileExists(name + ".PCX")) {
+        saved = files::pcxFile.SavePicture(0, 0, static_cast<std::uint16_t>(row.width - 1),
+                                           static_cast<std::uint16_t>(row.height - 1),
+                                           name + ".PCX", row.bitsPerPixel);
+      }
+      if (saved != error::kNone) break;
+      if (!tui::FileExists(name + ".FRA")) engine::SaveValues(name + ".FRA");
+    }
+    if (engine::fractalParams.interrupted != 0) break;
+  }
+  return engine::fractalParams.interrupted != 0 ? EntryOutcome::kLastFile : EntryOutcome::kNext;
 }
 
 EntryOutcome RunBatchEntry(const BatchEntry& entry, const BatchOptions& options,

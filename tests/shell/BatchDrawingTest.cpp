@@ -139,3 +139,65 @@ TEST_F(BatchDrawingTest, UnusableFilesAreSkipped) {
 
 }  // namespace
 }  // namespace shell
+
+namespace shell {
+namespace {
+
+class ParBatchTest : public BatchDrawingTest {};
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+const char kThreeEntries[] =
+    "ONE { ; first\r\n type=mandel maxiter=30\r\n }\r\n"
+    "TWO {\r\n type=julia maxiter=30\r\n }\r\n"
+    "THREE { type=lambda maxiter=30 }\r\n";
+
+TEST_F(ParBatchTest, EachEntryIsDrawnAndAnExistingPictureIsKept) {
+  WriteText(temp.path / "SET.PAR", kThreeEntries);
+  WriteText(temp.path / "TWO.PCX", "keep me");
+  RunCommandLine({"SET.PAR", "/LOG"});
+  for (const char* name : {"ONE", "THREE"}) {
+    SCOPED_TRACE(name);
+    const auto picture = ReadAll(temp.path / (std::string(name) + ".PCX"));
+    ASSERT_GT(picture.size(), 128u);
+    EXPECT_EQ(Word(picture, 8), 319);
+    EXPECT_EQ(ReadAll(temp.path / (std::string(name) + ".FRA")).size(), 2000u);
+  }
+  std::ifstream kept(temp.path / "TWO.PCX");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+  EXPECT_EQ(ReadAll(temp.path / "TWO.FRA").size(), 2000u);
+  std::ifstream log(temp.path / "zelvarin.log");
+  const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("Filename = SET.PAR\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Name of PAR Entry = THREE\r\n"), std::string::npos);
+}
+
+TEST_F(ParBatchTest, DemoWritesNothingButTheLog) {
+  WriteText(temp.path / "SET.PAR", kThreeEntries);
+  RunCommandLine({"SET.PAR", "/DEMO", "/LOG"});
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "ONE.PCX"));
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "ONE.FRA"));
+  EXPECT_TRUE(std::filesystem::exists(temp.path / "zelvarin.log"));
+}
+
+TEST_F(ParBatchTest, VideoOptionSetsTheEntriesMode) {
+  WriteText(temp.path / "SET.PAR", "BIG { type=mandel maxiter=10 }\r\n");
+  RunCommandLine({"SET.PAR", "/VIDEO=SF7"});
+  const auto picture = ReadAll(temp.path / "BIG.PCX");
+  ASSERT_GT(picture.size(), 128u);
+  EXPECT_EQ(Word(picture, 8), 1023);
+  EXPECT_EQ(Word(picture, 10), 767);
+}
+
+TEST_F(ParBatchTest, EntryNamesNeverLeaveTheCurrentDirectory) {
+  std::filesystem::create_directory(temp.path / "in");
+  WriteText(temp.path / "in" / "SET.PAR", "../X { type=mandel maxiter=10 }\r\n");
+  RunCommandLine({"in/SET.PAR"});
+  EXPECT_FALSE(std::filesystem::exists(temp.path.parent_path() / "X.PCX"));
+  EXPECT_TRUE(std::filesystem::exists(temp.path / "._X.PCX"));
+}
+
+}  // namespace
+}  // namespace shell
