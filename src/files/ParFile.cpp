@@ -1,6 +1,8 @@
 // The parameter-file reader: line scanner, tokens, entries and the batch listing.
 #include "files/ParFile.h"
 
+#include "tui/EditField.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -28,23 +30,8 @@ bool IsSeparator(char c) noexcept {
   return static_cast<unsigned char>(c) <= 32;
 }
 
-bool IsDigit(char c) noexcept {
-  return c >= '0' && c <= '9';
-}
-
 char UpperLetter(char c) noexcept {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::size_t SkipLeadingBlanks(std::string_view text) noexcept {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  return i;
-}
-
-std::size_t SkipDigits(std::string_view text, std::size_t i) noexcept {
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  return i;
 }
 
 std::uint8_t KeywordCode(std::string_view key) noexcept {
@@ -112,7 +99,7 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
     }
     case parcode::kMaxIter: {
       std::uint16_t maxIter = 0;
-      if (ParInteger(value, maxIter)) engine::SetMaxIter(maxIter);
+      if (tui::ParseInteger(value, maxIter)) engine::SetMaxIter(maxIter);
       break;
     }
     case parcode::kCorners: {
@@ -148,7 +135,7 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
     }
     case parcode::kBailout: {
       Extended bailout = 0.0L;
-      if (ParReal(value, bailout)) engine::SetBailout(bailout);
+      if (tui::ParseReal(value, bailout)) engine::SetBailout(bailout);
       break;
     }
     case parcode::kInside:
@@ -162,7 +149,7 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
       break;
     case parcode::kBiomorph: {
       std::uint16_t colour = 0;
-      special.biomorphColor = ParInteger(value, colour) ? AsInt16(colour) : kBiomorphFallback;
+      special.biomorphColor = tui::ParseInteger(value, colour) ? AsInt16(colour) : kBiomorphFallback;
       if (p.fractalType == kMandelType) {
         p.fractalType = kMandelBioType;
       } else if (p.fractalType == kJuliaType) {
@@ -196,7 +183,7 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
     }
     case parcode::kDecomp: {
       std::uint16_t colours = 0;
-      special.decompColors = ParInteger(value, colours) ? AsInt16(colours) : kDecompFallback;
+      special.decompColors = tui::ParseInteger(value, colours) ? AsInt16(colours) : kDecompFallback;
       SetOutsideFormulas("DECOM");
       break;
     }
@@ -216,51 +203,6 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
 // ---------------------------------------------------------------------------------------------
 // Conversions
 
-bool ParInteger(std::string_view text, std::uint16_t& value) noexcept {
-  std::size_t i = SkipLeadingBlanks(text);
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const std::size_t digitsStart = i;
-  i = SkipDigits(text, i);
-  if (i == digitsStart || i != text.size()) return false;
-  // Arithmetic modulo 2^16 keeps the low 16 bits exact for any number of digits.
-  std::uint16_t result = 0;
-  for (std::size_t d = digitsStart; d < i; ++d) {
-    result = static_cast<std::uint16_t>(result * 10u + static_cast<unsigned>(text[d] - '0'));
-  }
-  value = negative ? static_cast<std::uint16_t>(0u - result) : result;
-  return true;
-}
-
-bool ParReal(std::string_view text, Extended& value) noexcept {
-  const std::size_t start = SkipLeadingBlanks(text);
-  std::size_t i = start;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const std::size_t integerStart = i;
-  i = SkipDigits(text, i);
-  std::size_t digits = i - integerStart;
-  if (i < text.size() && text[i] == '.') {
-    const std::size_t fractionStart = ++i;
-    i = SkipDigits(text, i);
-    digits += i - fractionStart;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    const std::size_t exponentStart = i;
-    i = SkipDigits(text, i);
-    if (i == exponentStart) return false;
-  }
-  if (i != text.size()) return false;
-  // The text is checked above, so strtold reads exactly it (no hex, no "inf" or "nan").
-  const std::string number(text.substr(start));
-  errno = 0;
-  const Extended result = std::strtold(number.c_str(), nullptr);
-  if (!std::isfinite(result)) return false;
-  value = result;
-  return true;
-}
 
 ParNumbers SplitNumbers(std::string_view value) noexcept {
   ParNumbers result;
@@ -268,7 +210,7 @@ ParNumbers SplitNumbers(std::string_view value) noexcept {
   std::size_t slash = value.find('/');
   while (slash != std::string_view::npos && j <= result.numbers.size()) {
     Extended number = 0.0L;
-    const bool valid = ParReal(value.substr(0, slash), number);
+    const bool valid = tui::ParseReal(value.substr(0, slash), number);
     result.numbers[j - 1] = valid ? number : 0.0L;
     if (valid) ++j;
     value.remove_prefix(slash + 1);
@@ -276,7 +218,7 @@ ParNumbers SplitNumbers(std::string_view value) noexcept {
   }
   if (j <= result.numbers.size()) {
     Extended number = 0.0L;
-    result.numbers[j - 1] = ParReal(value, number) ? number : 0.0L;
+    result.numbers[j - 1] = tui::ParseReal(value, number) ? number : 0.0L;
   }
   result.count = static_cast<int>(j);
   return result;

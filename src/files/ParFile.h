@@ -124,13 +124,8 @@ int ListParEntries(std::string_view fileName, ParList& list);
 void WriteParEntry(std::string_view fileName, std::string_view entryName,
                    std::string_view comment) noexcept;
 
-// Value conversions of the reader.
-// Integer: optional leading blanks, optional sign, decimal digits, nothing after; the result
-// keeps its low 16 bits.
-bool ParInteger(std::string_view text, std::uint16_t& value) noexcept;
-// Real: optional leading blanks, optional sign, digits with an optional fraction, an optional
-// exponent, nothing after; a number beyond the extended range is refused.
-bool ParReal(std::string_view text, Extended& value) noexcept;
+// Numbers in values convert as the numeric input fields do (tui::ParseInteger keeps the low
+// 16 bits; tui::ParseReal refuses numbers beyond the extended range).
 
 struct ParNumbers {
   std::array<Extended, 6> numbers{};

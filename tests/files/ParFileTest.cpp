@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tui/EditField.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -212,7 +214,7 @@ TEST_F(ParFileTest, NumberConversionsFollowTheNumericFieldPattern) {
   for (const IntCase& c : ints) {
     SCOPED_TRACE(c.text);
     std::uint16_t value = 4242;
-    EXPECT_EQ(ParInteger(c.text, value), c.valid);
+    EXPECT_EQ(tui::ParseInteger(c.text, value), c.valid);
     EXPECT_EQ(value, c.valid ? c.value : 4242);
   }
   struct RealCase {
@@ -227,7 +229,7 @@ TEST_F(ParFileTest, NumberConversionsFollowTheNumericFieldPattern) {
   for (const RealCase& c : reals) {
     SCOPED_TRACE(c.text);
     Extended value = 42.0L;
-    EXPECT_EQ(ParReal(c.text, value), c.valid);
+    EXPECT_EQ(tui::ParseReal(c.text, value), c.valid);
     EXPECT_EQ(value, c.valid ? c.value : 42.0L);
   }
 }
@@ -606,7 +608,7 @@ TEST_F(ParFileTest, RealsBeyondTheFixedPointRangeAreWrittenInExponentForm) {
   EXPECT_EQ(FormatParReal(123456789012.5L), "123456789012.50000000000000");
   EXPECT_EQ(FormatParReal(-1e300L), "-1.00000000000000E+300");
   Extended back = 0;
-  ASSERT_TRUE(ParReal(FormatParReal(-1e300L), back));
+  ASSERT_TRUE(tui::ParseReal(FormatParReal(-1e300L), back));
   EXPECT_EQ(back, -1e300L);
 }
 
