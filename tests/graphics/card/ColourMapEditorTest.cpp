@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -15,6 +18,7 @@
 #include "graphics/ColourMapEditor.h"
 #include "graphics/GraphicsTestMachine.h"
 #include "graphics/VesaScreen.h"
+#include "host/headless/HeadlessFrontEnd.h"
 #include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
@@ -304,6 +308,32 @@ TEST_F(ColourMapEditorTest, FailedLoadOrSaveRingsTheBellAndKeepsTheDac) {
     EXPECT_EQ(CardRegister(15), Standard(15));
     EXPECT_EQ(CardRegister(100), Standard(100));
   }
+}
+
+// Keys from a key script through the headless front end, which hands each one over only when
+// the editor's polling loop sits idle; the snapshot shows the editor's screen.
+TEST_F(ColourMapEditorTest, RunsFromAKeyScriptAndItsScreenCanBeSnapped) {
+  std::string error;
+  auto frontEnd = host::MakeHeadlessFrontEnd(
+      "Right Right Right R R R G Down snap:editor Up Left B S Esc", error);
+  ASSERT_TRUE(frontEnd) << error;
+  platform::AttachFrontEnd(frontEnd.get());
+  // The script ends with the editor; running out of keys earlier is a failure, not an exit.
+  platform::SetCloseHandler([] {
+    std::fprintf(stderr, "the key script ran out while the editor waited\n");
+    std::_Exit(86);
+  });
+  graphics::ColourMapEditor("EDIT.MAP");
+  platform::SetCloseHandler(nullptr);
+  platform::AttachFrontEnd(nullptr);
+
+  EXPECT_TRUE(std::filesystem::exists("editor.txt"));
+  EXPECT_GT(std::filesystem::file_size("editor.png"), 0U);
+  // Register 3, standard (0, 42, 42), got three reds and a green; register 2 one blue.
+  const std::vector<std::string> lines = FileLines("EDIT.MAP");
+  ASSERT_EQ(lines.size(), 256U);
+  EXPECT_EQ(lines[3], "12  172  168  ");
+  EXPECT_EQ(lines[2], "0  168  4  ");
 }
 
 #ifdef ZELVARIN_HAVE_FONT8X8
