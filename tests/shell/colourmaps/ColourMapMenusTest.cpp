@@ -64,7 +64,7 @@ TEST_F(ColourMapMenus, NewMapIsEditedAndSaved) {
   Walk("snap:question Y snap:name \"NEWMAP\" Enter Right R G B S Esc", shell::ColourMapMenu);
   EXPECT_TRUE(dialogtest::ScreenHolds(Snap("question"), "New Color Map (Y/N) ?"));
   EXPECT_TRUE(dialogtest::ScreenHolds(Snap("name"), "Name : "));
-  EXPECT_EQ(graphics::activeMapName, "NEWMAP.MAP");
+  EXPECT_EQ(graphics::activeMapName.str(), "NEWMAP.MAP");
 
   const std::vector<std::string> lines = FileLines("NEWMAP.MAP");
   ASSERT_EQ(lines.size(), 256U);
@@ -103,7 +103,7 @@ TEST_F(ColourMapMenus, MapRoadsFromTheQuestion) {
     SCOPED_TRACE(c.script);
     const std::uint32_t bells = platform::BellCount();
     Walk(c.script, shell::ColourMapMenu);
-    EXPECT_EQ(graphics::activeMapName, c.activeMap);
+    EXPECT_EQ(graphics::activeMapName.str(), c.activeMap);
     const std::vector<std::string> lines = FileLines(c.file);
     ASSERT_GT(lines.size(), static_cast<std::size_t>(c.line));
     EXPECT_EQ(lines[static_cast<std::size_t>(c.line)], c.text);
@@ -133,7 +133,7 @@ TEST_F(ColourMapMenus, ChooseActiveMapPicksInTheMapDirectoryAndKeepsWhereTheDial
     std::filesystem::current_path(temp_.path);
     const std::uint64_t dacWrites = platform::DacWriteCount();
     Walk(c.script, shell::ChooseActiveMap);
-    EXPECT_EQ(graphics::activeMapName, c.activeMap);
+    EXPECT_EQ(graphics::activeMapName.str(), c.activeMap);
     EXPECT_EQ(std::filesystem::path(shellState.mapDirectory), c.directory);
     EXPECT_EQ(platform::DacWriteCount(), dacWrites);  // nothing is loaded
   }
