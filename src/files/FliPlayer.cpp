@@ -66,7 +66,7 @@ class RowWriter {
     x_ += count;
   }
   void Copy(std::span<const std::uint8_t> pixels) noexcept {
-    if (x_ < fli::kWidth) {
+    if (x_ < fli::kWidth && !pixels.empty()) {
       std::memcpy(row_ + x_, pixels.data(), std::min(pixels.size(), fli::kWidth - x_));
     }
     x_ += pixels.size();
@@ -203,7 +203,7 @@ ChunkEffect DecodeFliChunk(std::uint16_t type, std::span<const std::uint8_t> dat
       break;
     case fli::kCopyChunk: {
       const auto pixels = in.Take(fli::kScreenBytes);
-      std::memcpy(screen.data(), pixels.data(), pixels.size());
+      if (!pixels.empty()) std::memcpy(screen.data(), pixels.data(), pixels.size());
       effect.screenChanged = true;
       break;
     }
