@@ -1,6 +1,14 @@
 #include "shell/CommandLine.h"
 
+#include <algorithm>
+
+#include "engine/DrawFractal.h"
+#include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "files/ParFile.h"
+#include "files/PcxFile.h"
+#include "graphics/VesaScreen.h"
+#include "graphics/VideoModeTable.h"
 #include "platform/DosFiles.h"
 #include "platform/TextConsole.h"
 #include "shell/BatchLog.h"
@@ -32,18 +40,126 @@ std::string EntryBase(std::string_view name) {
 // What became of one entry: the run goes on, or the user stopped a drawing and it ends.
 enum class EntryOutcome { kNext, kLastFile };
 
-// Extension point of the drawing road. Once the video driver, the drawing loop, PCX pictures
-// and parameter files exist, these set the mode, run the drawing sequence, write the log block
-// (WriteLogFileName, WriteLogEntry) and save picture and values unless /DEMO. Until then they
-// draw nothing, log nothing and save nothing.
-EntryOutcome DrawBatchValues(const BatchEntry&, const BatchOptions&, platform::DosTextFile*) {
-  return EntryOutcome::kNext;
+// The drawing sequence of a batch entry, with the calculation time of this drawing alone.
+void DrawTimed() {
+  shellState.calcTotal = 0.0L;
+  StartCalcTimer();
+  engine::DrawFractal();
+  StopCalcTimer();
 }
-EntryOutcome DrawBatchPicture(const BatchEntry&, const BatchOptions&, platform::DosTextFile*) {
-  return EntryOutcome::kNext;
+
+// After a drawn values or picture entry: the log block, then picture and values saved back to
+// the entry's directory unless /DEMO. A drawing stopped with ESC ends the run after this file.
+EntryOutcome FinishBatchDrawing(const BatchEntry& entry, const BatchOptions& options,
+                                platform::DosTextFile* log) {
+  const engine::FractalParams& params = engine::fractalParams;
+  if (log != nullptr) {
+    WriteLogFileName(*log, entry.base + ".FRA");
+    WriteLogEntry(*log);
+  }
+  if (!options.demo) {
+    const ErrorCode saved = files::pcxFile.SavePicture(
+        static_cast<std::uint16_t>(params.windowX0), static_cast<std::uint16_t>(params.windowY0),
+        static_cast<std::uint16_t>(params.windowX1 - 1),
+        static_cast<std::uint16_t>(params.windowY1 - 1), entry.FileName(".PCX"),
+        params.bitsPerPixel);
+    if (saved == error::kNone) engine::SaveValues(entry.FileName(".FRA"));
+  }
+  return params.interrupted != 0 ? EntryOutcome::kLastFile : EntryOutcome::kNext;
 }
-EntryOutcome DrawBatchParFile(const BatchEntry&, const BatchOptions&, platform::DosTextFile*) {
-  return EntryOutcome::kNext;
+
+// A value file: the mode named by /VIDEO= or by the values themselves, drawn from the top.
+EntryOutcome DrawBatchValues(const BatchEntry& entry, const BatchOptions& options,
+                             platform::DosTextFile* log) {
+  engine::FractalParams& params = engine::fractalParams;
+  graphics::VesaScreen& screen = graphics::vesaScreen;
+  if (options.videoGiven) {
+    if (screen.SetModeByIndex(options.videoRow) != error::kNone) return EntryOutcome::kNext;
+    const graphics::VideoMode& row = graphics::VideoModeRow(options.videoRow);
+    engine::SetWindow(0, 0, row.width, row.height);
+    engine::SetVideoMode(options.videoRow, 8);
+  } else {
+    const auto width = static_cast<std::uint16_t>(std::clamp<std::int32_t>(params.windowX1, 0, 65535));
+    const auto height = static_cast<std::uint16_t>(std::clamp<std::int32_t>(params.windowY1, 0, 65535));
+    if (screen.SetMode(width, height, params.bitsPerPixel) != error::kNone) {
+      return EntryOutcome::kNext;
+    }
+  }
+  engine::SetCalcPosition(0, 0);
+  DrawTimed();
+  return FinishBatchDrawing(entry, options, log);
+}
+
+// A picture with its values: the picture is shown again and its drawing goes on where the
+// values say it stopped, so an interrupted picture is finished and a finished one is kept.
+EntryOutcome DrawBatchPicture(const BatchEntry& entry, const BatchOptions& options,
+                              platform::DosTextFile* log) {
+  if (files::pcxFile.LoadPicture(entry.FileName(".PCX")) != error::kNone) {
+    return EntryOutcome::kNext;
+  }
+  engine::SetCalcPosition(engine::fractalParams.calcPosX, engine::fractalParams.calcPosY);
+  DrawTimed();
+  return FinishBatchDrawing(entry, options, log);
+}
+
+// The file name an entry's picture and values are saved under: the entry's name, kept in the
+// current directory whatever it holds (separators become "_"); an unnamed entry is called
+// after its number.
+std::string PictureBaseName(std::string_view entryName, int entryNumber) {
+  std::string name(entryName);
+  for (char& c : name) {
+    if (c == '/' || c == '\\' || c == ':') c = '_';
+  }
+  if (name.empty() || name.find_first_not_of('.') == std::string::npos) {
+    name = "ENTRY" + std::to_string(entryNumber);
+  }
+  return name;
+}
+
+// Every listed entry of a parameter file, in the mode of /VIDEO= (320 x 200 without it) and the
+// Fast style. Pictures go to the current directory under the entry's name; an existing picture
+// or value file of that name is left alone.
+EntryOutcome DrawBatchParFile(const BatchEntry& entry, const BatchOptions& options,
+                              platform::DosTextFile* log) {
+  files::ParList list;
+  const int count = files::ListParEntries(entry.FileName(".PAR"), list);
+  if (count == 0) return EntryOutcome::kNext;
+  if (graphics::vesaScreen.SetModeByIndex(options.videoRow) != error::kNone) {
+    return EntryOutcome::kNext;
+  }
+  const graphics::VideoMode& row = graphics::VideoModeRow(options.videoRow);
+  if (log != nullptr) WriteLogFileName(*log, entry.base + ".PAR");
+  for (int i = 0; i < count; ++i) {
+    engine::SetOutsideRed("ITER");
+    engine::SetOutsideGreen("ITER");
+    engine::SetOutsideBlue("ITER");
+    engine::SetInsideRed("0.0");
+    engine::SetInsideGreen("0.0");
+    engine::SetInsideBlue("0.0");
+    files::ReadParEntry(entry.FileName(".PAR"), list[i].entryNumber);
+    engine::SetWindow(0, 0, row.width, row.height);
+    engine::SetCalcPosition(0, 0);
+    engine::SetVideoMode(options.videoRow, 8);
+    engine::SetDrawStyle(1);
+    DrawTimed();
+    const std::string name = PictureBaseName(list[i].name.view(), list[i].entryNumber);
+    if (log != nullptr) {
+      WriteLogParEntryName(*log, name);
+      WriteLogEntry(*log);
+    }
+    if (!options.demo) {
+      ErrorCode saved = error::kNone;
+      if (!tui::FileExists(name + ".PCX")) {
+        saved = files::pcxFile.SavePicture(0, 0, static_cast<std::uint16_t>(row.width - 1),
+                                           static_cast<std::uint16_t>(row.height - 1),
+                                           name + ".PCX", row.bitsPerPixel);
+      }
+      if (saved != error::kNone) break;
+      if (!tui::FileExists(name + ".FRA")) engine::SaveValues(name + ".FRA");
+    }
+    if (engine::fractalParams.interrupted != 0) break;
+  }
+  return engine::fractalParams.interrupted != 0 ? EntryOutcome::kLastFile : EntryOutcome::kNext;
 }
 
 EntryOutcome RunBatchEntry(const BatchEntry& entry, const BatchOptions& options,

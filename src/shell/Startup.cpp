@@ -5,14 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/ComplexMath.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "files/AutoSave.h"
+#include "files/PcxFile.h"
+#include "graphics/VesaScreen.h"
+#include "graphics/XmsBlock.h"
 #include "platform/DosFiles.h"
 #include "platform/FrontEnd.h"
 #include "platform/TextConsole.h"
 #include "shell/CommandLine.h"
 #include "shell/ShellState.h"
+#include "tui/Input.h"
+#include "tui/TextWindow.h"
 
 namespace shell {
 
@@ -22,8 +28,12 @@ int RunProgram(int argc, char** argv) {
   // 1. The units, in this order. The text console needs no set-up of its own. Still to come,
   //    each where its unit lands: the XMS interface and the video driver before the engine,
   //    then keyboard, mouse and clock (mouse reset), text windows (cursor hidden), PCX
-  //    pictures, complex arithmetic (ComplexE) and the formula language; after the engine the
-  //    colour maps, the FLI writer and the parameter files.
+  //    pictures and the formula language; after the engine the colour maps, the FLI writer and
+  //    the parameter files.
+  graphics::XmsInit();
+  tui::InitInput();
+  tui::InitTextWindows();
+  engine::InitComplex();
   engine::InitEngine();
 
   // 2. Directories.
@@ -39,9 +49,12 @@ int RunProgram(int argc, char** argv) {
   // 5. The next automatic picture number.
   shellState.autoSaveNumber = files::FindNextAutoSaveNumber();
 
-  // 6. The current fractal. The PCX object, the screen object with cardMemoryKB and the
-  //    switch to text mode through CloseGraphics follow here with their units.
+  // 6. The current fractal, the PCX object and the screen object; then text mode.
   engine::InitFractalParams();
+  files::pcxFile.Init();
+  graphics::vesaScreen.Init();
+  shellState.cardMemoryKB = graphics::VideoMemoryKB();
+  graphics::vesaScreen.CloseGraphics();
 
   // 7. The batch road.
   if (argc > 1) {
@@ -58,9 +71,11 @@ int RunProgram(int argc, char** argv) {
 }
 
 void FinishProgram() {
-  // The standard windows, the screen object, the PCX object and the text mode of the start
-  // are put back here once they exist.
+  // The standard windows are disposed here once they exist.
+  graphics::vesaScreen.Done();
+  files::pcxFile.Done();
   engine::DoneFractalParams();
+  graphics::SetBiosMode(3);
   platform::SetTextColour(7);
   platform::SetTextBackground(0);
   platform::ConsoleClear();

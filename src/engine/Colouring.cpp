@@ -1,0 +1,53 @@
+#include "engine/Colouring.h"
+
+#include "formula/Evaluator.h"
+
+namespace engine {
+
+std::uint8_t ToByte(Extended value) noexcept {
+  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(platform::TruncToInt32(value, 0)));
+}
+
+graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& pixel,
+                                std::uint8_t depth) noexcept {
+  formula::FormulaInputs inputs;
+  inputs.x = pixel.pointX;
+  inputs.y = pixel.pointY;
+  inputs.zRe = pixel.lastZ.re;
+  inputs.zIm = pixel.lastZ.im;
+  inputs.iter = pixel.pixelIter;
+  inputs.maxIter = engineState.maxIter;
+  inputs.bailout = engineState.bailout;
+  inputs.potentialMaxColor = specialValues.potentialMaxColor;
+  inputs.potentialSlope = specialValues.potentialSlope;
+  inputs.decompColors = specialValues.decompColors;
+  inputs.palette = &graphics::vesaScreen.palette;
+
+  const bool outside = pixel.pixelIter < engineState.maxIter;
+  const formula::FormulaParser& red = outside ? params.outsideRedParser : params.insideRedParser;
+  graphics::Colour3 colour{0, 0, 0};
+  switch (depth) {
+    case 4:
+    case 8:
+      colour[0] = ToByte(formula::Evaluate(red, inputs));
+      break;
+    case 15:
+    case 16:
+    case 24: {
+      const formula::FormulaParser& green =
+          outside ? params.outsideGreenParser : params.insideGreenParser;
+      const formula::FormulaParser& blue =
+          outside ? params.outsideBlueParser : params.insideBlueParser;
+      colour[0] = ToByte(formula::Evaluate(red, inputs));
+      colour[1] = ToByte(formula::Evaluate(green, inputs));
+      colour[2] = ToByte(formula::Evaluate(blue, inputs));
+      break;
+    }
+    default:
+      // No video mode has another depth; the colour stays black.
+      break;
+  }
+  return colour;
+}
+
+}  // namespace engine

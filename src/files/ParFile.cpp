@@ -1,0 +1,418 @@
+// The parameter-file reader: line scanner, tokens, entries and the batch listing.
+#include "files/ParFile.h"
+
+#include "tui/EditField.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/EngineState.h"
+#include "engine/FractalParams.h"
+#include "engine/FractalTypeTable.h"
+#include "tui/TextHelpers.h"
+
+namespace files {
+
+ParFile parFile;
+
+namespace {
+
+constexpr std::uint8_t kMandelType = 1;
+constexpr std::uint8_t kMandelBioType = 2;
+constexpr std::uint8_t kJuliaType = 5;
+constexpr std::uint8_t kJuliaBioType = 6;
+constexpr std::uint16_t kResetMaxIter = 150;
+constexpr std::int16_t kBiomorphFallback = 1;
+constexpr std::int16_t kDecompFallback = 256;
+
+bool IsSeparator(char c) noexcept {
+  return static_cast<unsigned char>(c) <= 32;
+}
+
+char UpperLetter(char c) noexcept {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::uint8_t KeywordCode(std::string_view key) noexcept {
+  for (const ParKeyword& row : kParKeywords) {
+    if (row.key == key) return row.code;
+  }
+  return parcode::kUnknown;
+}
+
+// The current line, or the next one when this one held a comment or ended. Gives false when
+// the entry ends there: at the end of the file, or on a line that starts another entry
+// (which is then held for the next ReadParLine).
+bool NextEntryLine() noexcept {
+  ReadParLine();
+  if (parFile.atEnd) return false;
+  if (FindEntryStart()) {
+    parFile.lineHeld = true;
+    return false;
+  }
+  parFile.position = 1;
+  return true;
+}
+
+using FormulaSetter = std::uint8_t (*)(std::string_view) noexcept;
+
+// Sets the three formulas of one side; a colour whose new formula does not parse gets back
+// the formula it had.
+void SetSideFormulas(std::string_view formula, const std::array<FormulaSetter, 3>& setters,
+                     const std::array<const engine::FormulaText*, 3>& fields) noexcept {
+  for (std::size_t i = 0; i < setters.size(); ++i) {
+    const engine::FormulaText previous = *fields[i];
+    if (setters[i](formula) != 0) setters[i](previous.view());
+  }
+}
+
+void SetInsideFormulas(std::string_view formula) noexcept {
+  const engine::FractalParams& p = engine::fractalParams;
+  SetSideFormulas(formula, {engine::SetInsideRed, engine::SetInsideGreen, engine::SetInsideBlue},
+                  {&p.insideRed, &p.insideGreen, &p.insideBlue});
+}
+
+void SetOutsideFormulas(std::string_view formula) noexcept {
+  const engine::FractalParams& p = engine::fractalParams;
+  SetSideFormulas(formula, {engine::SetOutsideRed, engine::SetOutsideGreen, engine::SetOutsideBlue},
+                  {&p.outsideRed, &p.outsideGreen, &p.outsideBlue});
+}
+
+std::int16_t AsInt16(std::uint16_t bits) noexcept {
+  return static_cast<std::int16_t>(bits);  // the low 16 bits as two's complement
+}
+
+std::int16_t TruncToInt16(Extended value) noexcept {
+  return AsInt16(platform::TruncToLow16(value));
+}
+
+// The effect of one key on the current fractal and the special values.
+void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
+  engine::FractalParams& p = engine::fractalParams;
+  engine::SpecialValues& special = engine::specialValues;
+  switch (code) {
+    case parcode::kType: {
+      const int type = engine::FractalTypeByName(value);
+      if (type != 0) engine::SetFractalType(static_cast<std::uint16_t>(type));
+      break;
+    }
+    case parcode::kMaxIter: {
+      std::uint16_t maxIter = 0;
+      if (tui::ParseInteger(value, maxIter)) engine::SetMaxIter(maxIter);
+      break;
+    }
+    case parcode::kCorners: {
+      const ParNumbers n = SplitNumbers(value);
+      engine::SetCorners(n.numbers[0], n.numbers[2], n.numbers[1], n.numbers[3]);
+      break;
+    }
+    case parcode::kCenterMag: {
+      const ParNumbers n = SplitNumbers(value);
+      const Extended cx = n.numbers[0];
+      const Extended cy = n.numbers[1];
+      const Extended halfHeight = 1.0L / n.numbers[2];
+      const Extended halfWidth = halfHeight * 4.0L / 3.0L;
+      // A magnification of 0 (or one so small that the window is infinite) names no window;
+      // the corners stay as they were.
+      if (!std::isfinite(halfWidth) || !std::isfinite(cx - halfWidth) ||
+          !std::isfinite(cx + halfWidth) || !std::isfinite(cy - halfHeight) ||
+          !std::isfinite(cy + halfHeight)) {
+        break;
+      }
+      engine::SetCorners(cx - halfWidth, cy - halfHeight, cx + halfWidth, cy + halfHeight);
+      break;
+    }
+    case parcode::kParams: {
+      const ParNumbers n = SplitNumbers(value);
+      engine::SetParams(n.numbers[0], n.numbers[1], n.numbers[2], n.numbers[3]);
+      break;
+    }
+    case parcode::kColors: {
+      const std::size_t at = value.find('@');
+      if (at != std::string_view::npos) engine::SetMapFile(value.substr(at + 1));
+      break;
+    }
+    case parcode::kBailout: {
+      Extended bailout = 0.0L;
+      if (tui::ParseReal(value, bailout)) engine::SetBailout(bailout);
+      break;
+    }
+    case parcode::kInside:
+      SetInsideFormulas(value);
+      break;
+    case parcode::kOutside:
+      SetOutsideFormulas(value);
+      break;
+    case parcode::kMap:
+      engine::SetMapFile(value);
+      break;
+    case parcode::kBiomorph: {
+      std::uint16_t colour = 0;
+      special.biomorphColor = tui::ParseInteger(value, colour) ? AsInt16(colour) : kBiomorphFallback;
+      if (p.fractalType == kMandelType) {
+        p.fractalType = kMandelBioType;
+      } else if (p.fractalType == kJuliaType) {
+        p.fractalType = kJuliaBioType;
+      }
+      break;
+    }
+    case parcode::kInvert: {
+      const ParNumbers n = SplitNumbers(value);
+      special.invertFactor = n.numbers[0];
+      special.invertX = n.numbers[1];
+      special.invertY = n.numbers[2];
+      engine::SetInvert(1);
+      break;
+    }
+    case parcode::kFunction: {
+      const ParNames n = SplitNames(value);
+      // Only the fractal's FN slots exist; names beyond them are ignored.
+      const int slots = static_cast<int>(p.functionCodes.size());
+      for (int i = 1; i <= n.count && i <= slots; ++i) {
+        engine::SetFunction(static_cast<std::uint8_t>(i), n.names[static_cast<std::size_t>(i - 1)]);
+      }
+      break;
+    }
+    case parcode::kPotential: {
+      const ParNumbers n = SplitNumbers(value);
+      special.potentialMaxColor = TruncToInt16(n.numbers[0]);
+      special.potentialSlope = TruncToInt16(n.numbers[1]);
+      SetOutsideFormulas("POT");
+      break;
+    }
+    case parcode::kDecomp: {
+      std::uint16_t colours = 0;
+      special.decompColors = tui::ParseInteger(value, colours) ? AsInt16(colours) : kDecompFallback;
+      SetOutsideFormulas("DECOM");
+      break;
+    }
+    case parcode::kBailoutTest:
+      engine::SetBailoutTest(value);
+      break;
+    case parcode::kReset:
+      engine::SetMaxIter(kResetMaxIter);
+      break;
+    default:  // "{", "}", comments, line ends and keys not in the table
+      break;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Conversions
+
+
+ParNumbers SplitNumbers(std::string_view value) noexcept {
+  ParNumbers result;
+  std::size_t j = 1;
+  std::size_t slash = value.find('/');
+  while (slash != std::string_view::npos && j <= result.numbers.size()) {
+    Extended number = 0.0L;
+    const bool valid = tui::ParseReal(value.substr(0, slash), number);
+    result.numbers[j - 1] = valid ? number : 0.0L;
+    if (valid) ++j;
+    value.remove_prefix(slash + 1);
+    slash = value.find('/');
+  }
+  if (j <= result.numbers.size()) {
+    Extended number = 0.0L;
+    result.numbers[j - 1] = tui::ParseReal(value, number) ? number : 0.0L;
+  }
+  result.count = static_cast<int>(j);
+  return result;
+}
+
+ParNames SplitNames(std::string_view value) noexcept {
+  ParNames result;
+  std::size_t j = 1;
+  std::size_t slash = value.find('/');
+  while (slash != std::string_view::npos && j <= result.names.size()) {
+    result.names[j - 1] = value.substr(0, slash);
+    ++j;
+    value.remove_prefix(slash + 1);
+    slash = value.find('/');
+  }
+  if (j <= result.names.size()) result.names[j - 1] = value;
+  result.count = static_cast<int>(j);
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The line scanner
+
+void ResetParFile() noexcept {
+  if (parFile.file.IsOpen()) parFile.file.Close();
+  parFile.open = false;
+  parFile.atEnd = true;
+  parFile.line = std::string_view{};
+  parFile.position = 1;
+  parFile.code = parcode::kLineEnd;
+  parFile.key = std::string_view{};
+  parFile.value = std::string_view{};
+  parFile.lineHeld = false;
+}
+
+void OpenParFile(std::string_view fileName) noexcept {
+  ResetParFile();
+  parFile.open = parFile.file.OpenRead(fileName);
+  parFile.atEnd = !parFile.open;
+}
+
+void CloseParFile() noexcept {
+  if (parFile.open) {
+    parFile.file.Close();
+    parFile.open = false;
+  }
+  parFile.atEnd = true;
+  parFile.lineHeld = false;
+}
+
+void ReadParLine() noexcept {
+  if (parFile.lineHeld) {
+    parFile.lineHeld = false;
+    parFile.position = 1;
+    return;
+  }
+  std::string text;
+  if (parFile.open && !parFile.atEnd && !parFile.file.AtEnd() &&
+      parFile.file.ReadLine(text, kParLineLength)) {
+    parFile.line = text;
+    parFile.position = 1;
+    return;
+  }
+  // The end of the file, or a read error, ends every reading loop; no stale line stays.
+  parFile.atEnd = true;
+  parFile.line = std::string_view{};
+  parFile.position = 1;
+}
+
+bool FindEntryStart() noexcept {
+  const std::string_view text = parFile.line.view();
+  while (parFile.position <= text.size()) {
+    const char c = text[parFile.position - 1u];
+    if (c == '{') return true;
+    if (c == ';') return false;
+    ++parFile.position;
+  }
+  return false;
+}
+
+void NextToken() noexcept {
+  const std::string_view text = parFile.line.view();
+  parFile.key = std::string_view{};
+  parFile.value = std::string_view{};
+  std::size_t pos = parFile.position;
+  while (pos <= text.size() && IsSeparator(text[pos - 1])) ++pos;
+  parFile.position = static_cast<std::uint16_t>(pos);
+  if (pos > text.size()) {
+    parFile.code = parcode::kLineEnd;
+    return;
+  }
+  if (text[pos - 1] == ';') {
+    parFile.code = parcode::kComment;
+    return;
+  }
+  std::string key;
+  std::string value;
+  bool inValue = false;
+  for (; pos <= text.size() && !IsSeparator(text[pos - 1]); ++pos) {
+    const char c = text[pos - 1];
+    if (c == '=') {
+      inValue = true;
+    } else {
+      (inValue ? value : key).push_back(UpperLetter(c));
+    }
+  }
+  parFile.position = static_cast<std::uint16_t>(pos);
+  parFile.key = key;
+  parFile.value = value;
+  parFile.code = KeywordCode(key);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entries
+
+void ParseEntry() noexcept {
+  parFile.lineHeld = false;  // the current line is being read now
+  while (!parFile.atEnd) {
+    NextToken();
+    ApplyToken(parFile.code, parFile.value.view());
+    if (parFile.code == parcode::kEntryEnd) return;
+    if (parFile.code == parcode::kComment || parFile.code == parcode::kLineEnd) {
+      if (!NextEntryLine()) return;
+    }
+  }
+}
+
+std::string GetEntryType() {
+  parFile.lineHeld = false;
+  // The tokens after the "{" of the start line count too, so one-line entries get their type.
+  while (!parFile.atEnd) {
+    NextToken();
+    if (parFile.code == parcode::kType) {
+      const int type = engine::FractalTypeByName(parFile.value.view());
+      return type != 0 ? std::string(engine::FractalType(type).name) : std::string("NO");
+    }
+    if (parFile.code == parcode::kEntryEnd) break;
+    if (parFile.code == parcode::kComment || parFile.code == parcode::kLineEnd) {
+      if (!NextEntryLine()) break;
+    }
+  }
+  return "NO";
+}
+
+namespace {
+
+// Reads lines up to the next entry's start line; false at the end of the file.
+bool SkipToEntryStart() noexcept {
+  for (;;) {
+    ReadParLine();
+    if (parFile.atEnd) return false;
+    if (FindEntryStart()) return true;
+  }
+}
+
+}  // namespace
+
+void ReadParEntry(std::string_view fileName, int entryNumber) noexcept {
+  OpenParFile(fileName);
+  // Entry numbers start at 1; anything else names no entry.
+  bool found = entryNumber >= 1;
+  for (int i = 0; found && i < entryNumber; ++i) found = SkipToEntryStart();
+  if (found) ParseEntry();
+  CloseParFile();
+}
+
+std::string ListingName(std::string_view startLine) {
+  std::string name = tui::StripBlanksUpper(startLine);
+  const std::size_t dot = name.find('.');
+  if (dot != std::string::npos) name.erase(dot, 1);
+  if (name.size() > 8) name.resize(8);
+  const std::size_t brace = name.find('{');
+  if (brace != std::string::npos) name.resize(brace);
+  return name;
+}
+
+int ListParEntries(std::string_view fileName, ParList& list) {
+  OpenParFile(fileName);
+  int rows = 0;
+  int entryNumber = 0;
+  // Row entry numbers are 16-bit: a file with more start lines than that lists no more.
+  while (rows < static_cast<int>(list.size()) && !parFile.atEnd && entryNumber < 65535) {
+    const bool found = SkipToEntryStart();
+    ++entryNumber;
+    if (!found) break;
+    const std::string name = ListingName(parFile.line.view());
+    if (GetEntryType() != "NO") {
+      ParListRow& row = list[static_cast<std::size_t>(rows++)];
+      row.entryNumber = static_cast<std::uint16_t>(entryNumber);
+      row.name = name;
+    }
+  }
+  CloseParFile();
+  return rows;
+}
+
+}  // namespace files

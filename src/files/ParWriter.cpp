@@ -1,0 +1,91 @@
+// The parameter-file writer: the current values appended as a new entry.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/FractalParams.h"
+#include "engine/FractalTypeTable.h"
+#include "files/ParFile.h"
+
+namespace files {
+
+namespace {
+
+// Beyond this magnitude the fixed-point form grows past what a line can hold (a reader keeps
+// 255 characters), so such a value is written in exponent form, which the reader takes too.
+constexpr Extended kFixedPointLimit = 1e18L;
+
+bool HasLabel(std::string_view label) noexcept {
+  return label.find_first_not_of(' ') != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string FormatParReal(Extended value) {
+  if (value == 0.0L) value = 0.0L;  // -0.0 is not negative: no "-"
+  char buffer[64];
+  const bool fixed = std::fabs(value) < kFixedPointLimit;
+  std::snprintf(buffer, sizeof buffer, fixed ? "%.14Lf" : "%.14LE", value);
+  return buffer;
+}
+
+void WriteParEntry(std::string_view fileName, std::string_view entryName,
+                   std::string_view comment) noexcept {
+  const engine::FractalParams& p = engine::fractalParams;
+  const engine::FractalTypeEntry& type = engine::FractalType(p.fractalType);
+
+  std::error_code error;
+  const bool exists = std::filesystem::exists(platform::HostPath(fileName), error);
+  platform::DosTextFile file;
+  if (exists ? !file.Append(fileName) : !file.Create(fileName)) return;
+  if (exists) file.WriteLine("");
+
+  std::string line(entryName);
+  line += " {  ; ";
+  line += comment;
+  file.WriteLine(line);
+
+  // The bailout is written as a whole number; one beyond the 64-bit range keeps its real form.
+  const Extended truncated = std::trunc(p.bailout);
+  const bool integral = truncated > -9.2e18L && truncated < 9.2e18L;
+  line = "type=";
+  line += type.name;
+  line += "   maxiter=" + std::to_string(p.maxIter);
+  line += "   bailout=";
+  line += integral ? std::to_string(platform::TruncToInt64(truncated)) : FormatParReal(p.bailout);
+  file.WriteLine(line);
+
+  line = "corners=" + FormatParReal(p.xMin) + "/" + FormatParReal(p.xMax) + "/" +
+         FormatParReal(p.yMin) + "/" + FormatParReal(p.yMax);
+  file.WriteLine(line);
+
+  if (HasLabel(type.labels[0])) {
+    line = "params=" + FormatParReal(p.params[0]);
+    for (std::size_t i = 1; i < type.labels.size(); ++i) {
+      if (HasLabel(type.labels[i])) line += "/" + FormatParReal(p.params[i]);
+    }
+    file.WriteLine(line);
+  }
+
+  if (!p.mapFile.empty()) file.WriteLine("map=" + p.mapFile.str());
+
+  if (p.bailoutTest != 0) {
+    file.WriteLine("bailoutest=" + std::string(engine::BailoutTestName(p.bailoutTest)));
+  }
+
+  if (type.fnCount == 1 || type.fnCount == 2) {
+    line = "function=";
+    line += engine::FunctionName(p.functionCodes[0]);
+    if (type.fnCount == 2) {
+      line += "/";
+      line += engine::FunctionName(p.functionCodes[1]);
+    }
+    file.WriteLine(line);
+  }
+
+  file.WriteLine(" }");
+  file.Close();
+}
+
+}  // namespace files

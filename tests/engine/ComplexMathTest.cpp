@@ -1,0 +1,237 @@
+#include "engine/ComplexMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/RealFunctions.h"
+
+namespace engine {
+namespace {
+
+constexpr Extended kTolerance = 1E-15L;
+
+void ExpectComplexNear(const Complex& actual, const Complex& expected, Extended tolerance) {
+  EXPECT_NEAR(static_cast<double>(actual.re), static_cast<double>(expected.re),
+              static_cast<double>(tolerance));
+  EXPECT_NEAR(static_cast<double>(actual.im), static_cast<double>(expected.im),
+              static_cast<double>(tolerance));
+}
+
+TEST(ComplexMath, ComplexEIsTheExponentialOfOne) {
+  InitComplex();
+  EXPECT_EQ(ComplexE.re, std::exp(1.0L));
+  EXPECT_EQ(ComplexE.im, 0.0L);
+}
+
+TEST(ComplexMath, SineAndCosineSnapTinyPartsToExactZero) {
+  const Complex sinPi = ComplexSin(Complex{kPi, 0.0L});
+  EXPECT_EQ(sinPi.re, 0.0L);
+  EXPECT_EQ(sinPi.im, 0.0L);
+  const Complex cosHalfPi = ComplexCos(Complex{kHalfPi, 0.0L});
+  EXPECT_EQ(cosHalfPi.re, 0.0L);
+  EXPECT_EQ(cosHalfPi.im, 0.0L);
+  // The tangent divides by the snapped cosine.
+  const Complex tanHalfPi = ComplexTan(Complex{kHalfPi, 0.0L});
+  EXPECT_FALSE(std::isfinite(tanHalfPi.re) && std::isfinite(tanHalfPi.im));
+}
+
+TEST(ComplexMath, SineAndCosineOfAGeneralPoint) {
+  const Complex z{0.5L, -0.75L};
+  ExpectComplexNear(ComplexSin(z),
+                    Complex{std::sin(z.re) * std::cosh(z.im), std::cos(z.re) * std::sinh(z.im)},
+                    kTolerance);
+  ExpectComplexNear(ComplexCos(z),
+                    Complex{std::cos(z.re) * std::cosh(z.im), -std::sin(z.re) * std::sinh(z.im)},
+                    kTolerance);
+  ExpectComplexNear(ComplexSinh(z),
+                    Complex{std::sinh(z.re) * std::cos(z.im), std::cosh(z.re) * std::sin(z.im)},
+                    kTolerance);
+  ExpectComplexNear(ComplexCosh(z),
+                    Complex{std::cosh(z.re) * std::cos(z.im), std::sinh(z.re) * std::sin(z.im)},
+                    kTolerance);
+}
+
+TEST(ComplexMath, ArgCoversTheAxesAndTheLimits) {
+  struct Case {
+    Extended y, x, angle;
+  };
+  const Case cases[] = {
+      {0.0L, 0.0L, 0.0L},       {1.0L, 0.0L, kHalfPi},      {0.0L, -1.0L, kPi},
+      {-1.0L, 0.0L, -kHalfPi},  {1E-320L, 1.0L, 0.0L},      {0.0L, 1.0L, 0.0L},
+      {1.0L, 1.0L, kPi / 4.0L}, {1.0L, -1.0L, 3 * kPi / 4}, {-1.0L, -1.0L, -3 * kPi / 4},
+      {1E200L, 1.0L, kHalfPi},  {1E200L, -1.0L, kHalfPi},   {-1E200L, 1.0L, -kHalfPi},
+      {1E160L, 1.0L, kHalfPi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "y=" << static_cast<double>(c.y) << " x=" << static_cast<double>(c.x));
+    EXPECT_NEAR(static_cast<double>(Arg(c.y, c.x)), static_cast<double>(c.angle), 1E-15);
+  }
+  // Below the tiny limit the ratio counts as 0 exactly.
+  EXPECT_EQ(Arg(1E-320L, 1.0L), 0.0L);
+}
+
+TEST(ComplexMath, ToPolarDropsTinyParts) {
+  const Polar polar = ToPolar(Complex{3.0L, 1E-310L});
+  EXPECT_EQ(polar.modulus, 3.0L);
+  EXPECT_EQ(polar.angle, 0.0L);
+}
+
+TEST(ComplexMath, SquareRootAndLogOfNegativeReals) {
+  ExpectComplexNear(ComplexSqrt(Complex{-4.0L, 0.0L}), Complex{0.0L, 2.0L}, kTolerance);
+  ExpectComplexNear(ComplexLog(Complex{-1.0L, 0.0L}), Complex{0.0L, kPi}, kTolerance);
+  const Complex logZero = ComplexLog(Complex{0.0L, 0.0L});
+  EXPECT_EQ(logZero.re, -std::numeric_limits<Extended>::infinity());
+  EXPECT_EQ(logZero.im, 0.0L);
+}
+
+TEST(ComplexMath, PowerIntReturnsZBelowTwoAndCapsAtTwelve) {
+  const Complex z{1.1L, 0.2L};
+  Complex twelfth = z;
+  for (int k = 2; k <= 12; ++k) twelfth = ComplexMul(twelfth, z);
+  struct Case {
+    std::int16_t n;
+    Complex expected;
+  };
+  const Case cases[] = {{0, z},        {1, z},       {-3, z}, {2, ComplexMul(z, z)},
+                        {12, twelfth}, {20, twelfth}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const Complex w = ComplexPowerInt(z, c.n);
+    EXPECT_EQ(w.re, c.expected.re);
+    EXPECT_EQ(w.im, c.expected.im);
+  }
+}
+
+TEST(ComplexMath, PowerOfComplexNumbers) {
+  ExpectComplexNear(ComplexPower(Complex{2.0L, 0.0L}, Complex{3.0L, 0.0L}), Complex{8.0L, 0.0L},
+                    1E-14L);
+  // i^i = e^(-pi/2).
+  ExpectComplexNear(ComplexPower(Complex{0.0L, 1.0L}, Complex{0.0L, 1.0L}),
+                    Complex{std::exp(-kHalfPi), 0.0L}, kTolerance);
+}
+
+TEST(ComplexMath, DivisionByZeroGivesNonFiniteParts) {
+  const Complex q = ComplexDiv(ComplexOne, Complex{0.0L, 0.0L});
+  EXPECT_FALSE(std::isfinite(q.re));
+}
+
+TEST(ComplexMath, ResultMayBeAnOperand) {
+  Complex z{1.0L, 2.0L};
+  z = ComplexMul(z, z);
+  EXPECT_EQ(z.re, -3.0L);
+  EXPECT_EQ(z.im, 4.0L);
+}
+
+TEST(ComplexMath, FunctionCodesSelectTheirFunctions) {
+  const Complex z{0.3L, -0.4L};
+  struct Case {
+    std::uint8_t code;
+    Complex expected;
+  };
+  const Case cases[] = {
+      {1, ComplexSin(z)},
+      {4, ComplexSin(z)},
+      {0, ComplexCos(z)},
+      {3, ComplexCos(z)},
+      {2, ComplexTan(z)},
+      {5, ComplexTan(z)},
+      {6, ComplexExp(z)},
+      {7, ComplexLog(z)},
+      {8, ComplexSqr(z)},
+      {12, ComplexSqrt(z)},
+      {14, ComplexCosh(z)},
+      {15, ComplexSinh(z)},
+      {16, ComplexTanh(z)},
+      {13, z},
+      {17, z},
+      {255, z},
+      {10, Complex{0.3L, 0.4L}},
+      {11, Complex{-0.4L, 0.3L}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    const Complex w = ApplyFunctionCode(c.code, z);
+    EXPECT_EQ(w.re, c.expected.re);
+    EXPECT_EQ(w.im, c.expected.im);
+  }
+  ExpectComplexNear(ApplyFunctionCode(9, Complex{0.0L, 2.0L}), Complex{0.0L, -0.5L}, 0.0L);
+  ExpectComplexNear(ApplyFunctionCode(11, Complex{1.0L, 2.0L}), Complex{2.0L, 1.0L}, 0.0L);
+  ExpectComplexNear(ApplyFunctionCode(10, Complex{1.0L, 2.0L}), Complex{1.0L, -2.0L}, 0.0L);
+}
+
+TEST(ComplexMath, ApplyFunctionReadsTheSlotOfTheCurrentFractal) {
+  fractalParams.functionCodes = {1, 8, 13, 13};
+  const Complex z{0.5L, 0.25L};
+  EXPECT_EQ(ApplyFunction(1, z).re, ComplexSin(z).re);
+  EXPECT_EQ(ApplyFunction(2, z).re, ComplexSqr(z).re);
+  EXPECT_EQ(ApplyFunction(0, z).re, z.re);  // no such slot
+  EXPECT_EQ(ApplyFunction(5, z).re, z.re);
+  fractalParams.functionCodes = {13, 13, 13, 13};
+}
+
+TEST(RealFunctions, PowerFollowsItsRulesForNegativeAndZeroBases) {
+  struct Case {
+    Extended x, y, expected;
+  };
+  const Case cases[] = {
+      {-8.0L, 1.0L / 3.0L, -2.0L},   {-2.0L, 3.0L, -8.0L},  {-2.0L, 2.0L, 4.0L},
+      {-2.0L, 1E-11L, 1.0L},         {0.0L, 0.0L, 1.0L},    {0.0L, 2.0L, 0.0L},
+      {2.0L, 0.5L, std::sqrt(2.0L)}, {-32.0L, 0.2L, -2.0L}, {-2.0L, -1.0L, -0.5L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << static_cast<double>(c.x) << " ^ " << static_cast<double>(c.y));
+    EXPECT_NEAR(static_cast<double>(RealPower(c.x, c.y)), static_cast<double>(c.expected),
+                1E-15 * std::fabs(static_cast<double>(c.expected)) + 1E-300);
+  }
+}
+
+TEST(RealFunctions, WholePowersAreExact) {
+  EXPECT_EQ(RealPower(6.0L, 2.0L), 36.0L);
+  EXPECT_EQ(RealPower(2.0L, 9.0L), 512.0L);
+  EXPECT_EQ(RealPower(-2.0L, 3.0L), -8.0L);
+  EXPECT_EQ(RealPower(-3.0L, 4.0L), 81.0L);
+  EXPECT_EQ(RealPower(10.0L, 3.0L), 1000.0L);
+}
+
+TEST(RealFunctions, PowerHasFixedValuesWhereALogarithmWouldFail) {
+  // 0 to a negative power: the limit +infinity.
+  EXPECT_EQ(RealPower(0.0L, -1.0L), std::numeric_limits<Extended>::infinity());
+  // A negative base with an exponent that is neither whole nor an odd root.
+  EXPECT_TRUE(std::isnan(RealPower(-2.0L, 0.5L)));
+  EXPECT_TRUE(std::isnan(RealPower(-2.0L, 0.7L)));
+}
+
+TEST(RealFunctions, InverseAndHyperbolicHelpers) {
+  EXPECT_EQ(RealArcSin(1.0L), kHalfPi);
+  EXPECT_EQ(RealArcSin(-1.0L), -kHalfPi);
+  EXPECT_NEAR(static_cast<double>(RealArcSin(0.5L)), std::asin(0.5), 1E-15);
+  EXPECT_EQ(RealArcCos(1.0L), 0.0L);
+  EXPECT_EQ(RealArcCos(-1.0L), kPi);
+  EXPECT_NEAR(static_cast<double>(RealArcCos(0.5L)), std::acos(0.5), 1E-15);
+  EXPECT_TRUE(std::isnan(RealArcSin(2.0L)));
+  EXPECT_EQ(RealSinh(0.0L), 0.0L);
+  EXPECT_EQ(RealCosh(0.0L), 1.0L);
+  EXPECT_NEAR(static_cast<double>(RealTanh(0.5L)), std::tanh(0.5), 1E-15);
+  EXPECT_NEAR(static_cast<double>(RealArSinh(1.0L)), std::asinh(1.0), 1E-15);
+  EXPECT_NEAR(static_cast<double>(RealArCosh(2.0L)), std::acosh(2.0), 1E-15);
+  EXPECT_NEAR(static_cast<double>(RealArTanh(0.5L)), std::atanh(0.5), 1E-15);
+  EXPECT_EQ(RealArTanh(1.0L), std::numeric_limits<Extended>::infinity());
+}
+
+TEST(RealFunctions, SignsAndRelativeDifference) {
+  EXPECT_EQ(RealSign(-3.0L), -1);
+  EXPECT_EQ(RealSign(0.0L), 0);
+  EXPECT_EQ(RealSign(2.0L), 1);
+  EXPECT_EQ(RealAbs(-3.0L), 3.0L);
+  EXPECT_EQ(RealNegAbs(3.0L), -3.0L);
+  EXPECT_EQ(RealNegAbs(-3.0L), -3.0L);
+  EXPECT_EQ(RelativeDiff(-0.5L, 0.0L), 0.5L);
+  EXPECT_EQ(RelativeDiff(3.0L, 2.0L), 0.5L);
+}
+
+}  // namespace
+}  // namespace engine

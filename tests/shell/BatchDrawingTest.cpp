@@ -1,0 +1,203 @@
+// Batch runs that draw value files and pictures and save them back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "TempDirectory.h"
+#include "engine/ComplexMath.h"
+#include "engine/EngineState.h"
+#include "engine/FractalParams.h"
+#include "files/PcxFile.h"
+#include "graphics/VesaScreen.h"
+#include "graphics/XmsBlock.h"
+#include "platform/Machine.h"
+#include "shell/CommandLine.h"
+#include "shell/ShellState.h"
+
+namespace shell {
+namespace {
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint16_t Word(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+class BatchDrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetMachine();
+    graphics::XmsInit();
+    engine::InitComplex();
+    engine::InitEngine();
+    engine::InitFractalParams();
+    ResetShellState();
+    files::pcxFile.Init();
+    graphics::vesaScreen.Init();
+  }
+  void TearDown() override {
+    graphics::vesaScreen.Done();
+    files::pcxFile.Done();
+  }
+
+  // A value file for a Mandelbrot drawing of the given screen size and depth.
+  static void WriteValues(const std::string& name, std::int32_t width, std::int32_t height,
+                          std::uint8_t depth, std::uint8_t row) {
+    engine::InitFractalParams();
+    engine::SetMaxIter(40);
+    engine::SetWindow(0, 0, width, height);
+    engine::SetVideoMode(row, depth);
+    ASSERT_EQ(engine::SaveValues(name), 0);
+  }
+
+  testsupport::TempDirectory temp;
+};
+
+TEST_F(BatchDrawingTest, ValuesAreDrawnSavedAndLogged) {
+  WriteValues("X.FRA", 640, 480, 8, 2);
+  RunCommandLine({"X.FRA", "/LOG"});
+  const std::vector<std::uint8_t> picture = ReadAll(temp.path / "X.PCX");
+  ASSERT_GT(picture.size(), 128u + 769u);
+  EXPECT_EQ(Word(picture, 8), 639);
+  EXPECT_EQ(Word(picture, 10), 479);
+  EXPECT_EQ(picture[picture.size() - 769], 12);
+  EXPECT_EQ(engine::fractalParams.calcPosY, 480);
+  EXPECT_EQ(ReadAll(temp.path / "X.FRA").size(), 2000u);
+
+  std::ifstream log(temp.path / "zelvarin.log");
+  const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("Filename = X.FRA\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Fractal Typ   = MANDEL  Calculation Time = "), std::string::npos);
+  EXPECT_NE(text.find("Max Iteration = 40  Bailout = 4.000000\r\n"), std::string::npos);
+}
+
+TEST_F(BatchDrawingTest, DemoWritesOnlyTheLog) {
+  WriteValues("X.FRA", 320, 200, 8, 1);
+  const auto before = ReadAll(temp.path / "X.FRA");
+  RunCommandLine({"X.FRA", "/DEMO", "/LOG"});
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "X.PCX"));
+  EXPECT_EQ(ReadAll(temp.path / "X.FRA"), before);
+  EXPECT_TRUE(std::filesystem::exists(temp.path / "zelvarin.log"));
+}
+
+TEST_F(BatchDrawingTest, VideoOptionChoosesTheMode) {
+  WriteValues("X.FRA", 320, 200, 8, 1);
+  RunCommandLine({"X.FRA", "/VIDEO=SF5"});
+  const std::vector<std::uint8_t> picture = ReadAll(temp.path / "X.PCX");
+  ASSERT_GT(picture.size(), 128u);
+  EXPECT_EQ(Word(picture, 8), 639);
+  EXPECT_EQ(Word(picture, 10), 479);
+  EXPECT_EQ(engine::fractalParams.windowX1, 640);
+}
+
+TEST_F(BatchDrawingTest, DirectColourValuesGiveAThreePlanePicture) {
+  WriteValues("T.FRA", 320, 200, 24, 16);
+  RunCommandLine({"T.FRA"});
+  const std::vector<std::uint8_t> picture = ReadAll(temp.path / "T.PCX");
+  ASSERT_GT(picture.size(), 128u);
+  EXPECT_EQ(picture[65], 3);
+}
+
+TEST_F(BatchDrawingTest, AnInterruptedPictureIsFinishedWhereItStopped) {
+  // Draw the whole picture once as the reference.
+  WriteValues("R.FRA", 320, 200, 8, 1);
+  RunCommandLine({"R.FRA"});
+  const auto whole = ReadAll(temp.path / "R.PCX");
+
+  // A picture whose values say it stopped at row 120, with rows from there on black.
+  ASSERT_EQ(engine::LoadValues("R.FRA"), 0);
+  ASSERT_EQ(files::pcxFile.LoadPicture("R.PCX"), 0);
+  for (int y = 120; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) graphics::vesaScreen.PutPixel(x, y, {0, 0, 0});
+  }
+  ASSERT_EQ(files::pcxFile.SavePicture(0, 0, 319, 199, "P.PCX", 8), 0);
+  engine::fractalParams.calcPosX = 0;
+  engine::fractalParams.calcPosY = 120;
+  engine::fractalParams.interrupted = 1;
+  ASSERT_EQ(engine::SaveValues("P.FRA"), 0);
+
+  RunCommandLine({"P.PCX"});
+  EXPECT_EQ(engine::fractalParams.interrupted, 0);
+  EXPECT_EQ(ReadAll(temp.path / "P.PCX"), whole);
+}
+
+TEST_F(BatchDrawingTest, UnusableFilesAreSkipped) {
+  std::ofstream(temp.path / "SHORT.FRA") << "not 2000 bytes";
+  std::filesystem::create_directory(temp.path / "DIR.FRA");
+  WriteValues("BIG.FRA", 5000, 200, 8, 1);  // no mode is that wide
+  RunCommandLine({"*.FRA"});
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "SHORT.PCX"));
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "BIG.PCX"));
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+class ParBatchTest : public BatchDrawingTest {};
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+const char kThreeEntries[] =
+    "ONE { ; first\r\n type=mandel maxiter=30\r\n }\r\n"
+    "TWO {\r\n type=julia maxiter=30\r\n }\r\n"
+    "THREE { type=lambda maxiter=30 }\r\n";
+
+TEST_F(ParBatchTest, EachEntryIsDrawnAndAnExistingPictureIsKept) {
+  WriteText(temp.path / "SET.PAR", kThreeEntries);
+  WriteText(temp.path / "TWO.PCX", "keep me");
+  RunCommandLine({"SET.PAR", "/LOG"});
+  for (const char* name : {"ONE", "THREE"}) {
+    SCOPED_TRACE(name);
+    const auto picture = ReadAll(temp.path / (std::string(name) + ".PCX"));
+    ASSERT_GT(picture.size(), 128u);
+    EXPECT_EQ(Word(picture, 8), 319);
+    EXPECT_EQ(ReadAll(temp.path / (std::string(name) + ".FRA")).size(), 2000u);
+  }
+  std::ifstream kept(temp.path / "TWO.PCX");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+  EXPECT_EQ(ReadAll(temp.path / "TWO.FRA").size(), 2000u);
+  std::ifstream log(temp.path / "zelvarin.log");
+  const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("Filename = SET.PAR\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Name of PAR Entry = THREE\r\n"), std::string::npos);
+}
+
+TEST_F(ParBatchTest, DemoWritesNothingButTheLog) {
+  WriteText(temp.path / "SET.PAR", kThreeEntries);
+  RunCommandLine({"SET.PAR", "/DEMO", "/LOG"});
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "ONE.PCX"));
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "ONE.FRA"));
+  EXPECT_TRUE(std::filesystem::exists(temp.path / "zelvarin.log"));
+}
+
+TEST_F(ParBatchTest, VideoOptionSetsTheEntriesMode) {
+  WriteText(temp.path / "SET.PAR", "BIG { type=mandel maxiter=10 }\r\n");
+  RunCommandLine({"SET.PAR", "/VIDEO=SF7"});
+  const auto picture = ReadAll(temp.path / "BIG.PCX");
+  ASSERT_GT(picture.size(), 128u);
+  EXPECT_EQ(Word(picture, 8), 1023);
+  EXPECT_EQ(Word(picture, 10), 767);
+}
+
+TEST_F(ParBatchTest, EntryNamesNeverLeaveTheCurrentDirectory) {
+  std::filesystem::create_directory(temp.path / "in");
+  WriteText(temp.path / "in" / "SET.PAR", "../X { type=mandel maxiter=10 }\r\n");
+  RunCommandLine({"in/SET.PAR"});
+  EXPECT_FALSE(std::filesystem::exists(temp.path.parent_path() / "X.PCX"));
+  EXPECT_TRUE(std::filesystem::exists(temp.path / "._X.PCX"));
+}
+
+}  // namespace
+}  // namespace shell
