@@ -20,9 +20,10 @@ const std::uint32_t kTextColours[16] = {
 
 namespace {
 
-// Blink of attribute bit 7 at 2 Hz; the cursor blinks about twice as fast, as on the VGA.
+// Blink of attribute bit 7 at 2 Hz; the cursor blinks twice as fast, as on the VGA, in step
+// with it so that the two together change the picture only eight times a second.
 constexpr std::uint64_t kBlinkHalfPeriodMs = 250;
-constexpr std::uint64_t kCursorHalfPeriodMs = 133;
+constexpr std::uint64_t kCursorHalfPeriodMs = 125;
 
 // The arrow: 'X' black outline, 'o' white inside, tip at the top-left corner.
 constexpr std::array<const char*, 17> kArrow = {{

@@ -341,6 +341,17 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(std::string& error) {
     error = std::string("cannot open a display: ") + SDL_GetError();
     return nullptr;
   }
+  // Without a display SDL falls back to drawing nowhere; that counts as no display unless
+  // asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      (requested == nullptr || SDL_strcasecmp(requested, driver) != 0)) {
+    SDL_Quit();
+    error = "cannot open a display: no X11 or Wayland display is reachable";
+    return nullptr;
+  }
   auto impl = std::make_unique<Impl>();
   // Twice the text screen where the desktop has room for it, else its own size.
   int width = kTextPixelWidth, height = kTextPixelHeight;

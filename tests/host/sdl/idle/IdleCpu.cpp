@@ -1,5 +1,5 @@
 // Prints the CPU share of a program that waits for a key in the window front end:
-//   sdl_idle_cpu [SECONDS]   (default 10)
+//   sdl_idle_cpu [SECONDS [still]]   (default 10 s; "still": no blinking cell, no cursor)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -36,8 +36,13 @@ int main(int argc, char** argv) {
   platform::ConsoleClear();
   platform::GotoXY(2, 2);
   platform::ConsoleWrite("Waiting for a key");
-  platform::SetTextAttribute(0x9E);
-  platform::ConsoleWrite(" *");
+  const bool still = argc > 2 && std::string(argv[2]) == "still";
+  if (still) {
+    platform::BiosSetCursorShape(0x2000);
+  } else {
+    platform::SetTextAttribute(0x9E);
+    platform::ConsoleWrite(" *");
+  }
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CpuSeconds();
   long pumps = 0;
