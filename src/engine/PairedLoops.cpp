@@ -34,7 +34,8 @@ static_assert(offsetof(PairBlock, bailout) == 128);
 
 // Each lane's test and step, with the stack holding reA, imA, reB, imB and the bailout B from
 // the top: re2 := re * re; im2 := im * im; escape when not (re2 + im2 < B) (Mandelbrot) or not
-// (re2 + im2 <= B) (Julia), a NaN counting as escaped (fcomi reports it unordered); otherwise im := (re + re) * im + cIm; re := (re2 - im2) + cRe; count + 1.
+// (re2 + im2 <= B) (Julia), a NaN counting as escaped (fcomi reports it unordered); otherwise
+// im := (re + re) * im + cIm; re := (re2 - im2) + cRe; count + 1.
 // re + re is exactly 2 re, as the one-point loop's 2.0L * re gives it.
 // clang-format off
 #define ZELVARIN_PAIR_LOOP(ESCAPE)                                                          \
