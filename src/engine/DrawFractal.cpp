@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "engine/Colouring.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
 #include "engine/DrawWorkers.h"
 #include "engine/DrawingPlan.h"
+#include "engine/EngineState.h"
+#include "engine/FractalParams.h"
 #include "engine/IterationFormulas.h"
 #include "engine/PairedLoops.h"
 #include "engine/ParallelColours.h"
@@ -146,7 +146,9 @@ void DrawPreview(const Drawing& drawing, Source& source) noexcept {
   }
 }
 
-bool SameColour(const graphics::Colour3& a, const graphics::Colour3& b) noexcept { return a == b; }
+bool SameColour(const graphics::Colour3& a, const graphics::Colour3& b) noexcept {
+  return a == b;
+}
 
 std::int32_t SampleColumns(const Drawing& drawing) noexcept {
   return drawing.width > 0 ? std::min((drawing.width - 1) / kBlock + 1, kMaxSampleColumns) : 0;
@@ -179,9 +181,9 @@ void DrawFast(const Drawing& drawing, Source& source) noexcept {
     graphics::Colour3 left = source.Sample(0, row, drawing.xMin, y);
     for (std::int32_t i = 1; i < sampleColumns; ++i) {
       const std::int32_t col = i * kBlock;
-      const graphics::Colour3 right =
-          source.Sample(i, row, drawing.xMin + col * drawing.stepX, y);
-      if (SameColour(buffer[i - 1], right) && SameColour(buffer[i], left) && SameColour(left, right)) {
+      const graphics::Colour3 right = source.Sample(i, row, drawing.xMin + col * drawing.stepX, y);
+      if (SameColour(buffer[i - 1], right) && SameColour(buffer[i], left) &&
+          SameColour(left, right)) {
         FillRect(drawing, col - kBlock + 1, col, row - kBlock + 1, row, right);
       } else {
         ComputeRect(drawing, source, col - kBlock + 1, col, row - kBlock + 1, row);
@@ -272,8 +274,8 @@ void RunSphere(const Drawing& drawing, const SphereGeometry& sphere, unsigned th
   EngineState& state = engineState;
   if (threads > 1 && ParallelDrawingFits(drawing, state.posX, state.posY) &&
       DrawWithWorkers<ParallelSphere>(
-          threads, [&](auto& source) { DrawSphere(sphere, source); }, drawing, sphere,
-          state.posX, state.posY)) {
+          threads, [&](auto& source) { DrawSphere(sphere, source); }, drawing, sphere, state.posX,
+          state.posY)) {
     return;
   }
   ComputedColours source{drawing};

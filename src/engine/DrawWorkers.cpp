@@ -115,7 +115,8 @@ void UnitPipeline::Publish(std::size_t unit) noexcept {
 bool UnitPipeline::AwaitPublished(std::size_t unit) noexcept {
   if (unit >= units_) return true;
   if (state_[unit].load(std::memory_order_acquire) != kPending) return true;
-  if (workers_.empty()) return true;  // computed in order on one thread: published already
+  // Without workers the units run in order on the drawing's thread, so an earlier unit has
+  // always published by now and the wait below is never reached.
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] {
     return state_[unit].load(std::memory_order_acquire) != kPending || Cancelled();

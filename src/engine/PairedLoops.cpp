@@ -265,6 +265,8 @@ PairedRoutine PairedRoutineFor(IterationRoutine routine) noexcept {
   return nullptr;
 }
 
-bool PairedLoopsInterleaved() noexcept { return ZELVARIN_X87_PAIRS != 0; }
+bool PairedLoopsInterleaved() noexcept {
+  return ZELVARIN_X87_PAIRS != 0;
+}
 
 }  // namespace engine

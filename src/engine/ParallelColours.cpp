@@ -73,9 +73,9 @@ class PointBatch {
 
 // The pixels of rows rowFirst..rowLast, columns colFirst..colLast, clipped to the window, each
 // at its own coordinates, into a buffer of whole window rows starting at bufferRow.
-void AddRect(PointBatch& batch, const Drawing& drawing, std::int32_t colFirst,
-             std::int32_t colLast, std::int32_t rowFirst, std::int32_t rowLast,
-             graphics::Colour3* buffer, std::int32_t bufferRow) noexcept {
+void AddRect(PointBatch& batch, const Drawing& drawing, std::int32_t colFirst, std::int32_t colLast,
+             std::int32_t rowFirst, std::int32_t rowLast, graphics::Colour3* buffer,
+             std::int32_t bufferRow) noexcept {
   colLast = std::min(colLast, drawing.width - 1);
   rowLast = std::min(rowLast, drawing.height - 1);
   for (std::int32_t row = std::max(rowFirst, 0); row <= rowLast; ++row) {
@@ -105,7 +105,8 @@ bool ParallelDrawingFits(const Drawing& drawing, std::int32_t posX, std::int32_t
 ParallelNormal::ParallelNormal(const Drawing& drawing, std::int32_t posX, std::int32_t posY,
                                unsigned threads)
     : drawing_(drawing), firstRow_(posY), firstCol_(posX) {
-  const std::size_t units = posY < drawing.height ? static_cast<std::size_t>(drawing.height - posY) : 0;
+  const std::size_t units =
+      posY < drawing.height ? static_cast<std::size_t>(drawing.height - posY) : 0;
   // Row by row as the loop walks them: y by repeated subtraction.
   Extended y = drawing.yMax - posY * drawing.stepY;
   for (std::size_t u = 0; u < units; ++u) {
@@ -113,7 +114,8 @@ ParallelNormal::ParallelNormal(const Drawing& drawing, std::int32_t posX, std::i
     y -= drawing.stepY;
   }
   colours_.resize(units * static_cast<std::size_t>(drawing.width));
-  pipeline_ = StartPipeline(units, threads, [this](UnitPipeline& pipeline, std::size_t unit) { Work(pipeline, unit); });
+  pipeline_ = StartPipeline(
+      units, threads, [this](UnitPipeline& pipeline, std::size_t unit) { Work(pipeline, unit); });
 }
 
 void ParallelNormal::Work(UnitPipeline& pipeline, std::size_t unit) noexcept {
@@ -150,7 +152,8 @@ ParallelPreview::ParallelPreview(const Drawing& drawing, std::int32_t posX, std:
     ++units;
   }
   colours_.resize(units * static_cast<std::size_t>(blocksPerRow_));
-  pipeline_ = StartPipeline(units, threads, [this](UnitPipeline& pipeline, std::size_t unit) { Work(pipeline, unit); });
+  pipeline_ = StartPipeline(
+      units, threads, [this](UnitPipeline& pipeline, std::size_t unit) { Work(pipeline, unit); });
 }
 
 void ParallelPreview::Work(UnitPipeline& pipeline, std::size_t unit) noexcept {
@@ -168,7 +171,8 @@ void ParallelPreview::Work(UnitPipeline& pipeline, std::size_t unit) noexcept {
 graphics::Colour3 ParallelPreview::Block(std::int32_t col, std::int32_t row) noexcept {
   const auto unit = static_cast<std::size_t>((row - firstRow_) / kBlock);
   pipeline_->WaitFor(unit);
-  return colours_[unit * static_cast<std::size_t>(blocksPerRow_) + static_cast<std::size_t>(col / kBlock)];
+  return colours_[unit * static_cast<std::size_t>(blocksPerRow_) +
+                  static_cast<std::size_t>(col / kBlock)];
 }
 
 // Fast.
@@ -189,11 +193,13 @@ ParallelFast::ParallelFast(const Drawing& drawing, std::int32_t posY, unsigned t
   }
   samples_.resize(sampleY_.size() * static_cast<std::size_t>(sampleColumns_));
   colours_.resize(units_ * kBlock * static_cast<std::size_t>(drawing.width));
-  pipeline_ = StartPipeline(units_, threads, [this](UnitPipeline& pipeline, std::size_t unit) { Work(pipeline, unit); });
+  pipeline_ = StartPipeline(
+      units_, threads, [this](UnitPipeline& pipeline, std::size_t unit) { Work(pipeline, unit); });
 }
 
 std::int32_t ParallelFast::FirstRow(std::size_t unit) const noexcept {
-  return unit == 0 ? firstRow_ : firstRow_ + static_cast<std::int32_t>(unit) * kBlock - (kBlock - 1);
+  return unit == 0 ? firstRow_
+                   : firstRow_ + static_cast<std::int32_t>(unit) * kBlock - (kBlock - 1);
 }
 
 void ParallelFast::Work(UnitPipeline& pipeline, std::size_t unit) noexcept {
@@ -213,7 +219,8 @@ void ParallelFast::Work(UnitPipeline& pipeline, std::size_t unit) noexcept {
   }
   const std::int32_t row = firstRow_ + static_cast<std::int32_t>(unit) * kBlock;
   if (row >= drawing_.height) {
-    AddRect(batch, drawing_, 0, width - 1, row - kBlock + 1, drawing_.height - 1, pixels, bufferRow);
+    AddRect(batch, drawing_, 0, width - 1, row - kBlock + 1, drawing_.height - 1, pixels,
+            bufferRow);
     return;
   }
   graphics::Colour3* current = &samples_[unit * static_cast<std::size_t>(sampleColumns_)];
@@ -225,7 +232,8 @@ void ParallelFast::Work(UnitPipeline& pipeline, std::size_t unit) noexcept {
   batch.Flush();
   pipeline.Publish(unit);
   if (!pipeline.AwaitPublished(unit - 1)) return;
-  const graphics::Colour3* previous = &samples_[(unit - 1) * static_cast<std::size_t>(sampleColumns_)];
+  const graphics::Colour3* previous =
+      &samples_[(unit - 1) * static_cast<std::size_t>(sampleColumns_)];
   // The loop's decisions: a block whose four corners agree is filled by the drawing's thread;
   // every other block is computed pixel by pixel.
   for (std::int32_t i = 1; i < sampleColumns_; ++i) {
@@ -244,7 +252,8 @@ void ParallelFast::Work(UnitPipeline& pipeline, std::size_t unit) noexcept {
 graphics::Colour3 ParallelFast::Sample(std::int32_t index, std::int32_t row) noexcept {
   const auto unit = static_cast<std::size_t>((row - firstRow_) / kBlock);
   pipeline_->WaitFor(unit);
-  return samples_[unit * static_cast<std::size_t>(sampleColumns_) + static_cast<std::size_t>(index)];
+  return samples_[unit * static_cast<std::size_t>(sampleColumns_) +
+                  static_cast<std::size_t>(index)];
 }
 
 graphics::Colour3 ParallelFast::Pixel(std::int32_t col, std::int32_t row) noexcept {
@@ -273,7 +282,8 @@ ParallelSphere::ParallelSphere(const Drawing& drawing, const SphereGeometry& sph
   offset_.push_back(total);
   colours_.resize(total);
   onSphere_.resize(total);
-  pipeline_ = StartPipeline(units, threads, [this](UnitPipeline& pipeline, std::size_t unit) { Work(pipeline, unit); });
+  pipeline_ = StartPipeline(
+      units, threads, [this](UnitPipeline& pipeline, std::size_t unit) { Work(pipeline, unit); });
 }
 
 std::int32_t ParallelSphere::StartCol(std::size_t unit) const noexcept {

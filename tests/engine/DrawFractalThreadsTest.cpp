@@ -98,9 +98,8 @@ class DrawFractalThreadsTest : public ::testing::TestWithParam<DrawCase> {
     engine::SetCalcPosition(0, c.startY);
     for (int y = 0; y <= graphics::vesaScreen.maxY; ++y) {
       for (int x = 0; x <= graphics::vesaScreen.maxX; ++x) {
-        graphics::vesaScreen.PutPixel(x, y, graphics::vesaScreen.depth <= 8
-                                                ? graphics::Colour3{201, 0, 0}
-                                                : kSentinel);
+        graphics::vesaScreen.PutPixel(
+            x, y, graphics::vesaScreen.depth <= 8 ? graphics::Colour3{201, 0, 0} : kSentinel);
       }
     }
   }
@@ -168,40 +167,31 @@ TEST_P(DrawFractalThreadsTest, SeveralThreadsDrawWhatOneDraws) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawFractalThreadsTest,
-    ::testing::Values(
-        DrawCase{"MandelNormal8", 1, 0, 1},
-        DrawCase{"MandelNormal15", 1, 0, 6},
-        DrawCase{"MandelNormal16", 1, 0, 11},
-        DrawCase{"MandelNormal24", 1, 0, 16},
-        DrawCase{"MandelFast8", 1, 1, 1},
-        DrawCase{"MandelFast24", 1, 1, 16},
-        DrawCase{"MandelSphere8", 1, 2, 1},
-        DrawCase{"MandelSphere16", 1, 2, 11},
-        DrawCase{"MandelPreview8", 1, 3, 1},
-        DrawCase{"MandelPreview15", 1, 3, 6},
-        DrawCase{"MandelNormalInverted", 1, 0, 16, 0, 1},
-        DrawCase{"MandelFastPreviewFirst", 1, 1, 11, 1},
-        DrawCase{"MandelNormalPreviewFirst", 1, 0, 1, 1},
-        DrawCase{"MandelNormalEscapeAndContinue", 1, 0, 1, 0, 0, nullptr, 37},
-        DrawCase{"MandelFastEscapeAndContinue", 1, 1, 16, 0, 0, nullptr, 9},
-        DrawCase{"MandelPreviewEscapeAndContinue", 1, 3, 1, 0, 0, nullptr, 12},
-        DrawCase{"MandelSphereEscapeAndContinue", 1, 2, 6, 0, 0, nullptr, 50},
-        DrawCase{"MandelPreviewFirstEscape", 1, 0, 1, 1, 0, nullptr, 5},
-        DrawCase{"MandelFastFromAStoppedRow", 1, 1, 1, 0, 0, nullptr, 0, 60, 103},
-        DrawCase{"MandelNormalFromAStoppedRow", 1, 0, 1, 0, 0, nullptr, 0, 60, 77},
-        DrawCase{"JuliaNormal8", 5, 0, 1},
-        DrawCase{"JuliaFast16", 5, 1, 11},
-        DrawCase{"JuliaSphere24", 5, 2, 16},
-        DrawCase{"JuliaInverted", 5, 0, 1, 0, 1},
-        DrawCase{"JuliaHighLimit", 5, 0, 1, 0, 0, nullptr, 0, 2000},
-        DrawCase{"NewtonBasinNormal8", 16, 0, 1},
-        DrawCase{"NewtonBasinFast24", 16, 1, 16},
-        DrawCase{"NewtonBasinPreview16", 16, 3, 11},
-        DrawCase{"LambdaFnSinNormal8", 18, 0, 1, 0, 0, "SIN"},
-        DrawCase{"LambdaFnSinFast15", 18, 1, 6, 0, 0, "SIN"},
-        DrawCase{"LambdaFnSinSphereInverted", 18, 2, 1, 0, 1, "SIN"},
-        DrawCase{"MandelBioNormal24", 2, 0, 16},
-        DrawCase{"MandelBioFast8", 2, 1, 1}),
+    ::testing::Values(DrawCase{"MandelNormal8", 1, 0, 1}, DrawCase{"MandelNormal15", 1, 0, 6},
+                      DrawCase{"MandelNormal16", 1, 0, 11}, DrawCase{"MandelNormal24", 1, 0, 16},
+                      DrawCase{"MandelFast8", 1, 1, 1}, DrawCase{"MandelFast24", 1, 1, 16},
+                      DrawCase{"MandelSphere8", 1, 2, 1}, DrawCase{"MandelSphere16", 1, 2, 11},
+                      DrawCase{"MandelPreview8", 1, 3, 1}, DrawCase{"MandelPreview15", 1, 3, 6},
+                      DrawCase{"MandelNormalInverted", 1, 0, 16, 0, 1},
+                      DrawCase{"MandelFastPreviewFirst", 1, 1, 11, 1},
+                      DrawCase{"MandelNormalPreviewFirst", 1, 0, 1, 1},
+                      DrawCase{"MandelNormalEscapeAndContinue", 1, 0, 1, 0, 0, nullptr, 37},
+                      DrawCase{"MandelFastEscapeAndContinue", 1, 1, 16, 0, 0, nullptr, 9},
+                      DrawCase{"MandelPreviewEscapeAndContinue", 1, 3, 1, 0, 0, nullptr, 12},
+                      DrawCase{"MandelSphereEscapeAndContinue", 1, 2, 6, 0, 0, nullptr, 50},
+                      DrawCase{"MandelPreviewFirstEscape", 1, 0, 1, 1, 0, nullptr, 5},
+                      DrawCase{"MandelFastFromAStoppedRow", 1, 1, 1, 0, 0, nullptr, 0, 60, 103},
+                      DrawCase{"MandelNormalFromAStoppedRow", 1, 0, 1, 0, 0, nullptr, 0, 60, 77},
+                      DrawCase{"JuliaNormal8", 5, 0, 1}, DrawCase{"JuliaFast16", 5, 1, 11},
+                      DrawCase{"JuliaSphere24", 5, 2, 16}, DrawCase{"JuliaInverted", 5, 0, 1, 0, 1},
+                      DrawCase{"JuliaHighLimit", 5, 0, 1, 0, 0, nullptr, 0, 2000},
+                      DrawCase{"NewtonBasinNormal8", 16, 0, 1},
+                      DrawCase{"NewtonBasinFast24", 16, 1, 16},
+                      DrawCase{"NewtonBasinPreview16", 16, 3, 11},
+                      DrawCase{"LambdaFnSinNormal8", 18, 0, 1, 0, 0, "SIN"},
+                      DrawCase{"LambdaFnSinFast15", 18, 1, 6, 0, 0, "SIN"},
+                      DrawCase{"LambdaFnSinSphereInverted", 18, 2, 1, 0, 1, "SIN"},
+                      DrawCase{"MandelBioNormal24", 2, 0, 16}, DrawCase{"MandelBioFast8", 2, 1, 1}),
     [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 // Every fractal type, drawn in the Normal style at 8 bits.
@@ -210,8 +200,9 @@ class EveryTypeThreadsTest : public DrawFractalThreadsTest {};
 TEST_F(EveryTypeThreadsTest, EveryTypeDrawsTheSameOnSeveralThreads) {
   for (std::uint16_t type = 1; type <= 26; ++type) {
     SCOPED_TRACE(testing::Message() << "type " << type);
-    const DrawCase c{"", type, static_cast<std::uint8_t>(type % 2 == 0 ? 0 : 1), 1, 0,
-                     static_cast<std::uint8_t>(type % 3 == 0 ? 1 : 0), nullptr, 0, 40};
+    const DrawCase c{"",      type, static_cast<std::uint8_t>(type % 2 == 0 ? 0 : 1),
+                     1,       0,    static_cast<std::uint8_t>(type % 3 == 0 ? 1 : 0),
+                     nullptr, 0,    40};
     const std::vector<Result> alone = Draw(c, 1);
     const std::vector<Result> workers = Draw(c, 4);
     ExpectSame(alone[0], workers[0]);

@@ -16,7 +16,9 @@ using engine::Extended;
 using engine::PixelState;
 
 // The ten bytes of an extended value, so that NaNs and signed zeros compare exactly.
-bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+bool SameBits(Extended a, Extended b) {
+  return std::memcmp(&a, &b, 10) == 0;
+}
 
 struct LoopCase {
   const char* name;
@@ -32,9 +34,9 @@ std::vector<std::pair<Extended, Extended>> TestPoints() {
   const Extended inf = std::numeric_limits<Extended>::infinity();
   const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
   std::vector<std::pair<Extended, Extended>> points = {
-      {0.0L, 0.0L},   {-0.0L, -0.0L}, {3.0L, 0.0L},     {1.0L, 0.0L},  {-2.0L, 0.0L},
-      {0.25L, 0.0L},  {-0.75L, 0.1L}, {1e2000L, 0.0L},  {0.0L, 1e2500L}, {inf, 0.0L},
-      {0.0L, -inf},   {nan, 0.0L},    {0.3L, nan},      {-1e-4000L, 1e-4900L},
+      {0.0L, 0.0L},  {-0.0L, -0.0L}, {3.0L, 0.0L},    {1.0L, 0.0L},          {-2.0L, 0.0L},
+      {0.25L, 0.0L}, {-0.75L, 0.1L}, {1e2000L, 0.0L}, {0.0L, 1e2500L},       {inf, 0.0L},
+      {0.0L, -inf},  {nan, 0.0L},    {0.3L, nan},     {-1e-4000L, 1e-4900L},
   };
   const Extended step = 0.0437L;
   for (Extended y = -1.6L; y <= 1.6L; y += step * 3.0L) {
@@ -63,14 +65,14 @@ TEST_P(PairedLoopsTest, GiveTheCountsAndLastZOfTheOnePointLoop) {
   for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, points.size()}) {
     std::vector<PixelState> paired(count);
     (c.julia ? engine::FastJuliaPairs : engine::FastMandelbrotPairs)(count, xs.data(), ys.data(),
-                                                                      paired.data());
+                                                                     paired.data());
     for (std::size_t i = 0; i < count; ++i) {
       PixelState single;
       const std::uint16_t result = c.julia ? engine::FastJuliaLoop(xs[i], ys[i], single)
                                            : engine::FastMandelbrotLoop(xs[i], ys[i], single);
-      SCOPED_TRACE(testing::Message() << "count " << count << " point " << i << " ("
-                                      << static_cast<double>(xs[i]) << ", "
-                                      << static_cast<double>(ys[i]) << ")");
+      SCOPED_TRACE(testing::Message()
+                   << "count " << count << " point " << i << " (" << static_cast<double>(xs[i])
+                   << ", " << static_cast<double>(ys[i]) << ")");
       ASSERT_EQ(paired[i].pixelIter, result);
       ASSERT_EQ(paired[i].iterCount, single.iterCount);
       ASSERT_TRUE(SameBits(paired[i].lastZ.re, single.lastZ.re));
