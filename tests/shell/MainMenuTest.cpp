@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "DialogFixture.h"
 #include "engine/FractalParams.h"
@@ -241,8 +243,21 @@ TEST_F(MainMenuTest, DrawToEndAfterADrawingContinuesItAndRingsOnce) {
 }
 
 TEST_F(MainMenuTest, LastFractalAfterADrawingShowsThePictureAgain) {
-  Choose("F D " + std::string(kDefaultAnswers) + " Enter Enter M");
-  Choose("F L snap:again M");
+  // The 320 x 200 picture as the view shows it.
+  const auto picture = [] {
+    EXPECT_EQ(platform::CurrentDisplayMode().kind, platform::DisplayKind::Graphics);
+    return std::vector<std::uint8_t>(platform::VideoMemory(), platform::VideoMemory() + 64000);
+  };
+  std::vector<std::uint8_t> drawn, shownAgain;
+  Script("F D " + std::string(kDefaultAnswers) + " Enter Enter snap:drawn M").actions["drawn"] =
+      [&] { drawn = picture(); };
+  RunMenuOnce();
+  Script("F L snap:again M").actions["again"] = [&] { shownAgain = picture(); };
+  RunMenuOnce();
+  EXPECT_TRUE(AllKeysTaken());
+  ASSERT_EQ(drawn.size(), 64000u);
+  EXPECT_EQ(shownAgain, drawn);
+  EXPECT_NE(std::count(drawn.begin(), drawn.end(), drawn[0]), 64000);  // not a blank screen
   EXPECT_EQ(shellState.pendingError, error::kNone);
   EXPECT_EQ(platform::CurrentDisplayMode().kind, platform::DisplayKind::Text);
 }
