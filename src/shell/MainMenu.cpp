@@ -11,6 +11,7 @@
 #include "graphics/VesaScreen.h"
 #include "graphics/VideoModeTable.h"
 #include "platform/TextConsole.h"
+#include "shell/ColourMapMenus.h"
 #include "shell/InfoScreens.h"
 #include "shell/PictureView.h"
 #include "shell/ShellState.h"
@@ -198,9 +199,8 @@ struct DispatchRow {
   void (*action)() noexcept;
 };
 
-// What each menu choice does. Not built yet, and so absent: 5,5 Active Color Map and 5,6 Color
-// Map Editor, 6,1 Make Movie File and 6,2 Loading FLI file, 6,3 Draw PAR File and 6,4 Save in
-// PAR File.
+// What each menu choice does. Not built yet, and so absent: 6,1 Make Movie File and 6,2 Loading
+// FLI file, 6,3 Draw PAR File and 6,4 Save in PAR File.
 constexpr DispatchRow kDispatchTable[] = {
     {1, 1, []() noexcept { ShowInformation(); }},
     {1, 2, []() noexcept { ShowVideoModes(); }},
@@ -225,6 +225,8 @@ constexpr DispatchRow kDispatchTable[] = {
     {5, 2, []() noexcept { LoadPcxFile(); }},
     {5, 3, []() noexcept { LoadFraValues(); }},
     {5, 4, []() noexcept { SaveFraValues(); }},
+    {5, 5, ChooseActiveMap},
+    {5, 6, ColourMapMenu},
 };
 
 }  // namespace

@@ -211,6 +211,16 @@ TEST_F(MainMenuTest, TheScreenshotShowsTheMainScreenWithThePullDownClosed) {
   EXPECT_EQ(bytes.substr(162, 80), RowText(startScreen_, 3));
 }
 
+TEST_F(MainMenuTest, TheColourMapEntriesOpenTheirDialogsAndComeBackToTheMainScreen) {
+  // Escape leaves the file dialog without a choice.
+  Choose("W A snap:files Esc");
+  EXPECT_NE(Snap("files"), startScreen_);
+  EXPECT_EQ(ScreenCopy(), startScreen_);
+  Choose("W C snap:ask n Esc");
+  EXPECT_TRUE(ScreenHolds(Snap("ask"), "New Color Map (Y/N) ?"));
+  EXPECT_EQ(ScreenCopy(), startScreen_);
+}
+
 TEST_F(MainMenuTest, DrawFractalWithoutANameRingsOnceAndSavesNothing) {
   const std::uint32_t bells = platform::BellCount();
   // The dialog's defaults, no picture name, draw now; M ends the picture view.
