@@ -1,7 +1,6 @@
 #include "shell/MainMenu.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
