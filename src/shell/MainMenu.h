@@ -25,6 +25,10 @@ ErrorCode PrepareDrawingMode() noexcept;
 // Runs the action of a menu choice, then shows the error box for a pending error.
 void Dispatch(std::uint8_t column, std::uint8_t item) noexcept;
 
+// One run of the menu bar; a choice made with Enter closes the open pull-down and is
+// dispatched. Escape at the bar does nothing.
+void RunMenuOnce() noexcept;
+
 // The menu loop; it is left only through Quit.
 [[noreturn]] void RunMenuLoop() noexcept;
 

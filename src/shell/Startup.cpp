@@ -1,8 +1,8 @@
 #include "shell/Startup.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ComplexMath.h"
@@ -15,15 +15,28 @@
 #include "platform/DosFiles.h"
 #include "platform/FrontEnd.h"
 #include "platform/TextConsole.h"
+#include "platform/VideoCard.h"
 #include "shell/CommandLine.h"
+#include "shell/MainMenu.h"
 #include "shell/ShellState.h"
+#include "shell/StandardWindows.h"
 #include "tui/Input.h"
 #include "tui/TextWindow.h"
 
 namespace shell {
 
+namespace {
+
+// The text mode the display was in when the program started; the end of the program returns
+// to it.
+std::uint16_t startTextMode = 3;
+
+}  // namespace
+
 int RunProgram(int argc, char** argv) {
   platform::SetCloseHandler(QuitProgram);
+  const platform::DisplayMode startMode = platform::CurrentDisplayMode();
+  startTextMode = startMode.kind == platform::DisplayKind::Text ? startMode.modeNumber : 3;
 
   // 1. The units, in this order. The text console needs no set-up of its own. Still to come,
   //    each where its unit lands: the XMS interface and the video driver before the engine,
@@ -63,19 +76,34 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
 
-  // 8.-12. The interactive road: the windows, the main menu and the menu loop.
-  std::fprintf(stderr,
-               "zelvarin: the interactive menu is not built yet; give files to draw or /? for "
-               "help\n");
-  return 1;
+  // 8. The answers of the information screen; no picture yet.
+  shellState.yesNoText = {platform::FixedText<4>("NO"), platform::FixedText<4>("YES")};
+  yesNoText = {"NO", "YES"};
+  shellState.pictureValid = false;
+
+  // 9. The seven standard windows, closed.
+  InitStandardWindows();
+
+  // 10. 320 x 200 at 256 colours, nothing pending, nothing to save.
+  shellState.resolutionIndex = 1;
+  shellState.depthIndex = 0;
+  shellState.selectedMode = 1;
+  shellState.pendingError = error::kNone;
+  shellState.savePictureName = std::string_view{};
+
+  // 11.-12. The main menu; the program leaves its loop only through QuitProgram.
+  BuildMainMenu();
+  ShowMainScreen();
+  RunMenuLoop();
 }
 
 void FinishProgram() {
-  // The standard windows are disposed here once they exist.
+  // Windows first: an open one puts back what it covered.
+  DoneStandardWindows();
   graphics::vesaScreen.Done();
   files::pcxFile.Done();
   engine::DoneFractalParams();
-  graphics::SetBiosMode(3);
+  graphics::SetBiosMode(startTextMode);
   platform::SetTextColour(7);
   platform::SetTextBackground(0);
   platform::ConsoleClear();

@@ -3,12 +3,14 @@
 
 namespace shell {
 
-// Brings the program up; with parameters it runs the command line and gives 0. The interactive
-// road (the menu) is not built yet: without parameters it says so on stderr and gives 1.
+// Brings the program up; with parameters it runs the command line and gives 0. Without, it
+// shows the main menu and runs it until Quit, which ends the program.
 int RunProgram(int argc, char** argv);
 
-// Clears the screen in colour 7 on 0, writes the farewell lines and changes back to the start
-// directory. QuitProgram does this and ends the program.
+// Disposes the standard windows, the screen object, the PCX object and the current fractal,
+// returns to the text mode of the start, clears the screen in colour 7 on 0, writes the
+// farewell lines and changes back to the start directory. QuitProgram does this and ends the
+// program.
 void FinishProgram();
 
 // Ends the program with exit code 0 after FinishProgram. Also the close handler of the front

@@ -7,7 +7,9 @@
 
 #include "TempDirectory.h"
 #include "engine/FractalParams.h"
+#include "host/headless/HeadlessFrontEnd.h"
 #include "platform/DosFiles.h"
+#include "platform/FrontEnd.h"
 #include "platform/TextConsole.h"
 #include "shell/ShellState.h"
 
@@ -40,11 +42,22 @@ TEST(RunProgram, TheBatchRoadStartsTheUnitsAndGivesZero) {
   EXPECT_EQ(engine::fractalParams.outsideRed.view(), "iter");
 }
 
-TEST(RunProgram, WithoutParametersItExplainsThatTheMenuIsMissing) {
+TEST(RunProgram, WithoutParametersItRunsTheMenuUntilQuit) {
+  GTEST_FLAG_SET(death_test_style, "fast");
   testsupport::TempDirectory temp;
-  char program[] = "zelvarin";
-  char* argv[] = {program, nullptr};
-  EXPECT_EQ(RunProgram(1, argv), 1);
+  const auto runMenu = [] {
+    std::string error;
+    auto frontEnd = host::MakeHeadlessFrontEnd("snap:menu D Q", error);
+    platform::AttachFrontEnd(frontEnd.get());
+    char program[] = "zelvarin";
+    char* argv[] = {program, nullptr};
+    RunProgram(1, argv);
+  };
+  EXPECT_EXIT(runMenu(), testing::ExitedWithCode(0), "");
+  std::ifstream snap("menu.txt");
+  std::string firstRow;
+  std::getline(snap, firstRow);
+  EXPECT_EQ(firstRow.substr(0, 24), " Differents  Fractales  ");
 }
 
 TEST(FinishProgram, WritesTheFarewellAndReturnsToTheStartDirectory) {

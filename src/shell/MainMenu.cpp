@@ -1,0 +1,299 @@
+#include "shell/MainMenu.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/DrawFractal.h"
+#include "engine/EngineState.h"
+#include "engine/FractalParams.h"
+#include "graphics/VesaScreen.h"
+#include "graphics/VideoModeTable.h"
+#include "platform/TextConsole.h"
+#include "shell/ColourMapMenus.h"
+#include "shell/InfoScreens.h"
+#include "shell/PictureView.h"
+#include "shell/ShellState.h"
+#include "shell/StandardWindows.h"
+#include "shell/Startup.h"
+#include "shell/ValueDialogs.h"
+
+namespace shell {
+
+tui::MenuBar mainMenu;
+
+namespace {
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kBarBackground = 7;
+constexpr std::uint8_t kMenuColumnCount = 6;
+constexpr std::uint16_t kPullDownWidth = 20;
+constexpr std::uint8_t kValueColour = 15;
+constexpr std::uint8_t kBannerColour = 14;
+
+struct MenuText {
+  std::string_view text;
+  std::uint8_t hotPosition = 1;
+};
+
+// The bar's titles; a title's hot letter follows its hot position (D, F, R, C, W, M).
+constexpr std::array<MenuText, kMenuColumnCount> kTitles = {{
+    {" Differents", 1},
+    {" Fractales", 1},
+    {" Resolution", 1},
+    {" Colors", 1},
+    {" Work", 1},
+    {" Movie & PAR", 1},
+}};
+
+// The pull-down items with the position of their hot letter; empty texts end a column.
+constexpr std::array<std::array<MenuText, 6>, kMenuColumnCount> kItems = {{
+    {{
+        {" Informations    ", 2},
+        {" Videomode       ", 2},
+        {" Screenshot      ", 2},
+        {" Quit            ", 2},
+    }},
+    {{
+        {" Change Fractal  ", 2},
+        {" Special Values  ", 2},
+        {" Draw Fractal    ", 2},
+        {" Draw to End     ", 10},
+        {" Last Fractal    ", 2},
+        {" Original Value  ", 2},
+    }},
+    {{
+        {" 320 x  200      ", 9},
+        {" 640 x  480      ", 9},
+        {" 800 x  600      ", 9},
+        {" 1024 x  768     ", 10},
+        {" 1280 x 1024     ", 9},
+    }},
+    {{
+        {" 256 Colors      ", 2},
+        {" 32768 Colors    ", 2},
+        {" 65535 Colors    ", 2},
+        {" 16.7 Mil Colors ", 2},
+    }},
+    {{
+        {" Zooming in File ", 2},
+        {" Load PCX File   ", 7},
+        {" Load FRA Values ", 2},
+        {" Save FRA Values ", 2},
+        {" Active Color Map", 2},
+        {" Color Map Editor", 2},
+    }},
+    {{
+        {" Make Movie File ", 2},
+        {" Loading FLI file", 2},
+        {" Draw PAR File   ", 2},
+        {" Save in PAR File", 2},
+    }},
+}};
+
+tui::MenuEntry EntryOf(const MenuText& text) {
+  tui::MenuEntry entry;
+  entry.text = platform::FixedText<25>(text.text);
+  entry.hotPosition = text.text.empty() ? 1 : text.hotPosition;
+  return entry;
+}
+
+void RingConsoleBell() noexcept {
+  platform::ConsoleWrite("\a");
+}
+
+// The drawing sequence of the menu: timer around DrawFractal, then the bell.
+void DrawTimed() noexcept {
+  StartCalcTimer();
+  engine::DrawFractal();
+  StopCalcTimer();
+  RingConsoleBell();
+}
+
+void ChangeFractal() noexcept {
+  const std::uint16_t type = ChooseFractalType();
+  if (type != 0) engine::SetFractalType(type);
+  ShowActualValues();
+}
+
+void DrawNewFractal() noexcept {
+  if (!InputValuesDialog()) return;
+  HideMainScreen();
+  shellState.pendingError = PrepareDrawingMode();
+  if (shellState.pendingError != error::kNone) {
+    // The values from the dialog stay; nothing is drawn or saved.
+    ShowMainScreen();
+    return;
+  }
+  shellState.pictureValid = true;
+  shellState.calcTotal = 0.0L;
+  DrawTimed();
+  SavePictureAndValues(shellState.savePictureName.view());
+  ViewPicture();
+}
+
+// Reopening can fail for several reasons; the menu reports them all as missing XMS memory.
+bool ReopenPicture() noexcept {
+  if (graphics::vesaScreen.ReopenGraphics() == error::kNone) return true;
+  ShowMainScreen();
+  shellState.pendingError = error::kXmsMemory;
+  return false;
+}
+
+void DrawToEnd() noexcept {
+  if (!shellState.pictureValid) return;
+  HideMainScreen();
+  if (!ReopenPicture()) return;
+  // calcTotal keeps growing over every run of the same picture.
+  DrawTimed();
+  ViewPicture();
+}
+
+void LastFractal() noexcept {
+  HideMainScreen();
+  if (ReopenPicture()) ViewPicture();
+}
+
+std::string RightAligned(unsigned value, std::size_t width) {
+  std::string text = std::to_string(value);
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+// The row of the choice, or null while the indices name none (they always do from the menu).
+const graphics::VideoMode* SelectedRow() noexcept {
+  if (!graphics::IsVideoModeRow(shellState.selectedMode)) return nullptr;
+  return &graphics::VideoModeRow(shellState.selectedMode);
+}
+
+void SelectMode() noexcept {
+  shellState.selectedMode =
+      static_cast<std::uint16_t>(shellState.depthIndex * 5 + shellState.resolutionIndex);
+  actualValuesWindow.SetColours(actualValuesWindow.frameColour, actualValuesWindow.background);
+}
+
+void ChooseResolution(std::uint8_t resolution) noexcept {
+  shellState.resolutionIndex = resolution;
+  SelectMode();
+  const graphics::VideoMode* row = SelectedRow();
+  if (row == nullptr) return;
+  const std::string text =
+      "Resolution    : " + RightAligned(row->width, 4) + "x" + RightAligned(row->height, 4);
+  actualValuesWindow.WriteText(2, 3, text, kValueColour);
+}
+
+void ChooseDepth(std::uint8_t item) noexcept {
+  shellState.depthIndex = static_cast<std::uint8_t>(item - 1);
+  SelectMode();
+  const graphics::VideoMode* row = SelectedRow();
+  if (row == nullptr) return;
+  // The depth texts all have 15 characters, so a shorter one covers a longer one.
+  const std::string text = "Colors        : " + std::string(DepthText(row->bitsPerPixel));
+  actualValuesWindow.WriteText(38, 3, text, kValueColour);
+}
+
+struct DispatchRow {
+  std::uint8_t column;
+  std::uint8_t item;
+  void (*action)() noexcept;
+};
+
+// What each menu choice does. Not built yet, and so absent: 6,1 Make Movie File and 6,2 Loading
+// FLI file, 6,3 Draw PAR File and 6,4 Save in PAR File.
+constexpr DispatchRow kDispatchTable[] = {
+    {1, 1, []() noexcept { ShowInformation(); }},
+    {1, 2, []() noexcept { ShowVideoModes(); }},
+    {1, 3, []() noexcept { SaveScreenText(); }},
+    {1, 4, []() noexcept { QuitProgram(); }},
+    {2, 1, ChangeFractal},
+    {2, 2, []() noexcept { SpecialValuesDialog(); }},
+    {2, 3, DrawNewFractal},
+    {2, 4, DrawToEnd},
+    {2, 5, LastFractal},
+    {2, 6, []() noexcept { ShowOriginalValues(engine::fractalParams.fractalType); }},
+    {3, 1, []() noexcept { ChooseResolution(1); }},
+    {3, 2, []() noexcept { ChooseResolution(2); }},
+    {3, 3, []() noexcept { ChooseResolution(3); }},
+    {3, 4, []() noexcept { ChooseResolution(4); }},
+    {3, 5, []() noexcept { ChooseResolution(5); }},
+    {4, 1, []() noexcept { ChooseDepth(1); }},
+    {4, 2, []() noexcept { ChooseDepth(2); }},
+    {4, 3, []() noexcept { ChooseDepth(3); }},
+    {4, 4, []() noexcept { ChooseDepth(4); }},
+    {5, 1, []() noexcept { ZoomingInFile(); }},
+    {5, 2, []() noexcept { LoadPcxFile(); }},
+    {5, 3, []() noexcept { LoadFraValues(); }},
+    {5, 4, []() noexcept { SaveFraValues(); }},
+    {5, 5, ChooseActiveMap},
+    {5, 6, ColourMapMenu},
+};
+
+}  // namespace
+
+void BuildMainMenu() noexcept {
+  std::array<tui::MenuEntry, tui::kMenuColumns> titles{};
+  std::array<tui::MenuColumn, tui::kMenuColumns> items{};
+  for (auto& title : titles) title.hotPosition = 1;
+  for (auto& column : items) {
+    for (auto& item : column) item.hotPosition = 1;
+  }
+  for (std::size_t c = 0; c < kTitles.size(); ++c) {
+    titles[c] = EntryOf(kTitles[c]);
+    for (std::size_t i = 0; i < kItems[c].size(); ++i) items[c][i] = EntryOf(kItems[c][i]);
+  }
+  // With the titles 12 columns apart, the last pull-down would pass column 80; the bar moves it
+  // left to end there (columns 60 to 80).
+  mainMenu.Init(1, 1, 80, 2, kBarBackground, kMenuColumnCount, kPullDownWidth, titles, items);
+}
+
+void ShowMainScreen() noexcept {
+  // Back from a road that left the main screen up: take it down first, so the text mode set
+  // below (which clears the screen) is followed by a full redraw.
+  if (mainMenu.isShown || actualValuesWindow.isOpen) HideMainScreen();
+  graphics::vesaScreen.CloseGraphics();
+  // Writing the bottom-right cell never scrolls this console; nothing to switch.
+  mainMenu.DrawBar();
+  actualValuesWindow.Open();
+  ShowActualValues();
+  actualValuesWindow.WriteFooter(BannerText(), kBannerColour);
+}
+
+void HideMainScreen() noexcept {
+  mainMenu.HideBar();
+  actualValuesWindow.Close();
+}
+
+ErrorCode PrepareDrawingMode() noexcept {
+  const graphics::VideoMode* row = SelectedRow();
+  if (row == nullptr) return error::kVesaMode;
+  const ErrorCode result = graphics::vesaScreen.SetMode(row->width, row->height, row->bitsPerPixel);
+  engine::SetWindow(0, 0, row->width, row->height);
+  engine::SetCalcPosition(0, 0);
+  engine::SetVideoMode(static_cast<std::uint8_t>(shellState.selectedMode), row->bitsPerPixel);
+  return result;
+}
+
+void Dispatch(std::uint8_t column, std::uint8_t item) noexcept {
+  for (const DispatchRow& row : kDispatchTable) {
+    if (row.column == column && row.item == item) {
+      row.action();
+      break;
+    }
+  }
+  ShowErrorBox();
+}
+
+void RunMenuOnce() noexcept {
+  tui::MenuChoice choice;
+  mainMenu.Run(choice);
+  // Escape at the bar gives column 0 and item 0 with key 27: nothing to do.
+  if (choice.key != kEnter) return;
+  mainMenu.CloseCurrent();
+  Dispatch(choice.column, choice.item);
+}
+
+void RunMenuLoop() noexcept {
+  for (;;) RunMenuOnce();
+}
+
+}  // namespace shell
