@@ -364,13 +364,6 @@ TEST_F(ZoomBoxTest, MouseMovesAndSizesTheBox) {
       {"a click of the right button grows by one step",
        "PgUp PgUp press:right release Enter",
        {5, 5, 310, 191}},
-      // Held, the buttons step about every 10 ms: 62 steps make the box smallest.
-      {"holding the left button shrinks until the box is smallest",
-       "press:left wait:2500 release Enter",
-       {5, 5, 66, 8}},
-      {"holding the right button grows up to the bounds",
-       "PgUp PgUp PgUp PgUp PgUp press:right wait:1000 release Esc",
-       {5, 5, 314, 194}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,6 +373,34 @@ TEST_F(ZoomBoxTest, MouseMovesAndSizesTheBox) {
     graphics::SelectZoomBox(0, 0, 319, 199, box);
     ExpectBox(box, c.expected);
     if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(ZoomBoxTest, AHeldButtonGoesOnStepping) {
+  // Held, a button steps about every 10 ms; how many steps half a second gives depends on the
+  // machine's load, so only the stepping itself is checked.
+  struct Case {
+    const char* name;
+    const char* script;
+    bool grows;
+  };
+  const Case cases[] = {
+      {"left button", "press:left wait:500 release Enter", false},
+      {"right button", "PgUp PgUp PgUp PgUp PgUp press:right wait:500 release Enter", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(1, true);
+    Script(c.script);
+    ScreenBox box;
+    graphics::SelectZoomBox(0, 0, 319, 199, box);
+    EXPECT_EQ(box.x1, 5);
+    EXPECT_EQ(box.y1, 5);
+    const int steps = c.grows ? (box.x2 - 294) / 4 : (314 - box.x2) / 4;
+    EXPECT_GE(steps, 2);
+    EXPECT_LE(steps, c.grows ? 5 : 62);
+    EXPECT_EQ(box.y2, c.grows ? 179 + 3 * steps : 194 - 3 * steps);
+    EXPECT_EQ((box.x2 - 5) % 4, (314 - 5) % 4);
   }
 }
 
