@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/Colouring.h"
+#include "engine/DrawingColourMap.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/IterationFormulas.h"
@@ -226,6 +227,7 @@ void DrawFractal() noexcept {
   params.sphereScale = 1.0L / (3.0L / (params.xMax - params.xMin));
 
   SelectFormula();
+  LoadDrawingColourMap();
 
   state.interrupted = 0;
 

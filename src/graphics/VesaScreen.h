@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "graphics/Palette.h"
 #include "graphics/XmsBlock.h"
@@ -11,6 +12,8 @@
 #include "platform/FrontEnd.h"
 
 namespace graphics {
+
+struct DacAccess;
 
 // The colour handed to the pixel routines: at 8 bits byte 0 is the palette index (bytes 1 and 2
 // are ignored); at 15, 16 and 24 bits red, green, blue, each 0..255.
@@ -98,6 +101,12 @@ class VesaScreen {
                     std::uint8_t& blue) noexcept;
   void GreySum(std::uint16_t first, std::uint16_t count) noexcept;
 
+  // Colour maps (ColourMapScreen.cpp). Loading fills `palette` from the file and, on success,
+  // the whole DAC (error 3 otherwise, DAC untouched); saving fills `palette` from the DAC and
+  // writes it (error 4 on failure). So `palette` always holds the map last loaded or saved.
+  ErrorCode LoadColourMap(std::string_view fileName) noexcept;
+  ErrorCode SaveColourMap(std::string_view fileName) noexcept;
+
   // The picture while the text menu is shown (ScreenSave.cpp).
   ErrorCode SaveScreen() noexcept;
   ErrorCode RestoreScreen() noexcept;
@@ -122,6 +131,9 @@ class VesaScreen {
 };
 
 extern VesaScreen vesaScreen;
+
+// The colour maps' DAC operations bound to vesaScreen's DAC functions.
+const DacAccess& ScreenDac() noexcept;
 
 inline void VesaScreen::PutPixel(std::int32_t x, std::int32_t y, const Colour3& colour) noexcept {
   // Unsigned arithmetic: a coordinate outside the screen gives some address, never overflow.

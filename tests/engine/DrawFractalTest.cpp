@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <vector>
 
+#include "TempDirectory.h"
 #include "engine/ComplexMath.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
@@ -211,6 +213,32 @@ TEST_F(DrawFractalTest, WindowLargerThanTheScreenDrawsOnlyTheScreen) {
   engine::DrawFractal();
   EXPECT_EQ(fractalParams.interrupted, 0);
   EXPECT_EQ(fractalParams.calcPosY, 259);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawFractalTest, TheValuesColourMapIsLoadedBeforeDrawing) {
+  testsupport::TempDirectory temp;
+  {
+    std::ofstream map("RED.MAP", std::ios::binary);
+    for (int i = 0; i < 256; ++i) map << 252 << "  " << 0 << "  " << 4 << "  \r\n";
+  }
+  Prepare(1, 0);
+  engine::SetMaxIter(10);
+  engine::SetMapFile("RED.MAP");
+  engine::DrawFractal();
+  EXPECT_EQ(graphics::vesaScreen.palette.entries[5].red, 63);
+  EXPECT_EQ(graphics::vesaScreen.palette.entries[5].blue, 1);
+  std::uint8_t r = 0, g = 0, b = 0;
+  graphics::vesaScreen.GetDacColour(5, r, g, b);
+  EXPECT_EQ(r, 63);
+
+  // A map that does not exist is skipped and the palette stays.
+  engine::SetMapFile("NONE.MAP");
+  engine::DrawFractal();
+  EXPECT_EQ(graphics::vesaScreen.palette.entries[5].red, 63);
 }
 
 }  // namespace

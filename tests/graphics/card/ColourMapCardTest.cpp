@@ -10,6 +10,7 @@
 #include "TempDirectory.h"
 #include "graphics/ColourMap.h"
 #include "graphics/PlatformDac.h"
+#include "graphics/VesaScreen.h"
 #include "platform/Machine.h"
 #include "platform/VideoCard.h"
 
@@ -129,6 +130,29 @@ TEST_F(ColourMapCard, SmallDivisorsStillSaveAValidMap) {
   Palette back;
   ASSERT_EQ(graphics::ParseColourMap(ReadFile("SMALL.MAP"), back), 0);
   EXPECT_EQ(std::memcmp(back.bytes(), platform::DacRegisters(), 768), 0);
+}
+
+// The screen's own operations: its palette is the map last loaded, or the DAC last saved.
+TEST_F(ColourMapCard, ScreenPaletteHoldsTheLoadedOrSavedMap) {
+  graphics::VesaScreen& screen = graphics::vesaScreen;
+  platform::BiosSetVideoMode(0x13);
+  {
+    std::ofstream out("ONE.MAP", std::ios::binary);
+    out << "4 8 12\r\n";
+  }
+  ASSERT_EQ(screen.LoadColourMap("ONE.MAP"), 0);
+  EXPECT_EQ(screen.palette.entries[0].blue, 3);
+  EXPECT_EQ(screen.palette.entries[1].red, 0);
+  ExpectCardRegister(0, {1, 2, 3});
+
+  screen.SetDacColour(5, 10, 20, 30);
+  ASSERT_EQ(screen.SaveColourMap("TWO.MAP"), 0);
+  EXPECT_EQ(screen.palette.entries[5].green, 20);
+  EXPECT_EQ(std::memcmp(screen.palette.bytes(), platform::DacRegisters(), 768), 0);
+
+  EXPECT_EQ(screen.LoadColourMap("MISSING.MAP"), 3);
+  ExpectCardRegister(5, {10, 20, 30});
+  EXPECT_EQ(screen.SaveColourMap("NO-SUCH-DIR/X.MAP"), 4);
 }
 
 }  // namespace

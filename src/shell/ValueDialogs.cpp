@@ -1,0 +1,398 @@
+#include "shell/ValueDialogs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "engine/EngineState.h"
+#include "engine/FractalParams.h"
+#include "engine/FractalTypeTable.h"
+#include "graphics/ColourMap.h"
+#include "graphics/VideoModeTable.h"
+#include "platform/Extended.h"
+#include "shell/FileSelect.h"
+#include "shell/ShellState.h"
+#include "shell/StandardWindows.h"
+#include "tui/EditField.h"
+#include "tui/Input.h"
+#include "tui/TextHelpers.h"
+
+namespace shell {
+
+namespace {
+
+using engine::fractalParams;
+using platform::Extended;
+
+constexpr std::uint8_t kTextColour = 15;
+constexpr std::uint8_t kHeadingColour = 4;
+constexpr std::uint8_t kPromptColour = 14;
+constexpr std::uint8_t kHighlightBackground = 4;
+constexpr char kDegreeSign = '\xF8';
+
+constexpr std::uint16_t kKeyEnter = 0x1C0D;
+constexpr std::uint16_t kKeyEscape = 0x011B;
+constexpr std::uint16_t kKeyUp = 0x48E0;
+constexpr std::uint16_t kKeyDown = 0x50E0;
+constexpr std::uint16_t kKeyLeft = 0x4BE0;
+constexpr std::uint16_t kKeyRight = 0x4DE0;
+
+// Fixed-point notation without leading blanks, with the given number of decimals.
+std::string Fixed(Extended value, int decimals) {
+  const int length = std::snprintf(nullptr, 0, "%.*Lf", decimals, value);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.*Lf", decimals, value);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::string RightAligned(int value, std::size_t width) {
+  std::string text = std::to_string(value);
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+// The row of the video mode table that the menu has chosen; row 1 for a number outside it.
+const graphics::VideoMode& SelectedModeRow() {
+  const int row = graphics::IsVideoModeRow(shellState.selectedMode) ? shellState.selectedMode : 1;
+  return graphics::VideoModeRow(row);
+}
+
+// Writes a value line cut to the window's inside: texts from a loaded file can be long, and a
+// line running on over the frame would spill outside the window.
+void PutLine(const tui::TextWindow& window, int x, int y, std::string_view text,
+             std::uint8_t colour = kTextColour) {
+  const int room = window.innerWidth + 1 - x;
+  if (room <= 0) return;
+  window.WriteText(x, y, text.substr(0, static_cast<std::size_t>(room)), colour);
+}
+
+// Asks until the answer is not empty and the setter accepts it; the setter stores the text.
+void AskFormula(const tui::TextWindow& window, std::string_view prompt, int row,
+                std::string_view current, std::uint8_t (*setter)(std::string_view) noexcept) {
+  const std::string defaultText(current);
+  for (;;) {
+    const platform::FixedText<80> answer = window.EditField(prompt, 2, row, 68, defaultText);
+    if (!answer.empty() && setter(answer) == 0) return;
+  }
+}
+
+// Reads keys until one of the style letters or Enter; gives the drawing style.
+std::uint8_t AskDrawStyle() {
+  for (;;) {
+    std::uint8_t key = tui::GetConsoleKey();
+    if (key == 0) {
+      // The second code of an extended key is a scan code, not a letter (Down gives "P").
+      tui::GetConsoleKey();
+      continue;
+    }
+    if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
+    switch (key) {
+      case 13:
+      case 'F':
+        return 1;
+      case 'N':
+        return 0;
+      case 'S':
+        return 2;
+      case 'P':
+        return 3;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string_view DepthText(int bitsPerPixel) noexcept {
+  switch (bitsPerPixel) {
+    case 8:
+      return "256 colors     ";
+    case 15:
+      return "32678 colors   ";
+    case 16:
+      return "65355 colors   ";
+    case 24:
+      return "16.7 mil colors";
+    default:
+      return "?";
+  }
+}
+
+void ShowActualValues() noexcept {
+  const tui::TextWindow& w = actualValuesWindow;
+  const engine::FractalParams& p = fractalParams;
+  const engine::FractalTypeEntry& type = engine::FractalType(p.fractalType);
+  const graphics::VideoMode& mode = SelectedModeRow();
+  constexpr int left = 2;
+  constexpr int right = 38;
+
+  w.SetColours(w.frameColour, w.background);
+  w.ClearInside();
+
+  PutLine(w, left, 1, "Fractal Typ   : " + std::string(type.name));
+  PutLine(w, right, 1, "Calculation Time : " + FormatCalcTime());
+  PutLine(w, left, 2, "Max Iteration : " + std::to_string(p.maxIter));
+  PutLine(w, right, 2, "Bailout       : " + Fixed(p.bailout, 6));
+  PutLine(w, left, 3,
+          "Resolution    : " + RightAligned(mode.width, 4) + "x" + RightAligned(mode.height, 4));
+  PutLine(w, right, 3, "Colors        : " + std::string(DepthText(mode.bitsPerPixel)));
+  PutLine(w, left, 4, "MAP file      : " + std::string(p.mapFile.view()));
+  PutLine(w, left, 5, "Function F1(Z) : " + std::string(engine::FunctionName(p.functionCodes[0])));
+  PutLine(w, right, 5, "Function F2(Z) : " + std::string(engine::FunctionName(p.functionCodes[1])));
+
+  w.WriteCentred(6, "Corner Values", kHeadingColour);
+  PutLine(w, left, 7, "xmin : " + Fixed(p.xMin, 18));
+  PutLine(w, right, 7, "xmax : " + Fixed(p.xMax, 18));
+  PutLine(w, left, 8, "ymin : " + Fixed(p.yMin, 18));
+  PutLine(w, right, 8, "ymax : " + Fixed(p.yMax, 18));
+
+  w.WriteCentred(9, "Special Values", kHeadingColour);
+  for (int i = 0; i < 4; ++i) {
+    if (type.labels[i].empty()) continue;
+    PutLine(w, i % 2 == 0 ? left : right, 10 + i / 2,
+            std::string(type.labels[i]) + Fixed(p.params[i], 16));
+  }
+
+  w.WriteCentred(12, "Parser String IF calculated Iter < MaxIter OUTSIDE", kHeadingColour);
+  PutLine(w, left, 13, "Red   : " + std::string(p.outsideRed.view()));
+  PutLine(w, left, 14, "Green : " + std::string(p.outsideGreen.view()));
+  PutLine(w, left, 15, "Blue  : " + std::string(p.outsideBlue.view()));
+  w.WriteCentred(16, "Parser String IF calculated Iter = MaxIter INSIDE", kHeadingColour);
+  PutLine(w, left, 17, "Red   : " + std::string(p.insideRed.view()));
+  PutLine(w, left, 18, "Green : " + std::string(p.insideGreen.view()));
+  PutLine(w, left, 19, "Blue  : " + std::string(p.insideBlue.view()));
+
+  PutLine(w, left, 20, "Calc at posx : " + std::to_string(p.calcPosX));
+  PutLine(w, right, 20, "Calc at posy : " + std::to_string(p.calcPosY));
+  if (p.drawStyle == 2) {
+    PutLine(w, left, 21, "X-Axis       : " + Fixed(p.rotateX, 8) + kDegreeSign);
+    PutLine(w, right, 21, "Y-Axis       : " + Fixed(p.rotateY, 8) + kDegreeSign);
+  }
+}
+
+bool InputValuesDialog() noexcept {
+  const tui::TextWindow& w = inputValuesWindow;
+  engine::FractalParams& p = fractalParams;
+  const engine::FractalTypeEntry& type = engine::FractalType(p.fractalType);
+  inputValuesWindow.Open();
+  int r = 1;
+
+  const std::uint16_t maxIter =
+      tui::EditInteger(w, "Max Iteration  : ", 2, r, 10, std::to_string(p.maxIter));
+  const Extended bailout = tui::EditReal(w, "Bailout : ", 35, r, 18, Fixed(p.bailout, 4));
+  r += 2;
+  const Extended xMin = tui::EditReal(w, "xmin  : ", 2, r, 20, Fixed(p.xMin, 18));
+  const Extended xMax = tui::EditReal(w, "xmax  : ", 35, r, 20, Fixed(p.xMax, 18));
+  ++r;
+  const Extended yMin = tui::EditReal(w, "ymin  : ", 2, r, 20, Fixed(p.yMin, 18));
+  const Extended yMax = tui::EditReal(w, "ymax  : ", 35, r, 20, Fixed(p.yMax, 18));
+  ++r;
+
+  std::array<platform::FixedText<20>, 4> functions{};
+  const int fnCount = std::min<int>(type.fnCount, static_cast<int>(functions.size()));
+  for (int slot = 0; slot < fnCount; ++slot) {
+    const std::string current(engine::FunctionName(p.functionCodes[slot]));
+    platform::FixedText<80> answer;
+    do {
+      answer = w.EditField("Function to Calc : ", 2, r, 10, current);
+    } while (answer.empty());
+    functions[slot] = answer.view();
+    ++r;
+  }
+
+  std::array<Extended, 4> params = p.params;
+  if (!type.labels[0].empty()) {
+    ++r;
+    for (int i = 0; i < 4; ++i) {
+      if (type.labels[i].empty()) continue;
+      params[i] = tui::EditReal(w, type.labels[i], 2, r, 18, Fixed(p.params[i], 14));
+      ++r;
+    }
+  }
+
+  const bool allChannels = SelectedModeRow().bitsPerPixel > 8;
+  w.WriteCentred(r, " Parser when calculated Iter < Max Iteration OUTSIDE", kPromptColour);
+  ++r;
+  AskFormula(w, "Red   : ", r++, p.outsideRed.view(), engine::SetOutsideRed);
+  if (allChannels) {
+    AskFormula(w, "Green : ", r++, p.outsideGreen.view(), engine::SetOutsideGreen);
+    AskFormula(w, "Blue  : ", r++, p.outsideBlue.view(), engine::SetOutsideBlue);
+  }
+  w.WriteCentred(r, " Parser when calculated Iter = Max Iteration INSIDE", kPromptColour);
+  ++r;
+  AskFormula(w, "Red   : ", r++, p.insideRed.view(), engine::SetInsideRed);
+  if (allChannels) {
+    AskFormula(w, "Green : ", r++, p.insideGreen.view(), engine::SetInsideGreen);
+    AskFormula(w, "Blue  : ", r++, p.insideBlue.view(), engine::SetInsideBlue);
+  }
+
+  w.WriteText(2, r, "Draw (N)ormal, (P)review, (S)phere or (F)ast Style ?   (F)", kTextColour);
+  const std::uint8_t style = AskDrawStyle();
+  ++r;
+  if (style == 0 || style == 1) {
+    w.WriteText(2, r, "Draw with Preview ? (N)", kTextColour);
+    engine::SetPreviewFirst(tui::YesNo(false) ? 1 : 0);
+    ++r;
+  } else if (style == 2) {
+    p.rotateX = tui::EditReal(w, "Degree for X-Axis : ", 2, r, 10, Fixed(p.rotateX, 8));
+    p.rotateY = tui::EditReal(w, "Degree for Y-Axis : ", 35, r, 10, Fixed(p.rotateY, 8));
+    ++r;
+  }
+  w.WriteText(2, r, "Drawing Fractal Invers ? (N)", kTextColour);
+  engine::SetInvert(tui::YesNo(false) ? 1 : 0);
+  ++r;
+
+  shellState.savePictureName = platform::FixedText<8>();
+  w.WriteText(2, r, "Save Picture of Fractal ? (N)", kTextColour);
+  ++r;
+  if (tui::YesNo(false)) {
+    do {
+      shellState.savePictureName = w.EditField("Name of the File : ", 2, r, 8, "").view();
+    } while (shellState.savePictureName.empty() ||
+             tui::FileExists(std::string(shellState.savePictureName.view()) + ".PCX"));
+    ++r;
+  }
+
+  w.WriteCentred(r, "Draw Fractal now ? (Y)", kPromptColour);
+  if (!tui::YesNo(true)) {
+    inputValuesWindow.Close();
+    ShowActualValues();
+    return false;
+  }
+  engine::SetMaxIter(maxIter);
+  engine::SetBailout(bailout);
+  engine::SetCorners(xMin, yMin, xMax, yMax);
+  engine::SetParams(params[0], params[1], params[2], params[3]);
+  engine::SetDrawStyle(style);
+  for (int slot = 0; slot < fnCount; ++slot) {
+    engine::SetFunction(static_cast<std::uint8_t>(slot + 1), functions[slot].view());
+  }
+  engine::SetMapFile(graphics::activeMapName.view());
+  inputValuesWindow.Close();
+  return true;
+}
+
+void SpecialValuesDialog() noexcept {
+  const tui::TextWindow& w = choiceWindow;
+  engine::SpecialValues& s = engine::specialValues;
+  choiceWindow.Open();
+  const std::uint8_t labelColour = w.frameColour;
+  w.WriteText(2, 3, "Invert Factor  : ", labelColour);
+  w.WriteText(2, 4, "Invert X Axis  : ", labelColour);
+  w.WriteText(2, 5, "Invert Y Axis  : ", labelColour);
+  w.WriteText(2, 7, "Decomp Colors  : ", labelColour);
+  w.WriteText(2, 9, "Biomorph Color : ", labelColour);
+  w.WriteCentred(10, "Potential Values", kPromptColour);
+  w.WriteText(2, 11, "Maxcolor       : ", labelColour);
+  w.WriteText(2, 12, "Slope          : ", labelColour);
+
+  constexpr int x = 20;
+  s.invertFactor = tui::EditReal(w, "", x, 3, 12, Fixed(s.invertFactor, 8));
+  s.invertX = tui::EditReal(w, "", x, 4, 12, Fixed(s.invertX, 8));
+  s.invertY = tui::EditReal(w, "", x, 5, 12, Fixed(s.invertY, 8));
+  // Integers keep their low 16 bits, read back as signed values.
+  const auto askInteger = [&](int row, std::int16_t current) {
+    return static_cast<std::int16_t>(tui::EditInteger(w, "", x, row, 5, std::to_string(current)));
+  };
+  s.decompColors = askInteger(7, s.decompColors);
+  s.biomorphColor = askInteger(9, s.biomorphColor);
+  s.potentialMaxColor = askInteger(11, s.potentialMaxColor);
+  s.potentialSlope = askInteger(12, s.potentialSlope);
+  choiceWindow.Close();
+}
+
+std::uint16_t ChooseFractalType() noexcept {
+  constexpr int kRows = 23;
+  constexpr int kColumns = 4;
+  const tui::TextWindow& w = choiceWindow;
+  const auto typeAt = [](int row, int column) { return row * kColumns + column + 1; };
+  const auto draw = [&](int row, int column, bool highlighted) {
+    w.SetColours(kTextColour, highlighted ? kHighlightBackground : w.background);
+    w.WriteText(column * 20 + 2, row + 1, engine::FractalType(typeAt(row, column)).name,
+                kTextColour);
+    w.SetColours(w.textColour, w.background);
+  };
+
+  choiceWindow.Open();
+  for (int t = 1; t <= engine::kFractalTypeCount; ++t)
+    draw((t - 1) / kColumns, (t - 1) % kColumns, false);
+  int row = 0;
+  int column = 0;
+  draw(row, column, true);
+
+  std::uint16_t key = 0;
+  while (key != kKeyEnter && key != kKeyEscape) {
+    if (!tui::KeyWaiting()) continue;
+    key = tui::ReadKeyCode();
+    int newRow = row;
+    int newColumn = column;
+    switch (key) {
+      case kKeyUp:
+        newRow = row == 0 ? kRows - 1 : row - 1;
+        break;
+      case kKeyDown:
+        newRow = row == kRows - 1 ? 0 : row + 1;
+        break;
+      case kKeyLeft:
+        newColumn = column == 0 ? kColumns - 1 : column - 1;
+        break;
+      case kKeyRight:
+        newColumn = column == kColumns - 1 ? 0 : column + 1;
+        break;
+      default:
+        break;
+    }
+    // A move onto an empty cell is undone.
+    if ((newRow != row || newColumn != column) &&
+        typeAt(newRow, newColumn) <= engine::kFractalTypeCount) {
+      draw(row, column, false);
+      row = newRow;
+      column = newColumn;
+      draw(row, column, true);
+    }
+  }
+  choiceWindow.Close();
+  return key == kKeyEnter ? static_cast<std::uint16_t>(typeAt(row, column)) : 0;
+}
+
+void ShowOriginalValues(std::uint16_t typeNumber) noexcept {
+  const tui::TextWindow& w = originalValuesWindow;
+  const engine::FractalTypeEntry& type = engine::FractalType(typeNumber);
+  constexpr int left = 2;
+  constexpr int right = 35;
+  originalValuesWindow.Open();
+  w.WriteText(left, 2, "Fractal Typ : " + std::string(type.name), kTextColour);
+  w.WriteText(left, 3, "Bailout     : " + Fixed(type.bailout, 6), kTextColour);
+  w.WriteCentred(5, "Corner Values", kPromptColour);
+  w.WriteText(left, 6, "xmin : " + Fixed(type.xMin, 6), kTextColour);
+  w.WriteText(right, 6, "xmax : " + Fixed(type.xMax, 6), kTextColour);
+  w.WriteText(left, 7, "ymin : " + Fixed(type.yMin, 6), kTextColour);
+  w.WriteText(right, 7, "ymax : " + Fixed(type.yMax, 6), kTextColour);
+  w.WriteCentred(9, "Special Values", kPromptColour);
+  for (int i = 0; i < 4; ++i) {
+    if (type.labels[i].empty()) continue;
+    w.WriteText(i % 2 == 0 ? left : right, 10 + i / 2,
+                std::string(type.labels[i]) + Fixed(type.defaultParams[i], 6), kTextColour);
+  }
+  tui::WaitKeyOrClick();
+  originalValuesWindow.Close();
+}
+
+std::string AskName() noexcept {
+  messageWindow.Open();
+  std::string name;
+  // An answer that is only a directory ("PICS\") has no name part: it is asked again too, so
+  // the caller always gets a name.
+  while (name.empty()) {
+    const platform::FixedText<8> answer = messageWindow.EditField("Name : ", 5, 4, 8, "").view();
+    if (!answer.empty()) name = FileBaseName(answer.view());
+  }
+  messageWindow.Close();
+  return name;
+}
+
+}  // namespace shell

@@ -1,0 +1,386 @@
+// The window front end on a real (virtual) display: what the window shows, read back from the
+// renderer, and how its events reach the emulated keyboard and mouse.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempDirectory.h"
+#include "host/sdl/SdlFrontEnd.h"
+#include "platform/FrontEnd.h"
+#include "platform/Keyboard.h"
+#include "platform/Machine.h"
+#include "platform/Mouse.h"
+#include "platform/TextConsole.h"
+#include "platform/VideoCard.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SdlWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetMachine();
+    std::string error;
+    frontEnd = host::SdlFrontEnd::Create(error);
+    if (!frontEnd) GTEST_SKIP() << "no display to test in: " << error;
+    platform::AttachFrontEnd(frontEnd.get());
+    // Let the server's own first events (exposure, the pointer entering) come and go.
+    const auto end = Clock::now() + std::chrono::milliseconds(60);
+    while (Clock::now() < end) frontEnd->Pump(true, false);
+  }
+  void TearDown() override {
+    platform::AttachFrontEnd(nullptr);
+    frontEnd.reset();
+    platform::ResetMachine();
+  }
+
+  host::SdlPicture ReadBack() {
+    host::SdlPicture picture;
+    EXPECT_TRUE(frontEnd->ReadBackWindow(picture));
+    return picture;
+  }
+
+  // Pumps until the drawable has the size (window managers and servers answer a resize late).
+  bool WaitForDrawable(int width, int height) {
+    const auto end = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < end) {
+      frontEnd->Pump(true, false);
+      int w = 0, h = 0;
+      frontEnd->DrawableSize(w, h);
+      if (w == width && h == height) return true;
+    }
+    return false;
+  }
+
+  void PushEvent(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+  void PushKey(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = sym;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    PushEvent(event);
+  }
+
+  void PushText(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+    PushEvent(event);
+  }
+
+  void PushMotion(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    PushEvent(event);
+  }
+
+  // Reads the queue without pumping the window again.
+  std::vector<std::uint16_t> TakeKeys() {
+    platform::AttachFrontEnd(nullptr);
+    std::vector<std::uint16_t> codes;
+    while (platform::KeyboardPending() > 0) codes.push_back(platform::BiosReadKey());
+    platform::AttachFrontEnd(frontEnd.get());
+    return codes;
+  }
+
+  std::unique_ptr<host::SdlFrontEnd> frontEnd;
+};
+
+std::uint32_t At(const host::SdlPicture& picture, int x, int y) {
+  return picture.pixels[static_cast<std::size_t>(y) * picture.width + x] & 0xFFFFFF;
+}
+
+// Every window pixel of the placed picture shows the frame's pixel it covers, and the margins
+// around it are black. Gives the number of mismatching pixels.
+int CompareScaled(const host::SdlPicture& window, const std::vector<std::uint32_t>& frame,
+                  int frameWidth, int frameHeight, const host::SdlFrontEnd::Placement& place) {
+  int mismatches = 0;
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      const bool inside =
+          x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
+      std::uint32_t expected = 0;
+      if (inside) {
+        const int fx = (x - place.x) * frameWidth / place.width;
+        const int fy = (y - place.y) * frameHeight / place.height;
+        expected = frame[static_cast<std::size_t>(fy) * frameWidth + fx] & 0xFFFFFF;
+      }
+      mismatches += At(window, x, y) != expected;
+    }
+  }
+  return mismatches;
+}
+
+void WriteCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
+  std::uint8_t* cells = platform::TextMemoryForWrite();
+  const int at = ((row - 1) * platform::kTextColumns + column - 1) * 2;
+  cells[at] = character;
+  cells[at + 1] = attribute;
+}
+
+// Mode 13h with a line in a colour of three different levels, and a pixel at each corner.
+void DrawTestPicture() {
+  platform::BiosSetVideoMode(0x13);
+  const std::uint8_t levels[6] = {63, 32, 10, 5, 50, 25};
+  platform::DacSetBlock(40, 2, levels);
+  std::uint8_t* screen = platform::VideoWindow(0);
+  platform::NoteScreenWrite();
+  for (int x = 0; x < 320; ++x) screen[100 * 320 + x] = 40;
+  screen[0] = 41;
+  screen[319] = 41;
+  screen[199 * 320] = 41;
+  screen[199 * 320 + 319] = 15;
+}
+
+std::vector<std::uint32_t> RenderedGraphics() {
+  const platform::DisplayMode mode = platform::CurrentDisplayMode();
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(mode.width) * mode.height);
+  platform::RenderGraphics(pixels.data());
+  return pixels;
+}
+
+TEST_F(SdlWindow, OpensAtTheTextScreenSizeWithoutHiDpiScaling) {
+  int width = 0, height = 0;
+  frontEnd->WindowSize(width, height);
+  // A 1024 x 768 desktop has no room for twice the text screen.
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 400);
+  int drawableWidth = 0, drawableHeight = 0;
+  frontEnd->DrawableSize(drawableWidth, drawableHeight);
+  EXPECT_EQ(drawableWidth, 640);
+  EXPECT_EQ(drawableHeight, 400);
+}
+
+TEST_F(SdlWindow, ShowsTheTextCellsInTheirColours) {
+  platform::BiosSetCursorShape(0x2000);
+  WriteCell(1, 1, 0xDB, 0x1E);
+  WriteCell(2, 1, 'A', 0x1E);
+  WriteCell(80, 25, ' ', 0x40);
+  frontEnd->Pump(true, false);
+  const host::SdlPicture window = ReadBack();
+  ASSERT_EQ(window.width, 640);
+  ASSERT_EQ(window.height, 400);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(At(window, x, y), 0xFFFF55u) << x << "," << y;              // yellow block
+      EXPECT_EQ(At(window, 632 + x, 384 + y), 0xAA0000u) << x << "," << y;  // red background
+    }
+  }
+  int yellow = 0, blue = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 8; x < 16; ++x) {
+      yellow += At(window, x, y) == 0xFFFF55u;
+      blue += At(window, x, y) == 0x0000AAu;
+    }
+  }
+  EXPECT_GT(yellow, 10);
+  EXPECT_EQ(yellow + blue, 128);
+  const host::SdlPicture frame = frontEnd->CurrentPicture();
+  EXPECT_EQ(CompareScaled(window, frame.pixels, 640, 400, frontEnd->PicturePlacement()), 0);
+}
+
+TEST_F(SdlWindow, ScalesMode13hByAWholeFactor) {
+  DrawTestPicture();
+  frontEnd->Pump(true, false);
+  const host::SdlPicture window = ReadBack();
+  const host::SdlFrontEnd::Placement place = frontEnd->PicturePlacement();
+  EXPECT_EQ(place.scale, 2);
+  EXPECT_EQ(place.x, 0);
+  EXPECT_EQ(place.y, 0);
+  const std::uint32_t line = At(window, 7, 201);
+  EXPECT_EQ(line >> 16, 0xFFu);
+  EXPECT_GT((line >> 8) & 0xFF, line & 0xFF);
+  EXPECT_GT(line & 0xFF, 0u);
+  EXPECT_EQ(At(window, 639, 399), 0xFFFFFFu);
+  EXPECT_EQ(CompareScaled(window, RenderedGraphics(), 320, 200, place), 0);
+}
+
+TEST_F(SdlWindow, LetterboxesAResizedWindow) {
+  frontEnd->ResizeWindow(1000, 700);
+  ASSERT_TRUE(WaitForDrawable(1000, 700));
+  DrawTestPicture();
+  host::SdlPicture window = ReadBack();
+  host::SdlFrontEnd::Placement place = frontEnd->PicturePlacement();
+  EXPECT_EQ(place.scale, 3);
+  EXPECT_EQ(place.x, 20);
+  EXPECT_EQ(place.y, 50);
+  EXPECT_EQ(place.width, 960);
+  EXPECT_EQ(place.height, 600);
+  EXPECT_EQ(CompareScaled(window, RenderedGraphics(), 320, 200, place), 0);
+
+  platform::BiosSetVideoMode(0x03);
+  WriteCell(1, 1, 0xDB, 0x0F);
+  window = ReadBack();
+  place = frontEnd->PicturePlacement();
+  EXPECT_EQ(place.scale, 1);
+  EXPECT_EQ(place.x, 180);
+  EXPECT_EQ(place.y, 150);
+  EXPECT_EQ(At(window, 180, 150), 0xFFFFFFu);
+  EXPECT_EQ(At(window, 179, 150), 0u);
+}
+
+TEST_F(SdlWindow, ShrinksAModeLargerThanTheWindowKeepingItsAspect) {
+  ASSERT_EQ(platform::VbeSetMode(0x107), 0x004F);  // 1280 x 1024 x 8
+  const host::SdlFrontEnd::Placement place = frontEnd->PicturePlacement();
+  EXPECT_EQ(place.scale, 0);
+  EXPECT_EQ(place.height, 400);
+  EXPECT_EQ(place.width, 500);
+  EXPECT_EQ(place.x, 70);
+  const host::SdlPicture window = ReadBack();
+  EXPECT_EQ(window.width, 640);
+}
+
+TEST_F(SdlWindow, MouseMovesArriveInTheDriversPlane) {
+  platform::MouseDriverReset();
+  platform::MouseDriverShow();
+  PushMotion(321, 201);  // text screen at scale 1: the 640 x 200 plane halves y
+  frontEnd->Pump(true, false);
+  platform::MouseStatus status = platform::MouseHostView();
+  EXPECT_EQ(status.x, 321);
+  EXPECT_EQ(status.y, 100);
+  // The pointer cell (column 41, row 13) is shown inverted: grey instead of black.
+  const host::SdlPicture frame = frontEnd->CurrentPicture();
+  EXPECT_EQ(frame.pixels[(12 * 16 + 3) * 640 + 40 * 8 + 3] & 0xFFFFFF, 0xAAAAAAu);
+
+  DrawTestPicture();
+  platform::MouseDriverReset();
+  platform::MouseDriverShow();
+  PushMotion(101, 51);  // mode 13h at scale 2
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.x = 101;
+  press.button.y = 51;
+  PushEvent(press);
+  frontEnd->Pump(true, false);
+  status = platform::MouseHostView();
+  EXPECT_EQ(status.x, 50);
+  EXPECT_EQ(status.y, 25);
+  EXPECT_EQ(status.buttons, 1);
+  // The arrow's tip is drawn at the pointer's pixel.
+  const host::SdlPicture graphics = frontEnd->CurrentPicture();
+  EXPECT_EQ(graphics.pixels[25 * 320 + 50] & 0xFFFFFF, 0u);
+  EXPECT_EQ(graphics.pixels[27 * 320 + 51] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(SdlWindow, KeysReachTheKeyboardQueueAndF12TakesAScreenshot) {
+  testsupport::TempDirectory directory;
+  PushKey(SDLK_UP, SDL_SCANCODE_UP);
+  PushKey(SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL);
+  PushText("a");  // a text event after a Ctrl combination is the same key: dropped
+  PushKey(SDLK_b, SDL_SCANCODE_B);
+  PushText("b");
+  PushKey(SDLK_F12, SDL_SCANCODE_F12);
+  frontEnd->Pump(true, false);
+  EXPECT_EQ(TakeKeys(), (std::vector<std::uint16_t>{0x48E0, 0x1E01, 0x3062}));
+  int screenshots = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.rfind("zelvarin-", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("zelvarin-YYYYMMDD-HHMMSS.png").size()) << name;
+    ++screenshots;
+  }
+  EXPECT_EQ(screenshots, 1);
+}
+
+TEST_F(SdlWindow, PumpHookRunsBeforeTheWindowsEvents) {
+  std::vector<std::pair<bool, bool>> calls;
+  frontEnd->SetPumpHook([&calls](bool idle, bool blocking) {
+    calls.emplace_back(idle, blocking);
+    platform::KeyboardPush(0x011B);
+    return true;
+  });
+  PushKey(SDLK_UP, SDL_SCANCODE_UP);
+  frontEnd->Pump(true, true);
+  EXPECT_EQ(calls, (std::vector<std::pair<bool, bool>>{{true, true}}));
+  EXPECT_EQ(TakeKeys(), (std::vector<std::uint16_t>{0x011B, 0x48E0}));
+}
+
+void ExitThree() {
+  std::_Exit(3);
+}
+
+TEST_F(SdlWindow, ClosingTheWindowEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  for (const SDL_Event& event : {quit, close}) {
+    EXPECT_EXIT(
+        {
+          platform::SetCloseHandler(&ExitThree);
+          PushEvent(event);
+          frontEnd->Pump(true, false);
+        },
+        testing::ExitedWithCode(3), "");
+  }
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(SdlWindow, IdlePumpsSleepAndCostLittleCpu) {
+  WriteCell(1, 1, 'B', 0x8F);  // a blinking cell and the cursor keep the picture changing
+  frontEnd->Pump(true, false);
+  const auto start = Clock::now();
+  const double cpuStart = CpuSeconds();
+  int pumps = 0;
+  while (Clock::now() - start < std::chrono::seconds(1)) {
+    frontEnd->Pump(true, true);
+    ++pumps;
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const double share = (CpuSeconds() - cpuStart) / wall;
+  EXPECT_LT(pumps, 300);
+  EXPECT_LT(share, 0.2);
+  RecordProperty("idle_cpu_percent", std::to_string(share * 100));
+}
+
+TEST_F(SdlWindow, BusyPumpsReturnAtOnce) {
+  DrawTestPicture();
+  std::uint8_t* screen = platform::VideoWindow(0);
+  const auto start = Clock::now();
+  constexpr int kPumps = 20000;
+  for (int i = 0; i < kPumps; ++i) {
+    screen[i % 64000] = static_cast<std::uint8_t>(i);
+    platform::NoteScreenWrite();
+    frontEnd->Pump(false, false);
+  }
+  const double perPumpUs =
+      std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kPumps;
+  EXPECT_LT(perPumpUs, 100.0);
+}
+
+TEST_F(SdlWindow, BellWithoutSoundFlashesTheWindow) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  const std::uint32_t before = At(ReadBack(), 300, 300);
+  EXPECT_EQ(before, 0u);
+  frontEnd->Bell();
+  const std::uint32_t flashed = At(ReadBack(), 300, 300);
+  EXPECT_GT(flashed & 0xFF, 0x40u);
+  SDL_Delay(200);
+  EXPECT_EQ(At(ReadBack(), 300, 300), 0u);
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
