@@ -151,6 +151,7 @@ TEST_F(PictureFilesTest, ZoomingInFileZoomsIntoTheLoadedPicture) {
                     1e-15L);
     } else {
       ExpectCorners({-2.0L, -1.5L, 2.0L, 1.5L}, 0.0L);
+      BackToThePicture();
       EXPECT_TRUE(ScreenShowsThePicture()) << "the cancelled box left dots";
     }
   }
@@ -184,6 +185,7 @@ TEST_F(PictureFilesTest, LoadPcxFileShowsThePictureAndDrawsOnFromItsStopPosition
   LoadPictureFile("STAR");
   EXPECT_EQ(shellState.pendingError, 0);
   EXPECT_TRUE(shellState.pictureValid);
+  BackToThePicture();
   EXPECT_TRUE(ScreenShowsThePicture());
   EXPECT_EQ(engine::fractalParams.maxIter, 77);
   EXPECT_EQ(engine::engineState.posX, kStopX);

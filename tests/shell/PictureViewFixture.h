@@ -24,6 +24,7 @@
 #include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
+#include "platform/VideoCard.h"
 #include "shell/ShellState.h"
 #include "tui/Input.h"
 
@@ -84,6 +85,13 @@ class PictureViewTest : public ::testing::Test {
     }
     engine::SetWindow(0, 0, mode.width, mode.height);
     engine::SetVideoMode(static_cast<std::uint8_t>(row), mode.bitsPerPixel);
+  }
+
+  // The view and the file entries end on the main screen, which puts the picture away into
+  // extended memory; this brings it back, so a test can look at what the user left on it.
+  static void BackToThePicture() {
+    if (platform::CurrentDisplayMode().kind == platform::DisplayKind::Graphics) return;
+    ASSERT_EQ(graphics::vesaScreen.ReopenGraphics(), 0);
   }
 
   static void Keys(const std::vector<std::uint16_t>& codes) {

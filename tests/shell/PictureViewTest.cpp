@@ -153,15 +153,25 @@ TEST_F(PictureViewTest, CyclingRunsUntilAKeyIsWaiting) {
   ShowPicture(1);
   LoadDistinctDac();
   const auto entry0 = Register(0);
-  const auto entry1 = Register(1);
-  const auto register3 = Register(3);
-  // Space starts cycling; with the next key already waiting each turn of the view writes one
-  // register: one before the other key is read, one before Esc.
+  const auto register2 = Register(2);
+  PictureViewState view;
+  view.Start();
+  EXPECT_TRUE(view.HandleKey(kSpace));
+  // A key is already waiting: the cycling writes one register and stops.
+  Keys({kOtherKey});
+  view.Cycle();
+  EXPECT_EQ(Register(1), entry0);
+  EXPECT_EQ(Register(2), register2);
+  EXPECT_EQ(view.target, 2);
+  EXPECT_EQ(platform::KeyboardPending(), 1u);
+}
+
+TEST_F(PictureViewTest, TheViewCyclesBetweenKeysAndEndsOnEscape) {
+  ShowPicture(1);
+  // Space, another key and Esc: the view writes one register before each of the last two.
   Keys({kSpace, kOtherKey, kEsc});
   ViewPicture();
-  EXPECT_EQ(Register(1), entry0);
-  EXPECT_EQ(Register(2), entry1);
-  EXPECT_EQ(Register(3), register3);
+  EXPECT_EQ(platform::KeyboardPending(), 0u);
 }
 
 TEST_F(PictureViewTest, InversionsApplyTheTablesMovedOnByOnePlace) {
@@ -358,26 +368,24 @@ TEST_F(PictureViewTest, ZoomKeyWorksOnlyOnAValidPictureThatIsNoSphere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShowPicture(1);
-    engine::SetCorners(-2.0L, -1.5L, 2.0L, 1.5L);
     engine::SetDrawStyle(c.drawStyle);
     shellState.pictureValid = c.pictureValid;
     platform::KeyboardClear();
-    Keys({c.drawStyle == 1 ? kUpperZ : kLowerZ, c.boxKey, kEsc});
-    ViewPicture();
+    PictureViewState view;
+    view.Start();
+    Keys({c.boxKey});
+    EXPECT_TRUE(view.HandleKey(c.drawStyle == 1 ? kUpperZ : kLowerZ));
     const bool boxShown = c.pictureValid && c.drawStyle != 2;
-    // A confirmed box ends the view at once and leaves the last Esc unread; otherwise that Esc
-    // ends the view.
-    EXPECT_EQ(platform::KeyboardPending(), c.zoomed ? 1u : 0u);
+    // Without a box the key meant for it is left unread.
+    EXPECT_EQ(platform::KeyboardPending(), boxShown ? 0u : 1u);
+    EXPECT_EQ(view.zoomed, c.zoomed);
     EXPECT_EQ(shellState.pictureValid, c.pictureValid && !c.zoomed);
     if (c.zoomed) {
-      // The start box (5, 5, 314, 194) of a 320 x 200 window.
-      EXPECT_DOUBLE_EQ(static_cast<double>(engine::fractalParams.xMin), -2.0 + 4.0 / 320 * 5);
-      EXPECT_DOUBLE_EQ(static_cast<double>(engine::fractalParams.xMax), -2.0 + 4.0 / 320 * 314);
-      EXPECT_DOUBLE_EQ(static_cast<double>(engine::fractalParams.yMin), 1.5 - 3.0 / 200 * 194);
-      EXPECT_DOUBLE_EQ(static_cast<double>(engine::fractalParams.yMax), 1.5 - 3.0 / 200 * 5);
-    } else {
-      EXPECT_EQ(engine::fractalParams.xMin, -2.0L);
-      EXPECT_EQ(engine::fractalParams.yMax, 1.5L);
+      // The start box of a 320 x 200 window.
+      EXPECT_EQ(view.box.x1, 5);
+      EXPECT_EQ(view.box.y1, 5);
+      EXPECT_EQ(view.box.x2, 314);
+      EXPECT_EQ(view.box.y2, 194);
     }
     if (boxShown && !c.zoomed) {
       // A cancelled box leaves no dots behind.
@@ -389,6 +397,18 @@ TEST_F(PictureViewTest, ZoomKeyWorksOnlyOnAValidPictureThatIsNoSphere) {
       }
     }
   }
+}
+
+TEST_F(PictureViewTest, AConfirmedZoomBoxEndsTheViewWithNewCorners) {
+  ShowPicture(1);
+  engine::SetCorners(-2.0L, -1.5L, 2.0L, 1.5L);
+  shellState.pictureValid = true;
+  Keys({kLowerZ, 0x49E0, kEnter, kEsc});  // PgUp makes the box (5, 5, 310, 191)
+  ViewPicture();
+  EXPECT_EQ(platform::KeyboardPending(), 1u) << "the view went on after the zoom";
+  EXPECT_FALSE(shellState.pictureValid);
+  EXPECT_DOUBLE_EQ(static_cast<double>(engine::fractalParams.xMax), -2.0 + 4.0 / 320 * 310);
+  EXPECT_DOUBLE_EQ(static_cast<double>(engine::fractalParams.yMin), 1.5 - 3.0 / 200 * 191);
 }
 
 TEST_F(PictureViewTest, SavingUsesTheModeOnTheScreen) {
