@@ -1,8 +1,27 @@
 #include "engine/Colouring.h"
 
+#include <random>
+
 #include "formula/Evaluator.h"
 
 namespace engine {
+
+namespace {
+
+thread_local std::mt19937_64 threadGenerator;
+thread_local bool threadHasGenerator = false;
+
+// Uniform in [0, 1): the top 53 bits of the generator's word.
+double ThreadRandom() noexcept {
+  return static_cast<double>(threadGenerator() >> 11) * (1.0 / 9007199254740992.0);
+}
+
+}  // namespace
+
+void UseThreadRandom(std::uint64_t seed) noexcept {
+  threadGenerator.seed(seed);
+  threadHasGenerator = true;
+}
 
 std::uint8_t ToByte(Extended value) noexcept {
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(platform::TruncToInt32(value, 0)));
@@ -22,6 +41,7 @@ graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& p
   inputs.potentialSlope = specialValues.potentialSlope;
   inputs.decompColors = specialValues.decompColors;
   inputs.palette = &graphics::vesaScreen.palette;
+  inputs.random = threadHasGenerator ? &ThreadRandom : nullptr;
 
   const bool outside = pixel.pixelIter < engineState.maxIter;
   const formula::FormulaParser& red = outside ? params.outsideRedParser : params.insideRedParser;

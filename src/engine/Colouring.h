@@ -16,6 +16,10 @@ std::uint8_t ToByte(Extended value) noexcept;
 
 // Outside formulas when the count is below maxIter, inside ones otherwise. At 4 and 8 bits only
 // the red formula is evaluated (the palette index); at 15, 16 and 24 bits red, green and blue.
+// RND of the formulas coloured on the calling thread: a drawing's worker installs a generator
+// of its own, seeded with `seed`; a thread without one draws from the platform's generator.
+void UseThreadRandom(std::uint64_t seed) noexcept;
+
 graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& pixel,
                                 std::uint8_t depth) noexcept;
 

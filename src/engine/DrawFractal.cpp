@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <utility>
 
 #include "engine/Colouring.h"
+#include "engine/DrawWorkers.h"
 #include "engine/DrawingColourMap.h"
+#include "engine/DrawingPlan.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/IterationFormulas.h"
+#include "engine/PairedLoops.h"
+#include "engine/ParallelColours.h"
 #include "engine/SphereMap.h"
 #include "platform/Keyboard.h"
 
@@ -18,17 +24,6 @@ namespace {
 constexpr std::int32_t kBlock = 5;
 constexpr std::int32_t kMaxSampleColumns = 1281 / kBlock + 2;
 
-// Values fixed for one drawing.
-struct Drawing {
-  std::uint8_t depth = 8;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  Extended xMin = 0.0L;
-  Extended yMax = 0.0L;
-  Extended stepX = 0.0L;
-  Extended stepY = 0.0L;
-};
-
 graphics::Colour3 ColourAt(const Drawing& drawing, Extended x, Extended y) noexcept {
   PixelState& pixel = engineState.pixel;
   pixel.pointX = x;
@@ -37,14 +32,52 @@ graphics::Colour3 ColourAt(const Drawing& drawing, Extended x, Extended y) noexc
   return ComputeColour(fractalParams, pixel, drawing.depth);
 }
 
-void ComputeAndPlot(const Drawing& drawing, Extended x, Extended y) noexcept {
-  PlotPixel(ColourAt(drawing, x, y));
-}
+// The styles below ask a colour source for every colour they plot. Alone, the drawing's thread
+// computes each one when asked; with workers, the colours were computed ahead for the same
+// coordinates and the source hands them over in the order asked.
+struct ComputedColours {
+  const Drawing& drawing;
+  graphics::Colour3 Pixel(std::int32_t, std::int32_t, Extended x, Extended y) noexcept {
+    return ColourAt(drawing, x, y);
+  }
+  graphics::Colour3 Sample(std::int32_t, std::int32_t, Extended x, Extended y) noexcept {
+    return ColourAt(drawing, x, y);
+  }
+  graphics::Colour3 Block(std::int32_t, std::int32_t, Extended x, Extended y) noexcept {
+    return ColourAt(drawing, x, y);
+  }
+  bool Sphere(const SphereGeometry& sphere, std::int32_t col, std::int32_t row,
+              graphics::Colour3& colour) noexcept {
+    Extended x = 0.0L, y = 0.0L;
+    if (!SphereMap(sphere, col, row, x, y)) return false;
+    colour = ColourAt(drawing, x, y);
+    return true;
+  }
+};
+
+template <typename Parallel>
+struct WorkerColours {
+  Parallel& parallel;
+  graphics::Colour3 Pixel(std::int32_t col, std::int32_t row, Extended, Extended) noexcept {
+    return parallel.Pixel(col, row);
+  }
+  graphics::Colour3 Sample(std::int32_t index, std::int32_t row, Extended, Extended) noexcept {
+    return parallel.Sample(index, row);
+  }
+  graphics::Colour3 Block(std::int32_t col, std::int32_t row, Extended, Extended) noexcept {
+    return parallel.Block(col, row);
+  }
+  bool Sphere(const SphereGeometry&, std::int32_t col, std::int32_t row,
+              graphics::Colour3& colour) noexcept {
+    return parallel.Pixel(col, row, colour);
+  }
+};
 
 // Pixel rows rowFirst..rowLast, columns colFirst..colLast, clipped to the window, each pixel
 // computed at its own coordinates.
-void ComputeRect(const Drawing& drawing, std::int32_t colFirst, std::int32_t colLast,
-                 std::int32_t rowFirst, std::int32_t rowLast) noexcept {
+template <typename Source>
+void ComputeRect(const Drawing& drawing, Source& source, std::int32_t colFirst,
+                 std::int32_t colLast, std::int32_t rowFirst, std::int32_t rowLast) noexcept {
   colLast = std::min(colLast, drawing.width - 1);
   rowLast = std::min(rowLast, drawing.height - 1);
   for (std::int32_t row = std::max(rowFirst, 0); row <= rowLast; ++row) {
@@ -52,7 +85,7 @@ void ComputeRect(const Drawing& drawing, std::int32_t colFirst, std::int32_t col
     for (std::int32_t col = std::max(colFirst, 0); col <= colLast; ++col) {
       engineState.posX = col;
       engineState.posY = row;
-      ComputeAndPlot(drawing, drawing.xMin + col * drawing.stepX, y);
+      PlotPixel(source.Pixel(col, row, drawing.xMin + col * drawing.stepX, y));
     }
   }
 }
@@ -71,13 +104,14 @@ void FillRect(const Drawing& drawing, std::int32_t colFirst, std::int32_t colLas
   }
 }
 
-void DrawNormal(const Drawing& drawing) noexcept {
+template <typename Source>
+void DrawNormal(const Drawing& drawing, Source& source) noexcept {
   EngineState& state = engineState;
   Extended y = drawing.yMax - state.posY * drawing.stepY;
   while (state.posY < drawing.height) {
     Extended x = drawing.xMin + state.posX * drawing.stepX;
     while (state.posX < drawing.width) {
-      ComputeAndPlot(drawing, x, y);
+      PlotPixel(source.Pixel(state.posX, state.posY, x, y));
       ++state.posX;
       x += drawing.stepX;
     }
@@ -88,7 +122,8 @@ void DrawNormal(const Drawing& drawing) noexcept {
   }
 }
 
-void DrawPreview(const Drawing& drawing) noexcept {
+template <typename Source>
+void DrawPreview(const Drawing& drawing, Source& source) noexcept {
   EngineState& state = engineState;
   std::int32_t row = state.posY / kBlock * kBlock;
   std::int32_t col = state.posX / kBlock * kBlock;
@@ -96,7 +131,7 @@ void DrawPreview(const Drawing& drawing) noexcept {
   Extended x = drawing.xMin + col * drawing.stepX;
   while (row < drawing.height) {
     while (col < drawing.width) {
-      const graphics::Colour3 colour = ColourAt(drawing, x, y);
+      const graphics::Colour3 colour = source.Block(col, row, x, y);
       FillRect(drawing, col, col + kBlock - 1, row, row + kBlock - 1, colour);
       x += kBlock * drawing.stepX;
       col += kBlock;
@@ -112,47 +147,54 @@ void DrawPreview(const Drawing& drawing) noexcept {
   }
 }
 
-bool SameColour(const graphics::Colour3& a, const graphics::Colour3& b) noexcept { return a == b; }
+bool SameColour(const graphics::Colour3& a, const graphics::Colour3& b) noexcept {
+  return a == b;
+}
+
+std::int32_t SampleColumns(const Drawing& drawing) noexcept {
+  return drawing.width > 0 ? std::min((drawing.width - 1) / kBlock + 1, kMaxSampleColumns) : 0;
+}
 
 // The grid covers only whole blocks between samples; the pixels it never reaches (the top row,
 // the left column, the columns right of the last sample and the rows below the last sample row)
 // are computed here, so a picture never keeps what the screen held before.
-void DrawFast(const Drawing& drawing) noexcept {
+template <typename Source>
+void DrawFast(const Drawing& drawing, Source& source) noexcept {
   EngineState& state = engineState;
   std::array<graphics::Colour3, kMaxSampleColumns> buffer{};
-  const std::int32_t sampleColumns =
-      drawing.width > 0 ? std::min((drawing.width - 1) / kBlock + 1, kMaxSampleColumns) : 0;
+  const std::int32_t sampleColumns = SampleColumns(drawing);
   const std::int32_t lastSampled = (sampleColumns - 1) * kBlock;
 
   std::int32_t row = state.posY / kBlock * kBlock;
   Extended y = drawing.yMax - row * drawing.stepY;
   for (std::int32_t i = 0; i < sampleColumns; ++i) {
-    buffer[i] = ColourAt(drawing, drawing.xMin + i * kBlock * drawing.stepX, y);
+    buffer[i] = source.Sample(i, row, drawing.xMin + i * kBlock * drawing.stepX, y);
   }
-  if (row == 0) ComputeRect(drawing, 0, drawing.width - 1, 0, 0);
+  if (row == 0) ComputeRect(drawing, source, 0, drawing.width - 1, 0, 0);
 
   for (;;) {
     row += kBlock;
     if (row >= drawing.height) {
-      ComputeRect(drawing, 0, drawing.width - 1, row - kBlock + 1, drawing.height - 1);
+      ComputeRect(drawing, source, 0, drawing.width - 1, row - kBlock + 1, drawing.height - 1);
       return;
     }
     y -= kBlock * drawing.stepY;
-    graphics::Colour3 left = ColourAt(drawing, drawing.xMin, y);
+    graphics::Colour3 left = source.Sample(0, row, drawing.xMin, y);
     for (std::int32_t i = 1; i < sampleColumns; ++i) {
       const std::int32_t col = i * kBlock;
-      const graphics::Colour3 right = ColourAt(drawing, drawing.xMin + col * drawing.stepX, y);
-      if (SameColour(buffer[i - 1], right) && SameColour(buffer[i], left) && SameColour(left, right)) {
+      const graphics::Colour3 right = source.Sample(i, row, drawing.xMin + col * drawing.stepX, y);
+      if (SameColour(buffer[i - 1], right) && SameColour(buffer[i], left) &&
+          SameColour(left, right)) {
         FillRect(drawing, col - kBlock + 1, col, row - kBlock + 1, row, right);
       } else {
-        ComputeRect(drawing, col - kBlock + 1, col, row - kBlock + 1, row);
+        ComputeRect(drawing, source, col - kBlock + 1, col, row - kBlock + 1, row);
       }
       buffer[i - 1] = left;
       left = right;
     }
     if (sampleColumns > 0) buffer[sampleColumns - 1] = left;
-    ComputeRect(drawing, 0, 0, row - kBlock + 1, row);
-    ComputeRect(drawing, lastSampled + 1, drawing.width - 1, row - kBlock + 1, row);
+    ComputeRect(drawing, source, 0, 0, row - kBlock + 1, row);
+    ComputeRect(drawing, source, lastSampled + 1, drawing.width - 1, row - kBlock + 1, row);
     if (CheckEscapeKey()) {
       state.posY = row;
       return;
@@ -160,18 +202,85 @@ void DrawFast(const Drawing& drawing) noexcept {
   }
 }
 
-void DrawSphere(const Drawing& drawing, const SphereGeometry& sphere) noexcept {
+template <typename Source>
+void DrawSphere(const SphereGeometry& sphere, Source& source) noexcept {
   EngineState& state = engineState;
   while (state.posY < sphere.halfHeight + sphere.radius) {
     while (state.posX < sphere.halfWidth + sphere.radius) {
-      Extended x = 0.0L, y = 0.0L;
-      if (SphereMap(sphere, state.posX, state.posY, x, y)) ComputeAndPlot(drawing, x, y);
+      graphics::Colour3 colour{};
+      if (source.Sphere(sphere, state.posX, state.posY, colour)) PlotPixel(colour);
       ++state.posX;
     }
     ++state.posY;
     state.posX = sphere.halfWidth - sphere.radius;
     if (CheckEscapeKey()) return;
   }
+}
+
+// Each style runs with workers when there are several threads and the drawing suits them
+// (the sources allocate their buffers up front; without the memory the drawing's thread draws
+// alone), and on the drawing's thread alone otherwise.
+template <typename Parallel, typename Style, typename... Args>
+bool DrawWithWorkers(unsigned threads, Style style, Args&&... args) noexcept {
+  try {
+    Parallel parallel(std::forward<Args>(args)..., threads);
+    if (!parallel.Ready()) return false;
+    WorkerColours<Parallel> source{parallel};
+    style(source);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void RunNormal(const Drawing& drawing, unsigned threads) noexcept {
+  EngineState& state = engineState;
+  if (threads > 1 && ParallelDrawingFits(drawing, state.posX, state.posY) &&
+      DrawWithWorkers<ParallelNormal>(
+          threads, [&](auto& source) { DrawNormal(drawing, source); }, drawing, state.posX,
+          state.posY)) {
+    return;
+  }
+  ComputedColours source{drawing};
+  DrawNormal(drawing, source);
+}
+
+void RunPreview(const Drawing& drawing, unsigned threads) noexcept {
+  EngineState& state = engineState;
+  if (threads > 1 && ParallelDrawingFits(drawing, state.posX, state.posY) &&
+      DrawWithWorkers<ParallelPreview>(
+          threads, [&](auto& source) { DrawPreview(drawing, source); }, drawing, state.posX,
+          state.posY)) {
+    return;
+  }
+  ComputedColours source{drawing};
+  DrawPreview(drawing, source);
+}
+
+void RunFast(const Drawing& drawing, unsigned threads) noexcept {
+  EngineState& state = engineState;
+  // The workers keep every sample column; a window wider than the sample buffer is drawn alone.
+  const bool fits = ParallelDrawingFits(drawing, state.posX, state.posY) &&
+                    (drawing.width - 1) / kBlock + 1 <= kMaxSampleColumns;
+  if (threads > 1 && fits &&
+      DrawWithWorkers<ParallelFast>(
+          threads, [&](auto& source) { DrawFast(drawing, source); }, drawing, state.posY)) {
+    return;
+  }
+  ComputedColours source{drawing};
+  DrawFast(drawing, source);
+}
+
+void RunSphere(const Drawing& drawing, const SphereGeometry& sphere, unsigned threads) noexcept {
+  EngineState& state = engineState;
+  if (threads > 1 && ParallelDrawingFits(drawing, state.posX, state.posY) &&
+      DrawWithWorkers<ParallelSphere>(
+          threads, [&](auto& source) { DrawSphere(sphere, source); }, drawing, sphere, state.posX,
+          state.posY)) {
+    return;
+  }
+  ComputedColours source{drawing};
+  DrawSphere(sphere, source);
 }
 
 std::int32_t Difference(std::int32_t a, std::int32_t b) noexcept {
@@ -239,15 +348,19 @@ void DrawFractal() noexcept {
   drawing.yMax = params.yMax;
   drawing.stepX = params.stepX;
   drawing.stepY = params.stepY;
+  drawing.routine = state.formulaRoutine;
+  drawing.inverted = state.formulaRoutine == &InversionWrapper;
+  drawing.paired = PairedRoutineFor(drawing.inverted ? state.innerRoutine : state.formulaRoutine);
+  const unsigned threads = DrawingThreadCount();
 
   if (params.previewFirst == 1 && params.drawStyle != 2 && params.drawStyle != 3) {
-    DrawPreview(drawing);
+    RunPreview(drawing, threads);
     SetCalcPosition(0, 0);
   }
 
   switch (params.drawStyle) {
     case 1:
-      if (state.interrupted != 1) DrawFast(drawing);
+      if (state.interrupted != 1) RunFast(drawing, threads);
       break;
     case 2: {
       SphereGeometry sphere;
@@ -259,15 +372,15 @@ void DrawFractal() noexcept {
       sphere.scale = params.sphereScale;
       sphere.rx = RotationX(params.rotateX);
       sphere.ry = RotationY(params.rotateY);
-      DrawSphere(drawing, sphere);
+      RunSphere(drawing, sphere, threads);
       break;
     }
     case 3:
-      DrawPreview(drawing);
+      RunPreview(drawing, threads);
       break;
     default:
       // Normal; a style code outside 0..3 (a malformed value file) draws as Normal too.
-      if (state.interrupted != 1) DrawNormal(drawing);
+      if (state.interrupted != 1) RunNormal(drawing, threads);
       break;
   }
 

@@ -1,0 +1,336 @@
+// Drawing on every core, and the paired x87 loops on one.
+//  1. MANDEL, default window, 1280 x 1024 x 8, maxIter 1000, Normal: DrawFractal on one thread
+//     (ZELVARIN_THREADS=1, the single-threaded path) against all cores; held to a speed-up of
+//     at least 0.8 x cores.
+//  2. Per core: the fast Mandelbrot and Julia loops as the drawing runs them (two points of a
+//     row interleaved) against this program's own plain long double loop over the same points,
+//     with identical counts; held to at least 1.5 times the plain loop's iterations per second.
+//     Beside them the x87 bounds measured here: the latency of a dependent multiplication and
+//     the rate of independent ones.
+//  3. Whole drawings of the Fast and Sphere styles, JULIA, NEWTONBASIN and LAMBDAFN (SIN): the
+//     all-core speed-up of each (reported; the first figure is the one held to a bound).
+// Figures are measured side by side, best of several runs.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "engine/ComplexMath.h"
+#include "engine/DrawFractal.h"
+#include "engine/DrawWorkers.h"
+#include "engine/EngineState.h"
+#include "engine/FractalParams.h"
+#include "engine/IterationFormulas.h"
+#include "engine/PairedLoops.h"
+#include "graphics/VesaScreen.h"
+#include "graphics/VideoModeTable.h"
+#include "graphics/XmsBlock.h"
+#include "platform/Machine.h"
+
+namespace {
+
+using engine::Extended;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+template <typename Run>
+double Best(int repetitions, Run run) {
+  double best = 1e300;
+  for (int i = 0; i < repetitions; ++i) {
+    const Clock::time_point start = Clock::now();
+    run();
+    best = std::min(best, Seconds(start));
+  }
+  return best;
+}
+
+// Sets up a drawing of the type at the mode row in the style, from the top.
+void Prepare(std::uint16_t type, std::uint16_t row, std::uint8_t style, std::uint16_t maxIter,
+             const char* function = nullptr) {
+  const graphics::VideoMode& mode = graphics::VideoModeRow(row);
+  engine::InitFractalParams();
+  engine::SetFractalType(type);
+  if (function != nullptr) engine::SetFunction(1, function);
+  graphics::vesaScreen.SetModeByIndex(row);
+  engine::SetWindow(0, 0, mode.width, mode.height);
+  engine::SetVideoMode(static_cast<std::uint8_t>(row), mode.bitsPerPixel);
+  engine::SetDrawStyle(style);
+  engine::SetMaxIter(maxIter);
+  engine::SetCalcPosition(0, 0);
+}
+
+struct Speedup {
+  double oneThread = 0, allCores = 0;
+  double Ratio() const { return oneThread / allCores; }
+};
+
+Speedup MeasureDrawing(std::uint16_t type, std::uint16_t row, std::uint8_t style,
+                       std::uint16_t maxIter, unsigned cores, int repetitions,
+                       const char* function = nullptr) {
+  Speedup result;
+  result.oneThread = 1e300;
+  result.allCores = 1e300;
+  // Alternating, so that load from other work on the machine falls on both alike.
+  for (int i = 0; i < repetitions; ++i) {
+    for (const unsigned threads : {1u, cores}) {
+      engine::SetDrawingThreadCount(threads);
+      Prepare(type, row, style, maxIter, function);
+      const Clock::time_point start = Clock::now();
+      engine::DrawFractal();
+      const double seconds = Seconds(start);
+      double& best = threads == 1 ? result.oneThread : result.allCores;
+      best = std::min(best, seconds);
+    }
+  }
+  engine::SetDrawingThreadCount(0);
+  return result;
+}
+
+// The points of a window at 640 x 480, row by row.
+struct Points {
+  std::vector<Extended> xs, ys;
+};
+
+Points WindowPoints(Extended xMin, Extended yMin, Extended xMax, Extended yMax) {
+  constexpr int kWidth = 640, kHeight = 480;
+  Points points;
+  const Extended stepX = (xMax - xMin) / kWidth, stepY = (yMax - yMin) / kHeight;
+  for (int row = 0; row < kHeight; ++row) {
+    for (int col = 0; col < kWidth; ++col) {
+      points.xs.push_back(xMin + col * stepX);
+      points.ys.push_back(yMax - row * stepY);
+    }
+  }
+  return points;
+}
+
+// The plain loops: z := z^2 + c, one point at a time, compiled long double code.
+std::uint64_t PlainMandelbrot(const Points& points, unsigned maxIter, Extended bailout) {
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < points.xs.size(); ++i) {
+    const Extended x = points.xs[i], y = points.ys[i];
+    Extended re = 0.0L, im = 0.0L;
+    unsigned count = 0;
+    for (;;) {
+      const Extended nextRe = re * re - im * im + x;
+      im = 2.0L * re * im + y;
+      re = nextRe;
+      ++count;
+      if (!(re * re + im * im < bailout) || count == maxIter) break;
+    }
+    total += count;
+  }
+  return total;
+}
+
+std::uint64_t PlainJulia(const Points& points, unsigned maxIter, Extended bailout, Extended kRe,
+                         Extended kIm) {
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < points.xs.size(); ++i) {
+    Extended re = points.xs[i], im = points.ys[i];
+    unsigned count = 0;
+    for (;;) {
+      const Extended nextRe = re * re - im * im + kRe;
+      im = 2.0L * re * im + kIm;
+      re = nextRe;
+      ++count;
+      if (!(re * re + im * im <= bailout) || count == maxIter) break;
+    }
+    total += count;
+  }
+  return total;
+}
+
+std::uint64_t PairedPass(engine::PairedRoutine paired, const Points& points,
+                         std::vector<engine::PixelState>& pixels) {
+  // In rows of 640, as the drawing hands them over.
+  constexpr std::size_t kRow = 640;
+  for (std::size_t start = 0; start < points.xs.size(); start += kRow) {
+    paired(kRow, &points.xs[start], &points.ys[start], &pixels[start]);
+  }
+  std::uint64_t total = 0;
+  for (const engine::PixelState& pixel : pixels) total += pixel.pixelIter;
+  return total;
+}
+
+struct LoopFigures {
+  double plainRate = 0, pairedRate = 0;
+  double perPoint = 0;  // iterations per point
+  bool sameCounts = false;
+};
+
+template <typename Plain>
+LoopFigures MeasureLoop(engine::PairedRoutine paired, const Points& points, Plain plain) {
+  std::vector<engine::PixelState> pixels(points.xs.size());
+  std::uint64_t plainCount = 0, pairedCount = 0;
+  double plainSeconds = 1e300, pairedSeconds = 1e300;
+  for (int i = 0; i < 5; ++i) {
+    Clock::time_point start = Clock::now();
+    plainCount = plain();
+    plainSeconds = std::min(plainSeconds, Seconds(start));
+    start = Clock::now();
+    pairedCount = PairedPass(paired, points, pixels);
+    pairedSeconds = std::min(pairedSeconds, Seconds(start));
+  }
+  LoopFigures figures;
+  figures.plainRate = plainCount / plainSeconds;
+  figures.pairedRate = pairedCount / pairedSeconds;
+  figures.sameCounts = plainCount == pairedCount;
+  figures.perPoint = static_cast<double>(plainCount) / static_cast<double>(points.xs.size());
+  return figures;
+}
+
+// The x87 unit: seconds per dependent multiplication (latency), and per multiplication when
+// six independent chains run side by side (issue rate).
+double X87DependentSeconds() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  constexpr long kOps = 20000000;
+  return Best(3,
+              [] {
+                long n = kOps / 10;
+                asm volatile(
+                    "fld1\n\t"
+                    "1:\n\t"
+                    "fmul %%st(0), %%st\n\tfmul %%st(0), %%st\n\tfmul %%st(0), %%st\n\t"
+                    "fmul %%st(0), %%st\n\tfmul %%st(0), %%st\n\tfmul %%st(0), %%st\n\t"
+                    "fmul %%st(0), %%st\n\tfmul %%st(0), %%st\n\tfmul %%st(0), %%st\n\t"
+                    "fmul %%st(0), %%st\n\t"
+                    "decq %0\n\tjnz 1b\n\t"
+                    "fstp %%st(0)\n\t"
+                    : "+r"(n)
+                    :
+                    : "cc", "st");
+              }) /
+         kOps;
+#else
+  return 0.0;
+#endif
+}
+
+double X87IndependentSeconds() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  constexpr long kOps = 60000000;
+  return Best(3,
+              [] {
+                long n = kOps / 6;
+                asm volatile(
+                    "fld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\t"
+                    "1:\n\t"
+                    "fmul %%st(0), %%st\n\tfxch %%st(1)\n\tfmul %%st(0), %%st\n\tfxch %%st(2)\n\t"
+                    "fmul %%st(0), %%st\n\tfxch %%st(3)\n\tfmul %%st(0), %%st\n\tfxch %%st(4)\n\t"
+                    "fmul %%st(0), %%st\n\tfxch %%st(5)\n\tfmul %%st(0), %%st\n\t"
+                    "decq %0\n\tjnz 1b\n\t"
+                    "fstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)\n\t"
+                    "fstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)\n\t"
+                    : "+r"(n)
+                    :
+                    : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)");
+              }) /
+         kOps;
+#else
+  return 0.0;
+#endif
+}
+
+const char* Verdict(bool pass) {
+  return pass ? "PASS" : "FAIL";
+}
+
+}  // namespace
+
+int main() {
+  platform::ResetMachine();
+  graphics::XmsInit();
+  engine::InitComplex();
+  engine::InitEngine();
+  engine::InitFractalParams();
+  graphics::vesaScreen.Init();
+
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  bool pass = true;
+  std::printf("%u cores; paired loops in x87 code: %s\n\n", cores,
+              engine::PairedLoopsInterleaved() ? "yes" : "no (one point at a time)");
+
+  // 1. All cores against one.
+  const Speedup mandel = MeasureDrawing(1, 5, 0, 1000, cores, 5);
+  const double target = 0.8 * cores;
+  std::printf("MANDEL default window 1280 x 1024 x 8, maxIter 1000, Normal\n");
+  std::printf(
+      "  1 thread %.3f s, %u threads %.3f s: speed-up %.1f, target %.1f (0.8 x cores): %s\n\n",
+      mandel.oneThread, cores, mandel.allCores, mandel.Ratio(), target,
+      Verdict(mandel.Ratio() >= target));
+  pass = pass && mandel.Ratio() >= target;
+
+  // 2. Per core.
+  const double dependent = X87DependentSeconds();
+  const double independent = X87IndependentSeconds();
+  engine::engineState.maxIter = 1000;
+  engine::engineState.bailout = 4.0L;
+  const Points mandelPoints = WindowPoints(-2.0L, -1.5L, 1.0L, 1.5L);
+  const LoopFigures mandelLoop = MeasureLoop(engine::FastMandelbrotPairs, mandelPoints, [&] {
+    return PlainMandelbrot(mandelPoints, 1000, 4.0L);
+  });
+  engine::SetFractalType(5);
+  const Extended kRe = engine::fractalParams.params[0], kIm = engine::fractalParams.params[1];
+  engine::engineState.workParams = engine::fractalParams.params;
+  const Points juliaPoints = WindowPoints(engine::fractalParams.xMin, engine::fractalParams.yMin,
+                                          engine::fractalParams.xMax, engine::fractalParams.yMax);
+  const LoopFigures juliaLoop = MeasureLoop(engine::FastJuliaPairs, juliaPoints, [&] {
+    return PlainJulia(juliaPoints, 1000, 4.0L, kRe, kIm);
+  });
+  std::printf("Per core, 640 x 480 points, maxIter 1000, best of 5 (millions of iterations/s)\n");
+  if (dependent > 0.0 && independent > 0.0) {
+    // An iteration is 9 x87 operations (3 multiplications, 5 additions or subtractions, one
+    // compare); its longest dependent chain is 3 of them (square, subtract, add).
+    std::printf("  x87 measured: dependent fmul %.2f ns (latency), independent fmul %.2f ns each\n",
+                dependent * 1e9, independent * 1e9);
+    std::printf(
+        "  bounds: one point at a time %.0f (3 dependent ops per iteration), "
+        "any interleaving %.0f (9 ops per iteration at the issue rate)\n",
+        1.0 / (3.0 * dependent) / 1e6, 1.0 / (9.0 * independent) / 1e6);
+  }
+  for (const auto& [name, loop] :
+       {std::pair{"Mandelbrot", mandelLoop}, std::pair{"Julia", juliaLoop}}) {
+    const double ratio = loop.pairedRate / loop.plainRate;
+    const bool ok = loop.sameCounts && ratio >= 1.5;
+    std::printf(
+        "  %-10s (%.0f iterations a point) plain loop %6.1f, paired loop %6.1f: %.2f x, "
+        "counts %s, target 1.5 x: %s\n",
+        name, loop.perPoint, loop.plainRate / 1e6, loop.pairedRate / 1e6, ratio,
+        loop.sameCounts ? "identical" : "DIFFER", Verdict(ok));
+    pass = pass && ok;
+  }
+  std::printf("\n");
+
+  // 3. Whole drawings.
+  std::printf("Whole drawings, 640 x 480 x 8, all-core speed-up (best of 2)\n");
+  struct Whole {
+    const char* name;
+    std::uint16_t type;
+    std::uint8_t style;
+    std::uint16_t maxIter;
+    const char* function;
+  };
+  const Whole wholes[] = {
+      {"MANDEL Fast, maxIter 1000", 1, 1, 1000, nullptr},
+      {"MANDEL Sphere, maxIter 1000", 1, 2, 1000, nullptr},
+      {"JULIA Normal, maxIter 1000", 5, 0, 1000, nullptr},
+      {"NEWTONBASIN Normal, maxIter 256", 16, 0, 256, nullptr},
+      {"LAMBDAFN (SIN) Normal, maxIter 256", 18, 0, 256, "SIN"},
+  };
+  for (const Whole& whole : wholes) {
+    const Speedup s =
+        MeasureDrawing(whole.type, 2, whole.style, whole.maxIter, cores, 2, whole.function);
+    std::printf("  %-36s 1 thread %7.3f s, %u threads %7.3f s: speed-up %5.1f\n", whole.name,
+                s.oneThread, cores, s.allCores, s.Ratio());
+  }
+
+  graphics::vesaScreen.Done();
+  std::printf("\n%s\n", Verdict(pass));
+  return pass ? 0 : 1;
+}

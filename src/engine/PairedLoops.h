@@ -1,0 +1,34 @@
+// The fast Mandelbrot and Julia loops run on two points at once.
+//
+// One point's orbit is a chain of dependent x87 operations, each waiting for the previous one's
+// result; two independent orbits interleaved keep the unit busy while either chain waits. Each
+// point still gets exactly the operations of the one-point loop (FastMandelbrotLoop,
+// FastJuliaLoop), in the same order, so counts and lastZ are bit for bit the same. On x86-64
+// with GCC the pair runs in hand-written x87 code (compiled long double code would spill the
+// second orbit to memory); elsewhere the one-point loops are called point by point.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/EngineState.h"
+
+namespace engine {
+
+// Computes `count` points (xs[i], ys[i]) with the routine's formula; fills lastZ, iterCount and
+// pixelIter of pixels[i] (not pointX, pointY). Reads the same per-drawing values of engineState
+// as the one-point routine.
+using PairedRoutine = void (*)(std::size_t count, const Extended* xs, const Extended* ys,
+                               PixelState* pixels) noexcept;
+
+void FastMandelbrotPairs(std::size_t count, const Extended* xs, const Extended* ys,
+                         PixelState* pixels) noexcept;
+void FastJuliaPairs(std::size_t count, const Extended* xs, const Extended* ys,
+                    PixelState* pixels) noexcept;
+
+// The paired form of a one-point routine, or nullptr when it has none.
+PairedRoutine PairedRoutineFor(IterationRoutine routine) noexcept;
+
+// True when the paired loops run in the interleaved x87 code rather than point by point.
+bool PairedLoopsInterleaved() noexcept;
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include "engine/PairedLoops.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "engine/EngineState.h"
+#include "engine/IterationFormulas.h"
+
+namespace {
+
+using engine::Extended;
+using engine::PixelState;
+
+// The ten bytes of an extended value, so that NaNs and signed zeros compare exactly.
+bool SameBits(Extended a, Extended b) {
+  return std::memcmp(&a, &b, 10) == 0;
+}
+
+struct LoopCase {
+  const char* name;
+  bool julia;
+  std::uint16_t maxIter;
+  Extended bailout;
+  Extended kRe, kIm;  // Julia constant
+};
+
+// Points of a grid over the interesting region, and points whose orbits escape at once,
+// never escape, overflow to infinities or become undefined.
+std::vector<std::pair<Extended, Extended>> TestPoints() {
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+  std::vector<std::pair<Extended, Extended>> points = {
+      {0.0L, 0.0L},  {-0.0L, -0.0L}, {3.0L, 0.0L},    {1.0L, 0.0L},          {-2.0L, 0.0L},
+      {0.25L, 0.0L}, {-0.75L, 0.1L}, {1e2000L, 0.0L}, {0.0L, 1e2500L},       {inf, 0.0L},
+      {0.0L, -inf},  {nan, 0.0L},    {0.3L, nan},     {-1e-4000L, 1e-4900L},
+  };
+  const Extended step = 0.0437L;
+  for (Extended y = -1.6L; y <= 1.6L; y += step * 3.0L) {
+    for (Extended x = -2.2L; x <= 1.2L; x += step) points.emplace_back(x, y);
+  }
+  return points;
+}
+
+class PairedLoopsTest : public ::testing::TestWithParam<LoopCase> {
+ protected:
+  void SetUp() override { engine::InitEngine(); }
+};
+
+TEST_P(PairedLoopsTest, GiveTheCountsAndLastZOfTheOnePointLoop) {
+  const LoopCase& c = GetParam();
+  engine::engineState.maxIter = c.maxIter;
+  engine::engineState.bailout = c.bailout;
+  engine::engineState.workParams = {c.kRe, c.kIm, 0.0L, 0.0L};
+  const auto points = TestPoints();
+  std::vector<Extended> xs, ys;
+  for (const auto& [x, y] : points) {
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  // Every length from one point up, so each lane runs out first somewhere.
+  for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, points.size()}) {
+    std::vector<PixelState> paired(count);
+    (c.julia ? engine::FastJuliaPairs : engine::FastMandelbrotPairs)(count, xs.data(), ys.data(),
+                                                                     paired.data());
+    for (std::size_t i = 0; i < count; ++i) {
+      PixelState single;
+      const std::uint16_t result = c.julia ? engine::FastJuliaLoop(xs[i], ys[i], single)
+                                           : engine::FastMandelbrotLoop(xs[i], ys[i], single);
+      SCOPED_TRACE(testing::Message()
+                   << "count " << count << " point " << i << " (" << static_cast<double>(xs[i])
+                   << ", " << static_cast<double>(ys[i]) << ")");
+      ASSERT_EQ(paired[i].pixelIter, result);
+      ASSERT_EQ(paired[i].iterCount, single.iterCount);
+      ASSERT_TRUE(SameBits(paired[i].lastZ.re, single.lastZ.re));
+      ASSERT_TRUE(SameBits(paired[i].lastZ.im, single.lastZ.im));
+    }
+  }
+}
+
+const Extended kInf = std::numeric_limits<Extended>::infinity();
+const Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PairedLoopsTest,
+    ::testing::Values(LoopCase{"MandelDefault", false, 1000, 4.0L, 0, 0},
+                      LoopCase{"MandelOneStep", false, 1, 4.0L, 0, 0},
+                      LoopCase{"MandelTwoSteps", false, 2, 4.0L, 0, 0},
+                      LoopCase{"MandelBailoutZero", false, 50, 0.0L, 0, 0},
+                      LoopCase{"MandelBailoutOddFraction", false, 300, 4.1L, 0, 0},
+                      LoopCase{"MandelBailoutInfinite", false, 200, kInf, 0, 0},
+                      LoopCase{"MandelBailoutNaN", false, 50, kNaN, 0, 0},
+                      LoopCase{"MandelLargestLimit", false, 65535, 4.0L, 0, 0},
+                      LoopCase{"JuliaDefault", true, 1000, 4.0L, -0.75L, 0.1L},
+                      LoopCase{"JuliaZeroConstant", true, 100, 4.0L, 0.0L, 0.0L},
+                      LoopCase{"JuliaOneStep", true, 1, 4.0L, 0.3L, 0.5L},
+                      LoopCase{"JuliaBailoutExactlyReached", true, 30, 2.0L, 1.0L, 1.0L},
+                      LoopCase{"JuliaBailoutNaN", true, 40, kNaN, 0.1L, 0.1L},
+                      LoopCase{"JuliaInfiniteConstant", true, 40, 4.0L, kInf, 0.0L},
+                      LoopCase{"JuliaNaNConstant", true, 40, 4.0L, 0.0L, kNaN}),
+    [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+
+TEST(PairedRoutine, ExistsOnlyForTheFastLoops) {
+  EXPECT_EQ(engine::PairedRoutineFor(&engine::FastMandelbrotLoop), &engine::FastMandelbrotPairs);
+  EXPECT_EQ(engine::PairedRoutineFor(&engine::FastJuliaLoop), &engine::FastJuliaPairs);
+  EXPECT_EQ(engine::PairedRoutineFor(&engine::MandelbrotPowerRoutine), nullptr);
+  EXPECT_EQ(engine::PairedRoutineFor(&engine::InversionWrapper), nullptr);
+}
+
+}  // namespace
