@@ -18,4 +18,8 @@ struct ScreenBox {
 bool SelectZoomBox(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
                    ScreenBox& box) noexcept;
 
+// Puts the picture back under the box that SelectZoomBox left drawn; nothing when none is.
+// Pre: the screen has not been changed under the dots since.
+void EraseZoomBox() noexcept;
+
 }  // namespace graphics

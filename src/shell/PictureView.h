@@ -14,9 +14,19 @@ namespace shell {
 // name.
 void SavePictureAndValues(std::string_view baseName) noexcept;
 
+// The "S" key of the view: saves under the automatic name of autoSaveNumber and moves the number
+// on past it. A number whose picture or value file already exists is passed over, so no
+// automatic save replaces a file; when every number up to 65535 is taken nothing is saved and
+// pendingError gets the disk-writing code.
+void SaveUnderAutoName() noexcept;
+
 // The picture view: colour cycling, palette keys, "S" to save, "Z" to zoom; ends on the main
 // screen.
 void ViewPicture() noexcept;
+
+// The zoom box on the current values' window (as far as it lies on the screen). True with the
+// box when the user confirms it; on Escape the dots are taken off the picture again.
+bool SelectPictureZoomBox(graphics::ScreenBox& box) noexcept;
 
 // New corners from a box chosen on a window of width x height pixels.
 void ZoomToBox(const graphics::ScreenBox& box, std::uint16_t width, std::uint16_t height) noexcept;
@@ -27,5 +37,11 @@ void ZoomingInFile() noexcept;
 void LoadPcxFile() noexcept;
 void LoadFraValues() noexcept;
 void SaveFraValues() noexcept;
+
+// The same entries once the name (without extension) has been chosen.
+void ZoomInPictureFile(std::string_view name) noexcept;
+void LoadPictureFile(std::string_view name) noexcept;
+void LoadValuesFile(std::string_view name) noexcept;
+void SaveValuesFile(std::string_view name) noexcept;
 
 }  // namespace shell
