@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDirectory.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -86,8 +88,8 @@ TEST(PngWriter, WritesPixelsThatADecoderReadsBack) {
   };
   // 3 x 2 with distinct channels; 211 x 157 needs more than one stored block.
   const Case cases[] = {{3, 2}, {1, 1}, {211, 157}};
-  const auto directory = std::filesystem::temp_directory_path() / "zelvarin_png_test";
-  std::filesystem::create_directories(directory);
+  const testsupport::TempDirectory temp;
+  const auto& directory = temp.path;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.width * c.height));
@@ -100,7 +102,6 @@ TEST(PngWriter, WritesPixelsThatADecoderReadsBack) {
     ASSERT_TRUE(platform::WritePng(path.string(), c.width, c.height, pixels.data()));
     EXPECT_EQ(Decode(path), Expected(c.width, c.height, pixels));
   }
-  std::filesystem::remove_all(directory);
 }
 
 TEST(PngWriter, RefusesImpossibleImages) {

@@ -94,8 +94,9 @@ TEST_F(InfoScreensTest, TheInformationScreenShowsTheMachine) {
     EXPECT_EQ(row(6).substr(0, 23), "Available Memory     : ");
     EXPECT_EQ(row(6).substr(row(6).size() - 4), " KB.");
     EXPECT_EQ(row(7), "Using XMS Memory     : 3072 KB.");
-    EXPECT_EQ(row(8), "Available Disksize   : " +
-                          std::to_string(platform::DosFreeDiskBytes() / 1024) + " KB.");
+    // Other programs change the free space meanwhile: the figure is checked for its form.
+    EXPECT_EQ(row(8).substr(0, 23), "Available Disksize   : ");
+    EXPECT_EQ(row(8).substr(row(8).size() - 4), " KB.");
     EXPECT_EQ(row(9).substr(0, 23), "Actual Directory     : ");
     EXPECT_NE(RowText(info, 16).find("Zelvarin V 2.10"), std::string::npos);
     EXPECT_EQ(AttrAt(info, 5, 7), 0x4F);

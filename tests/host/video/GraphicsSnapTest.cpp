@@ -1,6 +1,8 @@
 // Needs the real video card: a snapshot in a graphics mode also writes the picture.
 #include <gtest/gtest.h>
 
+#include "TempDirectory.h"
+
 #include <filesystem>
 
 #include "host/headless/Snapshot.h"
@@ -13,15 +15,10 @@ TEST(GraphicsSnapshot, WritesTextAndPictureInAGraphicsMode) {
   platform::ResetMachine();
   platform::BiosSetVideoMode(0x13);
   ASSERT_EQ(platform::CurrentDisplayMode().kind, platform::DisplayKind::Graphics);
-  const auto directory = std::filesystem::temp_directory_path() / "zelvarin_graphics_snap";
-  std::filesystem::create_directories(directory);
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(directory);
+  const testsupport::TempDirectory temp;
   EXPECT_TRUE(host::WriteSnapshot("picture"));
   EXPECT_TRUE(std::filesystem::exists("picture.txt"));
   EXPECT_GT(std::filesystem::file_size("picture.png"), 320u * 200u * 3u);
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(directory);
 }
 
 }  // namespace
