@@ -131,7 +131,7 @@ TEST_F(DrawParFileTest, DrawsTheChosenEntryFastAndShowsItInThePictureView) {
 }
 
 TEST_F(DrawParFileTest, APictureNameSavesTheDrawing) {
-  shellState.savePictureName = "PIC";
+  shellState.savePictureName = std::string_view("PIC");
   const std::uint32_t bells = platform::BellCount();
   Run(std::string(kChooseFile) + "Enter Esc");
   EXPECT_EQ(fractalParams.fractalType, TypeNumber("JULIA"));
@@ -184,7 +184,9 @@ TEST_F(DrawParFileTest, AModeThatCannotBeSetIsReportedAndNothingIsDrawn) {
   EXPECT_EQ(fractalParams.maxIter, 40);
   EXPECT_FALSE(shellState.pictureValid);
   EXPECT_EQ(platform::BellCount(), bells);
-  EXPECT_EQ(ScreenCopy(), startScreen_);
+  // Back on the main screen, which shows the entry's values.
+  EXPECT_EQ(dialogtest::RowText(1), dialogtest::RowText(startScreen_, 1));
+  EXPECT_EQ(dialogtest::RowText(3, 3, 30), "Fractal Typ   : JULIA       ");
 }
 
 }  // namespace
