@@ -60,10 +60,13 @@ bool OpenAtEntry(std::string_view fileName, int entryNumber) noexcept {
   return found;
 }
 
-// The start line up to, but without, the character in front of its "{" (the writer puts a
-// blank there). Pre: brace (1-based) stands on the "{".
+// The start line before its "{" without the blanks in front of the "{". The writer puts one
+// blank there; a hand-written "NAME{" keeps its last letter. Pre: brace (1-based) stands on
+// the "{".
 std::string_view EntryName(std::string_view startLine, std::size_t brace) {
-  return brace >= 2 ? startLine.substr(0, brace - 2) : std::string_view{};
+  std::string_view name = startLine.substr(0, brace >= 1 ? brace - 1 : 0);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
 }
 
 // The characters after the first ";" of the start line, or the line's first ones without one.

@@ -183,7 +183,8 @@ TEST_F(ParBrowserTest, EntriesWithoutAKnownTypeAreSkippedButCounted) {
             "JULIA1 {  ; julia\r\n"
             "type=julia\r\n"
             " }\r\n"
-            "ONELINE { type=newton }\r\n");
+            "ONELINE { type=newton }\r\n"
+            "TIGHT{ type=julia }\r\n");
   EXPECT_EQ(Browse("snap:list Down Enter"), 5);
   const Screen& list = Snap("list");
   EXPECT_EQ(ListName(list, 1), Padded("JULIA1", 23));
@@ -193,7 +194,9 @@ TEST_F(ParBrowserTest, EntriesWithoutAKnownTypeAreSkippedButCounted) {
   EXPECT_EQ(ListType(list, 2), Padded("NEWTON", 15));
   // Without a ";" the comment is the start line's beginning.
   EXPECT_EQ(ListComment(list, 2), Padded("ONELINE { type=newton }", 39));
-  EXPECT_EQ(ListName(list, 3), Padded("", 23));
+  // Without a blank before the "{" the name keeps its last letter.
+  EXPECT_EQ(ListName(list, 3), Padded("TIGHT", 23));
+  EXPECT_EQ(ListName(list, 4), Padded("", 23));
 
   Reset({});
   EXPECT_EQ(Browse("Enter"), 4);
