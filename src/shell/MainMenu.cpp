@@ -12,6 +12,7 @@
 #include "platform/TextConsole.h"
 #include "shell/ColourMapMenus.h"
 #include "shell/InfoScreens.h"
+#include "shell/ParDialogs.h"
 #include "shell/PictureView.h"
 #include "shell/ShellState.h"
 #include "shell/StandardWindows.h"
@@ -199,7 +200,7 @@ struct DispatchRow {
 };
 
 // What each menu choice does. Not built yet, and so absent: 6,1 Make Movie File and 6,2 Loading
-// FLI file, 6,3 Draw PAR File and 6,4 Save in PAR File.
+// FLI file.
 constexpr DispatchRow kDispatchTable[] = {
     {1, 1, []() noexcept { ShowInformation(); }},
     {1, 2, []() noexcept { ShowVideoModes(); }},
@@ -226,6 +227,8 @@ constexpr DispatchRow kDispatchTable[] = {
     {5, 4, []() noexcept { SaveFraValues(); }},
     {5, 5, ChooseActiveMap},
     {5, 6, ColourMapMenu},
+    {6, 3, DrawParFile},
+    {6, 4, SaveInParFile},
 };
 
 }  // namespace

@@ -1,0 +1,55 @@
+// " Draw PAR File   ": an entry of a parameter file drawn in the selected mode. Kept apart from
+// the browser because it reaches the main screen and the picture view.
+#include <string>
+
+#include "engine/DrawFractal.h"
+#include "engine/FractalParams.h"
+#include "files/ParFile.h"
+#include "platform/DosFiles.h"
+#include "platform/TextConsole.h"
+#include "shell/FileSelect.h"
+#include "shell/MainMenu.h"
+#include "shell/ParDialogs.h"
+#include "shell/PictureView.h"
+#include "shell/ShellState.h"
+#include "tui/TextHelpers.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::uint8_t kFastStyle = 1;
+
+}  // namespace
+
+void DrawParFile() noexcept {
+  if (!shellState.parDirectory.empty()) platform::DosChangeDirectory(shellState.parDirectory);
+  const std::string name = SelectFile(".PAR");
+  shellState.parDirectory = platform::DosCurrentDirectory();
+  // Leaving the dialog without a choice gives no name; ".PAR" alone is no file of the list.
+  if (name.empty()) return;
+  const std::string fileName = name + ".PAR";
+  if (!tui::FileExists(fileName)) return;
+
+  const std::uint16_t entry = BrowseParEntries(fileName);
+  if (entry == 0) return;
+  files::ReadParEntry(fileName, entry);
+
+  HideMainScreen();
+  shellState.pendingError = PrepareDrawingMode();
+  if (shellState.pendingError != error::kNone) {
+    ShowMainScreen();
+    return;
+  }
+  shellState.pictureValid = true;
+  StartCalcTimer();
+  shellState.calcTotal = 0.0L;
+  engine::SetDrawStyle(kFastStyle);
+  engine::DrawFractal();
+  StopCalcTimer();
+  platform::ConsoleWrite("\a");
+  SavePictureAndValues(shellState.savePictureName.view());
+  ViewPicture();
+}
+
+}  // namespace shell
