@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "files/DosFileStreams.h"
 #include "platform/DosFiles.h"
 #include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
@@ -163,19 +164,6 @@ bool ReadsData(std::uint16_t type) noexcept {
   return type == fli::kColourChunk || type == fli::kDeltaChunk || type == fli::kByteRunChunk ||
          type == fli::kCopyChunk;
 }
-
-class DosFileSource : public ByteSource {
- public:
-  explicit DosFileSource(platform::DosFile& file) noexcept : file_(file) {}
-  bool Read(void* buffer, std::size_t count, std::size_t& got) noexcept override {
-    return file_.Read(buffer, count, &got);
-  }
-  bool Seek(std::uint64_t offset) noexcept override { return file_.Seek(offset); }
-  std::int64_t Size() noexcept override { return file_.Size(); }
-
- private:
-  platform::DosFile& file_;
-};
 
 constexpr std::uint64_t kUnknownPosition = std::numeric_limits<std::uint64_t>::max();
 
