@@ -201,3 +201,32 @@ TEST_F(ParBatchTest, EntryNamesNeverLeaveTheCurrentDirectory) {
 
 }  // namespace
 }  // namespace shell
+
+namespace shell {
+namespace {
+
+TEST_F(BatchDrawingTest, TheValuesColourMapGoesIntoThePicturesPalette) {
+  {
+    std::ofstream map(temp.path / "RED.MAP", std::ios::binary);
+    for (int i = 0; i < 256; ++i) map << 252 << "  " << (i % 64) * 4 << "  " << 8 << "  \r\n";
+  }
+  engine::InitFractalParams();
+  engine::SetMaxIter(20);
+  engine::SetWindow(0, 0, 320, 200);
+  engine::SetVideoMode(1, 8);
+  engine::SetMapFile("RED.MAP");
+  ASSERT_EQ(engine::SaveValues("M.FRA"), 0);
+  RunCommandLine({"M.FRA"});
+  const std::vector<std::uint8_t> picture = ReadAll(temp.path / "M.PCX");
+  ASSERT_GT(picture.size(), 769u);
+  const std::size_t tail = picture.size() - 768;
+  ASSERT_EQ(picture[tail - 1], 12);
+  for (int i : {0, 5, 255}) {
+    EXPECT_EQ(picture[tail + 3 * i], 252) << i;
+    EXPECT_EQ(picture[tail + 3 * i + 1], (i % 64) * 4) << i;
+    EXPECT_EQ(picture[tail + 3 * i + 2], 8) << i;
+  }
+}
+
+}  // namespace
+}  // namespace shell
