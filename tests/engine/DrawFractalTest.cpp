@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/EscapeAtPump.h"
+
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -21,20 +23,7 @@ namespace {
 using engine::fractalParams;
 using engine::engineState;
 
-// Hands ESC to the program at the given pump, as a user pressing it during a drawing.
-class EscapeAtPump : public platform::FrontEnd {
- public:
-  explicit EscapeAtPump(int pump) : escapePump_(pump) {}
-  void Pump(bool, bool) override {
-    if (++pumps_ == escapePump_) platform::KeyboardPush(0x011B);
-  }
-  void Present() override {}
-  void Bell() override {}
-
- private:
-  int escapePump_;
-  int pumps_ = 0;
-};
+using testsupport::EscapeAtPump;
 
 class DrawFractalTest : public ::testing::Test {
  protected:

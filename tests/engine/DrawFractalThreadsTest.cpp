@@ -2,6 +2,8 @@
 // stop position must agree.
 #include <gtest/gtest.h>
 
+#include "engine/EscapeAtPump.h"
+
 #include <string>
 #include <vector>
 
@@ -19,20 +21,7 @@ namespace {
 
 using engine::fractalParams;
 
-// Hands ESC to the program at the given pump, as a user pressing it during a drawing.
-class EscapeAtPump : public platform::FrontEnd {
- public:
-  explicit EscapeAtPump(int pump) : escapePump_(pump) {}
-  void Pump(bool, bool) override {
-    if (++pumps_ == escapePump_) platform::KeyboardPush(0x011B);
-  }
-  void Present() override {}
-  void Bell() override {}
-
- private:
-  int escapePump_;
-  int pumps_ = 0;
-};
+using testsupport::EscapeAtPump;
 
 struct DrawCase {
   const char* name;
