@@ -250,8 +250,9 @@ void DrawAndWriteMovie(const MovieSettings& movie, const MovieSteps& steps) noex
     StartCalcTimer();
     timing = true;
     writer.ClearScreen();
-    if (moviePictureHook != nullptr) moviePictureHook(picture);
+    if (moviePictureHook != nullptr) moviePictureHook(picture, MovieMoment::beforeDrawing);
     engine::DrawFractal();
+    if (moviePictureHook != nullptr) moviePictureHook(picture, MovieMoment::drawn);
     engine::SetCalcPosition(0, 0);
     if (fractalParams.interrupted != 0) {
       abandon(picture, error::kNone);

@@ -21,9 +21,11 @@ void LoadFliFile() noexcept;
 // A text that is a whole number 0..65535: optional leading blanks, an optional "+", digits.
 bool ParseUnsigned16(std::string_view text, std::uint16_t& value) noexcept;
 
-// Test seam: when set, called with the picture number (from 1) just before each picture of a
-// movie is drawn, when the current values are those the picture is drawn with.
-using MoviePictureHook = void (*)(std::uint16_t picture) noexcept;
+// Test seam: when set, called for each picture of a movie (numbered from 1) just before it is
+// drawn, when the current values are those it is drawn with, and again once it is drawn,
+// before the values move on.
+enum class MovieMoment : std::uint8_t { beforeDrawing, drawn };
+using MoviePictureHook = void (*)(std::uint16_t picture, MovieMoment moment) noexcept;
 inline MoviePictureHook moviePictureHook = nullptr;
 
 }  // namespace shell
