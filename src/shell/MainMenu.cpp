@@ -12,6 +12,7 @@
 #include "platform/TextConsole.h"
 #include "shell/ColourMapMenus.h"
 #include "shell/InfoScreens.h"
+#include "shell/MovieMaker.h"
 #include "shell/ParDialogs.h"
 #include "shell/PictureView.h"
 #include "shell/ShellState.h"
@@ -199,8 +200,7 @@ struct DispatchRow {
   void (*action)() noexcept;
 };
 
-// What each menu choice does. Not built yet, and so absent: 6,1 Make Movie File and 6,2 Loading
-// FLI file.
+// What each menu choice does.
 constexpr DispatchRow kDispatchTable[] = {
     {1, 1, []() noexcept { ShowInformation(); }},
     {1, 2, []() noexcept { ShowVideoModes(); }},
@@ -227,6 +227,8 @@ constexpr DispatchRow kDispatchTable[] = {
     {5, 4, []() noexcept { SaveFraValues(); }},
     {5, 5, ChooseActiveMap},
     {5, 6, ColourMapMenu},
+    {6, 1, MakeMovie},
+    {6, 2, LoadFliFile},
     {6, 3, DrawParFile},
     {6, 4, SaveInParFile},
 };
