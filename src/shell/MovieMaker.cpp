@@ -175,8 +175,13 @@ Corners AskBox() noexcept {
   const std::uint16_t top = clip(p.windowY0, screen.maxY);
   const std::uint16_t right = clip(p.windowX1 - 1, screen.maxX);
   const std::uint16_t bottom = clip(p.windowY1 - 1, screen.maxY);
+  // The dots of each box are taken off again, so the next box saves only the picture and the
+  // picture kept for Last Fractal carries no dots.
   graphics::ScreenBox box;
-  while (!graphics::SelectZoomBox(left, top, right, bottom, box)) {
+  for (;;) {
+    const bool confirmed = graphics::SelectZoomBox(left, top, right, bottom, box);
+    graphics::EraseZoomBox();
+    if (confirmed) break;
   }
   return CornersOfBox(box);
 }
