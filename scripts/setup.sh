@@ -32,6 +32,6 @@ unset zelvarin_missing zelvarin_package
 ZELVARIN_JOBS="$(nproc 2>/dev/null || echo 2)"
 [ "$ZELVARIN_JOBS" -gt 8 ] && ZELVARIN_JOBS=8
 
-# The window front end is built once its sources are in the tree.
-ZELVARIN_CMAKE_FLAGS=()
-[ -d "$ZELVARIN_ROOT/src/host/sdl" ] || ZELVARIN_CMAKE_FLAGS+=(-DZELVARIN_BUILD_SDL=OFF)
+# The window front end is always built (stated, so an older build folder configured without it
+# picks it up again).
+ZELVARIN_CMAKE_FLAGS=(-DZELVARIN_BUILD_SDL=ON)
