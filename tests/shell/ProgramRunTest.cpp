@@ -1,7 +1,5 @@
 // The program as a user starts it: the built executable, run headless in a temporary directory
 // with its environment, its standard output and error read back.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,73 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRunner.h"
 #include "TempDirectory.h"
 #include "shell/ShellState.h"
 
 namespace {
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-// Sets or removes an environment variable for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// Runs the program in the current directory; parameters are plain words.
-Outcome RunZelvarin(const std::optional<std::string>& display,
-                    const std::optional<std::string>& keys, const std::string& parameters = "") {
-  ScopedEnvironment displayVariable("ZELVARIN_DISPLAY", display);
-  ScopedEnvironment keysVariable("ZELVARIN_KEYS", keys);
-  const std::string command = std::string("'") + ZELVARIN_PROGRAM + "' " + parameters +
-                              " >stdout.txt 2>stderr.txt </dev/null";
-  const int status = std::system(command.c_str());
-  Outcome outcome;
-  if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-  outcome.out = ReadFile("stdout.txt");
-  outcome.err = ReadFile("stderr.txt");
-  return outcome;
-}
+using programrun::Outcome;
+using programrun::RunZelvarin;
+using programrun::SnapLines;
 
 std::string Farewell() {
   return "\n\n" + std::string(shell::BannerText()) + "\n Thank You for using this program !\n";
-}
-
-// The lines of a text snapshot (UTF-8, one line per screen row).
-std::vector<std::string> SnapLines(const std::string& name) {
-  std::ifstream file(name + ".txt");
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
 }
 
 TEST(ProgramRun, QuitFromTheMenuWritesTheFarewellAndGivesZero) {
