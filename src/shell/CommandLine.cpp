@@ -40,14 +40,6 @@ std::string EntryBase(std::string_view name) {
 // What became of one entry: the run goes on, or the user stopped a drawing and it ends.
 enum class EntryOutcome { kNext, kLastFile };
 
-// The drawing sequence of a batch entry, with the calculation time of this drawing alone.
-void DrawTimed() {
-  shellState.calcTotal = 0.0L;
-  StartCalcTimer();
-  engine::DrawFractal();
-  StopCalcTimer();
-}
-
 // After a drawn values or picture entry: the log block, then picture and values saved back to
 // the entry's directory unless /DEMO. A drawing stopped with ESC ends the run after this file.
 EntryOutcome FinishBatchDrawing(const BatchEntry& entry, const BatchOptions& options,
@@ -86,7 +78,7 @@ EntryOutcome DrawBatchValues(const BatchEntry& entry, const BatchOptions& option
     }
   }
   engine::SetCalcPosition(0, 0);
-  DrawTimed();
+  RunDrawingSequence(true);
   return FinishBatchDrawing(entry, options, log);
 }
 
@@ -98,7 +90,7 @@ EntryOutcome DrawBatchPicture(const BatchEntry& entry, const BatchOptions& optio
     return EntryOutcome::kNext;
   }
   engine::SetCalcPosition(engine::fractalParams.calcPosX, engine::fractalParams.calcPosY);
-  DrawTimed();
+  RunDrawingSequence(true);
   return FinishBatchDrawing(entry, options, log);
 }
 
@@ -141,7 +133,7 @@ EntryOutcome DrawBatchParFile(const BatchEntry& entry, const BatchOptions& optio
     engine::SetCalcPosition(0, 0);
     engine::SetVideoMode(options.videoRow, 8);
     engine::SetDrawStyle(1);
-    DrawTimed();
+    RunDrawingSequence(true);
     const std::string name = PictureBaseName(list[i].name.view(), list[i].entryNumber);
     if (log != nullptr) {
       WriteLogParEntryName(*log, name);

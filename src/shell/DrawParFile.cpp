@@ -42,11 +42,8 @@ void DrawParFile() noexcept {
     return;
   }
   shellState.pictureValid = true;
-  StartCalcTimer();
-  shellState.calcTotal = 0.0L;
   engine::SetDrawStyle(kFastStyle);
-  engine::DrawFractal();
-  StopCalcTimer();
+  RunDrawingSequence(true);
   platform::ConsoleWrite("\a");
   SavePictureAndValues(shellState.savePictureName.view());
   ViewPicture();

@@ -104,11 +104,9 @@ void RingConsoleBell() noexcept {
   platform::ConsoleWrite("\a");
 }
 
-// The drawing sequence of the menu: timer around DrawFractal, then the bell.
-void DrawTimed() noexcept {
-  StartCalcTimer();
-  engine::DrawFractal();
-  StopCalcTimer();
+// The drawing sequence of the menu, then the bell.
+void DrawTimed(bool newPicture) noexcept {
+  RunDrawingSequence(newPicture);
   RingConsoleBell();
 }
 
@@ -128,8 +126,7 @@ void DrawNewFractal() noexcept {
     return;
   }
   shellState.pictureValid = true;
-  shellState.calcTotal = 0.0L;
-  DrawTimed();
+  DrawTimed(true);
   SavePictureAndValues(shellState.savePictureName.view());
   ViewPicture();
 }
@@ -147,7 +144,7 @@ void DrawToEnd() noexcept {
   HideMainScreen();
   if (!ReopenPicture()) return;
   // calcTotal keeps growing over every run of the same picture.
-  DrawTimed();
+  DrawTimed(false);
   ViewPicture();
 }
 

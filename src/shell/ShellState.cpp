@@ -1,5 +1,7 @@
 #include "shell/ShellState.h"
 
+#include "engine/DrawFractal.h"
+
 #include <cstdio>
 
 #include "tui/TextHelpers.h"
@@ -14,6 +16,13 @@ void ResetShellState() {
 
 void StartCalcTimer() noexcept {
   shellState.calcStart = tui::Clock();
+}
+
+void RunDrawingSequence(bool newPicture) noexcept {
+  if (newPicture) shellState.calcTotal = 0.0L;
+  StartCalcTimer();
+  engine::DrawFractal();
+  StopCalcTimer();
 }
 
 void StopCalcTimer() noexcept {

@@ -46,6 +46,10 @@ void ResetShellState();
 void StartCalcTimer() noexcept;
 void StopCalcTimer() noexcept;
 
+// The drawing sequence every road uses: the calculation timer around DrawFractal. A new
+// picture starts its calcTotal at 0; a continued one adds to it.
+void RunDrawingSequence(bool newPicture) noexcept;
+
 // calcTotal as minutes "." seconds ":" hundredths, e.g. 1.15:40 for 75.4 seconds.
 std::string FormatCalcTime();
 std::string FormatCalcTime(Extended seconds);
