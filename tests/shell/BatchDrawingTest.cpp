@@ -230,3 +230,45 @@ TEST_F(BatchDrawingTest, TheValuesColourMapGoesIntoThePicturesPalette) {
 
 }  // namespace
 }  // namespace shell
+
+namespace shell {
+namespace {
+
+// A value file is taken as it stands; fields out of range must still draw safely.
+TEST_F(BatchDrawingTest, AMalformedValueFileDrawsAsMandelInTheNormalStyle) {
+  // With a test code other than MOD the Mandelbrot set is drawn by the power routine, as
+  // MANDEL-POWER with power 2 and the MOD test draws it.
+  engine::InitFractalParams();
+  engine::SetFractalType(3);
+  engine::SetMaxIter(30);
+  engine::SetWindow(0, 0, 320, 200);
+  engine::SetVideoMode(1, 8);
+  ASSERT_EQ(engine::SaveValues("GOOD.FRA"), 0);
+  RunCommandLine({"GOOD.FRA"});
+  const auto good = ReadAll(temp.path / "GOOD.PCX");
+
+  engine::SetFractalType(1);
+  engine::PersistentBlock block{};
+  engine::EncodePersistentBlock(engine::fractalParams, block);
+  block[0] = 0xE7;  // type 999
+  block[1] = 0x03;
+  block[94] = 9;     // no such drawing style
+  block[1719] = 77;  // no such bailout test
+  block[1705] = 255; // a map name longer than its 12 characters
+  block[156] = 255;  // the outside red formula's length byte at its limit
+  {
+    std::ofstream out(temp.path / "BAD.FRA", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+  }
+  RunCommandLine({"BAD.FRA"});
+  const auto bad = ReadAll(temp.path / "BAD.PCX");
+  ASSERT_GT(bad.size(), 128u);
+  EXPECT_EQ(engine::fractalParams.fractalType, 999);
+  EXPECT_EQ(engine::fractalParams.mapFile.size(), 12u);
+  EXPECT_EQ(engine::fractalParams.calcPosY, 200);
+  // The formula text was not valid, so the drawing fell back to ITER: the same picture.
+  EXPECT_EQ(bad, good);
+}
+
+}  // namespace
+}  // namespace shell
