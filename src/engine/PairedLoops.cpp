@@ -176,36 +176,37 @@ static_assert(offsetof(RunBlock, pixelB) == 248);
 #define ZELVARIN_COPY_A(PART) ZELVARIN_COPY(a, PART)
 #define ZELVARIN_COPY_B(PART) ZELVARIN_COPY(b, PART)
 
+// Stack re, im of lane A on top, then lane B and the bailout: the squares of lane A and its
+// escape test, leaving im2, re2 on top; goes to LABEL with them when the lane escapes.
+#define ZELVARIN_TEST_A(ESCAPE, LABEL)                                                      \
+  "fld %%st(0)\n\tfmul %%st(0), %%st\n\tfld %%st(2)\n\tfmul %%st(0), %%st\n\t"              \
+  "fld %%st(1)\n\tfadd %%st(1), %%st\n\tfcomip %%st(7), %%st\n\t"                           \
+  ESCAPE(LABEL)
+// The same for lane B (stack reA, imA, reB, imB, B).
+#define ZELVARIN_TEST_B(ESCAPE, LABEL)                                                      \
+  "fld %%st(2)\n\tfmul %%st(0), %%st\n\tfld %%st(4)\n\tfmul %%st(0), %%st\n\t"              \
+  "fld %%st(1)\n\tfadd %%st(1), %%st\n\tfcomip %%st(7), %%st\n\t"                           \
+  ESCAPE(LABEL)
+// Exchanges the lanes: reA, imA, reB, imB -> reB, imB, reA, imA (and back).
+#define ZELVARIN_SWAP_LANES                                                                 \
+  "fxch %%st(2)\n\tfxch %%st(1)\n\tfxch %%st(3)\n\tfxch %%st(1)\n\t"
+
 #define ZELVARIN_RUN(ESCAPE, LOADC, FIRST_A, FIRST_B, COPY_A, COPY_B)                       \
   "fldt " ZELVARIN_AT_bo "(%[b])\n\t"                                                                   \
   "fldt " ZELVARIN_AT_ib "(%[b])\n\t"                                                                   \
   "fldt " ZELVARIN_AT_rb "(%[b])\n\t"                                                                   \
   "fldt " ZELVARIN_AT_ia "(%[b])\n\t"                                                                   \
   "fldt " ZELVARIN_AT_ra "(%[b])\n"                                                                     \
-  "1%=:\n\t"                                                                                \
+  ".p2align 5\n1%=:\n\t"                                                                              \
   "cmpl %[max], %[ca]\n\t"                                                                  \
   "je 3%=f\n\t"                                                                             \
-  "fld %%st(0)\n\t"                                                                         \
-  "fmul %%st(0), %%st\n\t"                                                                  \
-  "fld %%st(2)\n\t"                                                                         \
-  "fmul %%st(0), %%st\n\t"                                                                  \
-  "fld %%st(1)\n\t"                                                                         \
-  "fadd %%st(1), %%st\n\t"                                                                  \
-  "fcomip %%st(7), %%st\n\t"                                                                \
-  ESCAPE(2)                                                                                 \
+  ZELVARIN_TEST_A(ESCAPE, 2)                                                                \
   ZELVARIN_STEP_A(LOADC)                                                                    \
   "incl %[ca]\n"                                                                            \
   "7%=:\n\t"                                                                                \
   "cmpl %[max], %[cb]\n\t"                                                                  \
   "je 5%=f\n\t"                                                                             \
-  "fld %%st(2)\n\t"                                                                         \
-  "fmul %%st(0), %%st\n\t"                                                                  \
-  "fld %%st(4)\n\t"                                                                         \
-  "fmul %%st(0), %%st\n\t"                                                                  \
-  "fld %%st(1)\n\t"                                                                         \
-  "fadd %%st(1), %%st\n\t"                                                                  \
-  "fcomip %%st(7), %%st\n\t"                                                                \
-  ESCAPE(4)                                                                                 \
+  ZELVARIN_TEST_B(ESCAPE, 4)                                                                \
   ZELVARIN_STEP_B(LOADC)                                                                    \
   "incl %[cb]\n\t"                                                                          \
   "jmp 1%=b\n"                                                                              \
@@ -217,24 +218,36 @@ static_assert(offsetof(RunBlock, pixelB) == 248);
   ZELVARIN_NEXT_POINT(pa, 8, COPY_A)                                                        \
   FIRST_A(LOADC)                                                                            \
   "movl $1, %[ca]\n\t"                                                                      \
+  "cmpl %[max], %[ca]\n\t"                                                                  \
+  "je 3%=b\n\t"                                                                             \
+  ZELVARIN_TEST_A(ESCAPE, 11)                                                               \
+  ZELVARIN_STEP_A(LOADC)                                                                    \
+  "incl %[ca]\n\t"                                                                          \
   "jmp 7%=b\n"                                                                              \
+  "11%=:\n\t"                                                                               \
+  "fstp %%st(0)\n\t"                                                                        \
+  "fstp %%st(0)\n\t"                                                                        \
+  "jmp 3%=b\n"                                                                              \
   "4%=:\n\t"                                                                                \
   "fstp %%st(0)\n\t"                                                                        \
   "fstp %%st(0)\n"                                                                          \
   "5%=:\n\t"                                                                                \
-  "fxch %%st(2)\n\t"                                                                        \
-  "fxch %%st(1)\n\t"                                                                        \
-  "fxch %%st(3)\n\t"                                                                        \
-  "fxch %%st(1)\n\t"                                                                        \
+  ZELVARIN_SWAP_LANES                                                                       \
   ZELVARIN_STORE_TOP(pb, cb)                                                                \
   ZELVARIN_NEXT_POINT(pb, 9, COPY_B)                                                        \
-  "fxch %%st(2)\n\t"                                                                        \
-  "fxch %%st(1)\n\t"                                                                        \
-  "fxch %%st(3)\n\t"                                                                        \
-  "fxch %%st(1)\n\t"                                                                        \
+  ZELVARIN_SWAP_LANES                                                                       \
   FIRST_B(LOADC)                                                                            \
   "movl $1, %[cb]\n\t"                                                                      \
+  "cmpl %[max], %[cb]\n\t"                                                                  \
+  "je 5%=b\n\t"                                                                             \
+  ZELVARIN_TEST_B(ESCAPE, 12)                                                               \
+  ZELVARIN_STEP_B(LOADC)                                                                    \
+  "incl %[cb]\n\t"                                                                          \
   "jmp 1%=b\n"                                                                              \
+  "12%=:\n\t"                                                                               \
+  "fstp %%st(0)\n\t"                                                                        \
+  "fstp %%st(0)\n\t"                                                                        \
+  "jmp 5%=b\n"                                                                              \
   "8%=:\n\t"                                                                                \
   "fstpt " ZELVARIN_AT_rb "(%[b])\n\t"                                                                  \
   "fstpt " ZELVARIN_AT_ib "(%[b])\n\t"                                                                  \
@@ -289,6 +302,9 @@ int RunLanes(RunBlock& block, std::uint32_t& countA, std::uint32_t& countB,
 
 #undef ZELVARIN_RUN_OPERANDS
 #undef ZELVARIN_RUN
+#undef ZELVARIN_SWAP_LANES
+#undef ZELVARIN_TEST_B
+#undef ZELVARIN_TEST_A
 #undef ZELVARIN_COPY_B
 #undef ZELVARIN_COPY_A
 #undef ZELVARIN_COPY
