@@ -1,7 +1,9 @@
 #include "engine/PairedLoops.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/IterationFormulas.h"
 
@@ -17,93 +19,245 @@ namespace {
 
 #if ZELVARIN_X87_PAIRS
 
-// The two orbits and their constants, as the x87 code reads them. A lane's (re, im) is the orbit
-// value after `count` steps that has not been tested yet; (cRe, cIm) is what each step adds (the
-// point for Mandelbrot, the Julia constant for Julia).
-struct PairBlock {
-  Extended reA = 0.0L, imA = 0.0L, cReA = 0.0L, cImA = 0.0L;
-  Extended reB = 0.0L, imB = 0.0L, cReB = 0.0L, cImB = 0.0L;
+// What the x87 code reads and writes besides the register stack. A lane's (re, im) is the
+// orbit value after its count of steps that has not been tested yet (written on leaving for
+// the lane still running); a lane's constants are what each step adds (the point for
+// Mandelbrot, the Julia constant for Julia), as 80-bit values or, where that is exact, as a
+// pair of doubles whose sum is the value (two cheap loads instead of one slow 80-bit load).
+// The next point's coordinates and pixel are taken from nextX, nextY and nextPixel until
+// nextPixel reaches endPixel.
+struct RunBlock {
+  Extended reA = 0.0L, imA = 0.0L, reB = 0.0L, imB = 0.0L;
   Extended bailout = 0.0L;
+  Extended cReA = 0.0L, cImA = 0.0L, cReB = 0.0L, cImB = 0.0L;
+  double splitReA[2] = {}, splitImA[2] = {}, splitReB[2] = {}, splitImB[2] = {};
+  const Extended* nextX = nullptr;
+  const Extended* nextY = nullptr;
+  PixelState* nextPixel = nullptr;
+  PixelState* endPixel = nullptr;
+  PixelState* pixelA = nullptr;
+  PixelState* pixelB = nullptr;
 };
 static_assert(sizeof(Extended) == 16);
-static_assert(offsetof(PairBlock, reA) == 0 && offsetof(PairBlock, imA) == 16);
-static_assert(offsetof(PairBlock, cReA) == 32 && offsetof(PairBlock, cImA) == 48);
-static_assert(offsetof(PairBlock, reB) == 64 && offsetof(PairBlock, imB) == 80);
-static_assert(offsetof(PairBlock, cReB) == 96 && offsetof(PairBlock, cImB) == 112);
-static_assert(offsetof(PairBlock, bailout) == 128);
+static_assert(offsetof(RunBlock, reA) == 0);
+static_assert(offsetof(RunBlock, imA) == 16);
+static_assert(offsetof(RunBlock, reB) == 32);
+static_assert(offsetof(RunBlock, imB) == 48);
+static_assert(offsetof(RunBlock, bailout) == 64);
+static_assert(offsetof(RunBlock, cReA) == 80);
+static_assert(offsetof(RunBlock, cImA) == 96);
+static_assert(offsetof(RunBlock, cReB) == 112);
+static_assert(offsetof(RunBlock, cImB) == 128);
+static_assert(offsetof(RunBlock, splitReA) == 144);
+static_assert(offsetof(RunBlock, splitImA) == 160);
+static_assert(offsetof(RunBlock, splitReB) == 176);
+static_assert(offsetof(RunBlock, splitImB) == 192);
+static_assert(offsetof(RunBlock, nextX) == 208);
+static_assert(offsetof(RunBlock, nextY) == 216);
+static_assert(offsetof(RunBlock, nextPixel) == 224);
+static_assert(offsetof(RunBlock, endPixel) == 232);
+static_assert(offsetof(RunBlock, pixelA) == 240);
+static_assert(offsetof(RunBlock, pixelB) == 248);
 
-// Each lane's test and step, with the stack holding reA, imA, reB, imB and the bailout B from
-// the top: re2 := re * re; im2 := im * im; escape when not (re2 + im2 < B) (Mandelbrot) or not
-// (re2 + im2 <= B) (Julia), a NaN counting as escaped (fcomi reports it unordered); otherwise
-// im := (re + re) * im + cIm; re := (re2 - im2) + cRe; count + 1.
-// re + re is exactly 2 re, as the one-point loop's 2.0L * re gives it.
+// The fields' offsets, for the x87 code.
+#define ZELVARIN_AT_ra "0"
+#define ZELVARIN_AT_ia "16"
+#define ZELVARIN_AT_rb "32"
+#define ZELVARIN_AT_ib "48"
+#define ZELVARIN_AT_bo "64"
+#define ZELVARIN_AT_crea "80"
+#define ZELVARIN_AT_cima "96"
+#define ZELVARIN_AT_creb "112"
+#define ZELVARIN_AT_cimb "128"
+#define ZELVARIN_AT_sra "144"
+#define ZELVARIN_AT_sia "160"
+#define ZELVARIN_AT_srb "176"
+#define ZELVARIN_AT_sib "192"
+#define ZELVARIN_AT_nx "208"
+#define ZELVARIN_AT_ny "216"
+#define ZELVARIN_AT_np "224"
+#define ZELVARIN_AT_ep "232"
+#define ZELVARIN_AT_pa "240"
+#define ZELVARIN_AT_pb "248"
+#define ZELVARIN_AT_EXT_cra ZELVARIN_AT_crea
+#define ZELVARIN_AT_EXT_cia ZELVARIN_AT_cima
+#define ZELVARIN_AT_EXT_crb ZELVARIN_AT_creb
+#define ZELVARIN_AT_EXT_cib ZELVARIN_AT_cimb
+#define ZELVARIN_AT_SPLIT_cra ZELVARIN_AT_sra
+#define ZELVARIN_AT_SPLIT_cia ZELVARIN_AT_sia
+#define ZELVARIN_AT_SPLIT_crb ZELVARIN_AT_srb
+#define ZELVARIN_AT_SPLIT_cib ZELVARIN_AT_sib
+
+// The whole run in one block of x87 code. Between steps the stack holds reA, imA, reB, imB and
+// the bailout B from the top. Each lane's test and step, as the one-point loop does them:
+// re2 := re * re; im2 := im * im; the lane stops when its count is maxIter, or escapes when
+// not (re2 + im2 < B) (Mandelbrot) or not (re2 + im2 <= B) (Julia), a NaN counting as escaped
+// (fcomi reports it unordered); otherwise im := (re + re) * im + cIm; re := (re2 - im2) + cRe;
+// count + 1. re + re is exactly 2 re, as the one-point loop's 2.0L * re gives it. A lane that
+// stops stores lastZ and its count into its pixel and takes the next point at once, computing
+// its first step; when no point is left the code leaves, with the other lane's state in the
+// block and `which` naming the lane that finished last (0 for A).
+// (GNU as writes "fsubp %st, %st(i)" for st(i) := st(0) - st(i).)
 // clang-format off
-#define ZELVARIN_PAIR_LOOP(ESCAPE)                                                          \
-  "fldt 128(%[b])\n\t"                                                                      \
-  "fldt 80(%[b])\n\t"                                                                       \
-  "fldt 64(%[b])\n\t"                                                                       \
-  "fldt 16(%[b])\n\t"                                                                       \
-  "fldt 0(%[b])\n"                                                                          \
-  "1%=:\n\t"                                                                                \
-  "cmpl %[max], %[ca]\n\t"                                                                  \
-  "je 3%=f\n\t"                                                                             \
-  "fld %%st(0)\n\t"                                                                         \
-  "fmul %%st(0), %%st\n\t"                                                                  \
-  "fld %%st(2)\n\t"                                                                         \
-  "fmul %%st(0), %%st\n\t"                                                                  \
-  "fld %%st(1)\n\t"                                                                         \
-  "fadd %%st(1), %%st\n\t"                                                                  \
-  "fcomi %%st(7), %%st\n\t"                                                                 \
-  "fstp %%st(0)\n\t"                                                                        \
-  ESCAPE(2)                                                                                 \
+#define ZELVARIN_ADD_C_EXT(FIELD) "fldt " ZELVARIN_AT_EXT_##FIELD "(%[b])\n\t"
+#define ZELVARIN_ADD_C_SPLIT(FIELD) \
+  "fldl " ZELVARIN_AT_SPLIT_##FIELD "(%[b])\n\tfaddl " ZELVARIN_AT_SPLIT_##FIELD "+8(%[b])\n\t"
+
+// Stack im2, re2, re, im of lane A on top: the step of lane A.
+#define ZELVARIN_STEP_A(LOADC)                                                              \
   "fxch %%st(2)\n\t"                                                                        \
   "fadd %%st(0), %%st\n\t"                                                                  \
   "fmulp %%st, %%st(3)\n\t"                                                                 \
-  "fldt 48(%[b])\n\t"                                                                       \
+  LOADC(cia)                                                                                \
   "faddp %%st, %%st(3)\n\t"                                                                 \
-  "fsub %%st(1), %%st\n\t"                                                                  \
-  "fldt 32(%[b])\n\t"                                                                       \
-  "faddp %%st, %%st(1)\n\t"                                                                 \
-  "fstp %%st(1)\n\t"                                                                        \
-  "incl %[ca]\n\t"                                                                          \
-  "cmpl %[max], %[cb]\n\t"                                                                  \
-  "je 5%=f\n\t"                                                                             \
-  "fld %%st(2)\n\t"                                                                         \
-  "fmul %%st(0), %%st\n\t"                                                                  \
-  "fld %%st(4)\n\t"                                                                         \
-  "fmul %%st(0), %%st\n\t"                                                                  \
-  "fld %%st(1)\n\t"                                                                         \
-  "fadd %%st(1), %%st\n\t"                                                                  \
-  "fcomi %%st(7), %%st\n\t"                                                                 \
-  "fstp %%st(0)\n\t"                                                                        \
-  ESCAPE(4)                                                                                 \
+  "fsubp %%st, %%st(1)\n\t"                                                                 \
+  LOADC(cra)                                                                                \
+  "faddp %%st, %%st(1)\n\t"
+// Stack im2B, re2B, reA, imA, reB, imB: the step of lane B.
+#define ZELVARIN_STEP_B(LOADC)                                                              \
   "fxch %%st(4)\n\t"                                                                        \
   "fadd %%st(0), %%st\n\t"                                                                  \
   "fmulp %%st, %%st(5)\n\t"                                                                 \
-  "fldt 112(%[b])\n\t"                                                                      \
+  LOADC(cib)                                                                                \
   "faddp %%st, %%st(5)\n\t"                                                                 \
-  "fsub %%st(3), %%st\n\t"                                                                  \
-  "fldt 96(%[b])\n\t"                                                                       \
-  "faddp %%st, %%st(1)\n\t"                                                                 \
-  "fstp %%st(3)\n\t"                                                                        \
+  "fsubp %%st, %%st(3)\n\t"                                                                 \
+  LOADC(crb)                                                                                \
+  "faddp %%st, %%st(3)\n\t"
+
+// The next point's coordinates (x, y) onto the stack, x on top; its pixel into FIELD; leaves
+// for LABEL when there is none. COPY copies the constants Mandelbrot takes from the point.
+#define ZELVARIN_NEXT_POINT(FIELD, LABEL, COPY)                                             \
+  "movq " ZELVARIN_AT_np "(%[b]), %[t]\n\t"                                                             \
+  "cmpq " ZELVARIN_AT_ep "(%[b]), %[t]\n\t"                                                             \
+  "je " #LABEL "%=f\n\t"                                                                    \
+  "movq %[t], " ZELVARIN_AT_##FIELD "(%[b])\n\t"                                                     \
+  "addq %[ps], %[t]\n\t"                                                                    \
+  "movq %[t], " ZELVARIN_AT_np "(%[b])\n\t"                                                             \
+  "movq " ZELVARIN_AT_ny "(%[b]), %[t]\n\t"                                                             \
+  "fldt (%[t])\n\t"                                                                         \
+  COPY(im)                                                                                  \
+  "addq $16, %[t]\n\t"                                                                      \
+  "movq %[t], " ZELVARIN_AT_ny "(%[b])\n\t"                                                             \
+  "movq " ZELVARIN_AT_nx "(%[b]), %[t]\n\t"                                                             \
+  "fldt (%[t])\n\t"                                                                         \
+  COPY(re)                                                                                  \
+  "addq $16, %[t]\n\t"                                                                      \
+  "movq %[t], " ZELVARIN_AT_nx "(%[b])\n\t"
+
+// Stores lastZ (on top) and the count of a stopped lane into its pixel.
+#define ZELVARIN_STORE_TOP(FIELD, COUNT)                                                    \
+  "movq " ZELVARIN_AT_##FIELD "(%[b]), %[t]\n\t"                                                     \
+  "fstpt %c[lre](%[t])\n\t"                                                                 \
+  "fstpt %c[lim](%[t])\n\t"                                                                 \
+  "movw %w[" #COUNT "], %c[itc](%[t])\n\t"                                                  \
+  "movw %w[" #COUNT "], %c[pit](%[t])\n\t"
+
+// FIRST_A: stack x, y, reB, imB, B -> reA, imA, reB, imB, B after the point's first step;
+// FIRST_B: stack reA, imA, x, y, B -> reA, imA, reB, imB, B.
+#define ZELVARIN_JULIA_FIRST_A(LOADC)                                                       \
+  "fld %%st(0)\n\tfmul %%st(0), %%st\n\tfld %%st(2)\n\tfmul %%st(0), %%st\n\t"              \
+  ZELVARIN_STEP_A(LOADC)
+#define ZELVARIN_JULIA_FIRST_B(LOADC)                                                       \
+  "fld %%st(2)\n\tfmul %%st(0), %%st\n\tfld %%st(4)\n\tfmul %%st(0), %%st\n\t"              \
+  ZELVARIN_STEP_B(LOADC)
+// The first Mandelbrot step from 0: re := (0 - 0) + x, im := 0 * 0 + y, that is +0 + x, +0 + y.
+#define ZELVARIN_MANDEL_FIRST_A(LOADC)                                                      \
+  "fldz\n\tfaddp %%st, %%st(1)\n\tfxch %%st(1)\n\tfldz\n\tfaddp %%st, %%st(1)\n\t"          \
+  "fxch %%st(1)\n\t"
+#define ZELVARIN_MANDEL_FIRST_B(LOADC)                                                      \
+  "fxch %%st(2)\n\tfldz\n\tfaddp %%st, %%st(1)\n\tfxch %%st(2)\n\t"                         \
+  "fxch %%st(3)\n\tfldz\n\tfaddp %%st, %%st(1)\n\tfxch %%st(3)\n\t"
+#define ZELVARIN_NO_COPY_A(PART)
+#define ZELVARIN_NO_COPY_B(PART)
+// Copies the ten bytes of the point's coordinate at (%[t]) into the lane's constant.
+#define ZELVARIN_COPY(LANE, PART)                                                           \
+  "movq (%[t]), %[t2]\n\tmovq %[t2], " ZELVARIN_AT_c##PART##LANE "(%[b])\n\t"                        \
+  "movw 8(%[t]), %w[t2]\n\tmovw %w[t2], " ZELVARIN_AT_c##PART##LANE "+8(%[b])\n\t"
+#define ZELVARIN_COPY_A(PART) ZELVARIN_COPY(a, PART)
+#define ZELVARIN_COPY_B(PART) ZELVARIN_COPY(b, PART)
+
+// Stack re, im of lane A on top, then lane B and the bailout: the squares of lane A and its
+// escape test, leaving im2, re2 on top; goes to LABEL with them when the lane escapes.
+#define ZELVARIN_TEST_A(ESCAPE, LABEL)                                                      \
+  "fld %%st(0)\n\tfmul %%st(0), %%st\n\tfld %%st(2)\n\tfmul %%st(0), %%st\n\t"              \
+  "fld %%st(1)\n\tfadd %%st(1), %%st\n\tfcomip %%st(7), %%st\n\t"                           \
+  ESCAPE(LABEL)
+// The same for lane B (stack reA, imA, reB, imB, B).
+#define ZELVARIN_TEST_B(ESCAPE, LABEL)                                                      \
+  "fld %%st(2)\n\tfmul %%st(0), %%st\n\tfld %%st(4)\n\tfmul %%st(0), %%st\n\t"              \
+  "fld %%st(1)\n\tfadd %%st(1), %%st\n\tfcomip %%st(7), %%st\n\t"                           \
+  ESCAPE(LABEL)
+// Exchanges the lanes: reA, imA, reB, imB -> reB, imB, reA, imA (and back).
+#define ZELVARIN_SWAP_LANES                                                                 \
+  "fxch %%st(2)\n\tfxch %%st(1)\n\tfxch %%st(3)\n\tfxch %%st(1)\n\t"
+
+#define ZELVARIN_RUN(ESCAPE, LOADC, FIRST_A, FIRST_B, COPY_A, COPY_B)                       \
+  "fldt " ZELVARIN_AT_bo "(%[b])\n\t"                                                                   \
+  "fldt " ZELVARIN_AT_ib "(%[b])\n\t"                                                                   \
+  "fldt " ZELVARIN_AT_rb "(%[b])\n\t"                                                                   \
+  "fldt " ZELVARIN_AT_ia "(%[b])\n\t"                                                                   \
+  "fldt " ZELVARIN_AT_ra "(%[b])\n"                                                                     \
+  ".p2align 5\n1%=:\n\t"                                                                              \
+  "cmpl %[max], %[ca]\n\t"                                                                  \
+  "je 3%=f\n\t"                                                                             \
+  ZELVARIN_TEST_A(ESCAPE, 2)                                                                \
+  ZELVARIN_STEP_A(LOADC)                                                                    \
+  "incl %[ca]\n"                                                                            \
+  "7%=:\n\t"                                                                                \
+  "cmpl %[max], %[cb]\n\t"                                                                  \
+  "je 5%=f\n\t"                                                                             \
+  ZELVARIN_TEST_B(ESCAPE, 4)                                                                \
+  ZELVARIN_STEP_B(LOADC)                                                                    \
   "incl %[cb]\n\t"                                                                          \
   "jmp 1%=b\n"                                                                              \
   "2%=:\n\t"                                                                                \
   "fstp %%st(0)\n\t"                                                                        \
   "fstp %%st(0)\n"                                                                          \
   "3%=:\n\t"                                                                                \
-  "movl $0, %[which]\n\t"                                                                   \
-  "jmp 6%=f\n"                                                                              \
+  ZELVARIN_STORE_TOP(pa, ca)                                                                \
+  ZELVARIN_NEXT_POINT(pa, 8, COPY_A)                                                        \
+  FIRST_A(LOADC)                                                                            \
+  "movl $1, %[ca]\n\t"                                                                      \
+  "cmpl %[max], %[ca]\n\t"                                                                  \
+  "je 3%=b\n\t"                                                                             \
+  ZELVARIN_TEST_A(ESCAPE, 11)                                                               \
+  ZELVARIN_STEP_A(LOADC)                                                                    \
+  "incl %[ca]\n\t"                                                                          \
+  "jmp 7%=b\n"                                                                              \
+  "11%=:\n\t"                                                                               \
+  "fstp %%st(0)\n\t"                                                                        \
+  "fstp %%st(0)\n\t"                                                                        \
+  "jmp 3%=b\n"                                                                              \
   "4%=:\n\t"                                                                                \
   "fstp %%st(0)\n\t"                                                                        \
   "fstp %%st(0)\n"                                                                          \
   "5%=:\n\t"                                                                                \
+  ZELVARIN_SWAP_LANES                                                                       \
+  ZELVARIN_STORE_TOP(pb, cb)                                                                \
+  ZELVARIN_NEXT_POINT(pb, 9, COPY_B)                                                        \
+  ZELVARIN_SWAP_LANES                                                                       \
+  FIRST_B(LOADC)                                                                            \
+  "movl $1, %[cb]\n\t"                                                                      \
+  "cmpl %[max], %[cb]\n\t"                                                                  \
+  "je 5%=b\n\t"                                                                             \
+  ZELVARIN_TEST_B(ESCAPE, 12)                                                               \
+  ZELVARIN_STEP_B(LOADC)                                                                    \
+  "incl %[cb]\n\t"                                                                          \
+  "jmp 1%=b\n"                                                                              \
+  "12%=:\n\t"                                                                               \
+  "fstp %%st(0)\n\t"                                                                        \
+  "fstp %%st(0)\n\t"                                                                        \
+  "jmp 5%=b\n"                                                                              \
+  "8%=:\n\t"                                                                                \
+  "fstpt " ZELVARIN_AT_rb "(%[b])\n\t"                                                                  \
+  "fstpt " ZELVARIN_AT_ib "(%[b])\n\t"                                                                  \
+  "movl $0, %[which]\n\t"                                                                   \
+  "jmp 6%=f\n"                                                                              \
+  "9%=:\n\t"                                                                                \
+  "fstpt " ZELVARIN_AT_ra "(%[b])\n\t"                                                                  \
+  "fstpt " ZELVARIN_AT_ia "(%[b])\n\t"                                                                  \
   "movl $1, %[which]\n"                                                                     \
   "6%=:\n\t"                                                                                \
-  "fstpt 0(%[b])\n\t"                                                                       \
-  "fstpt 16(%[b])\n\t"                                                                      \
-  "fstpt 64(%[b])\n\t"                                                                      \
-  "fstpt 80(%[b])\n\t"                                                                      \
   "fstp %%st(0)\n\t"
 // Escape when not (sum < B): CF clear (greater or equal) or ZF set (equal or unordered).
 #define ZELVARIN_MANDEL_ESCAPE(LABEL) "jae " #LABEL "%=f\n\tje " #LABEL "%=f\n\t"
@@ -111,27 +265,61 @@ static_assert(offsetof(PairBlock, bailout) == 128);
 #define ZELVARIN_JULIA_ESCAPE(LABEL) "jp " #LABEL "%=f\n\tja " #LABEL "%=f\n\t"
 // clang-format on
 
-// Runs both lanes until one of them stops (escaped or at maxIter); gives that lane, 0 or 1.
+#define ZELVARIN_RUN_OPERANDS                                                              \
+  : [ca] "+r"(countA), [cb] "+r"(countB), [which] "=&r"(which), [t] "=&r"(scratch),           \
+    [t2] "=&r"(scratch2), "+m"(block)                                                         \
+  : [b] "r"(&block), [max] "r"(maxIter), [ps] "i"(sizeof(PixelState)), \
+    [lre] "i"(offsetof(PixelState, lastZ) + offsetof(Complex, re)),                           \
+    [lim] "i"(offsetof(PixelState, lastZ) + offsetof(Complex, im)),                           \
+    [itc] "i"(offsetof(PixelState, iterCount)), [pit] "i"(offsetof(PixelState, pixelIter))    \
+  : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
+
+// Runs the block's lanes and the points after them until no point is left; gives the lane
+// still running (0 for A), whose state is in the block and whose count is in its counter.
 // Pre: both counts are at least 1 and at most maxIter.
-template <bool kJulia>
-int RunPair(PairBlock& block, std::uint32_t& countA, std::uint32_t& countB,
-            std::uint32_t maxIter) noexcept {
+template <bool kJulia, bool kSplit>
+int RunLanes(RunBlock& block, std::uint32_t& countA, std::uint32_t& countB,
+             std::uint32_t maxIter) noexcept {
   std::uint32_t which = 0;
-  if constexpr (kJulia) {
-    asm volatile(ZELVARIN_PAIR_LOOP(ZELVARIN_JULIA_ESCAPE)
-                 : [ca] "+r"(countA), [cb] "+r"(countB), [which] "=&r"(which), "+m"(block)
-                 : [b] "r"(&block), [max] "r"(maxIter)
-                 : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+  std::uint64_t scratch = 0, scratch2 = 0;
+  if constexpr (kJulia && kSplit) {
+    asm volatile(ZELVARIN_RUN(ZELVARIN_JULIA_ESCAPE, ZELVARIN_ADD_C_SPLIT, ZELVARIN_JULIA_FIRST_A,
+                              ZELVARIN_JULIA_FIRST_B, ZELVARIN_NO_COPY_A, ZELVARIN_NO_COPY_B)
+                     ZELVARIN_RUN_OPERANDS);
+  } else if constexpr (kJulia) {
+    asm volatile(ZELVARIN_RUN(ZELVARIN_JULIA_ESCAPE, ZELVARIN_ADD_C_EXT, ZELVARIN_JULIA_FIRST_A,
+                              ZELVARIN_JULIA_FIRST_B, ZELVARIN_NO_COPY_A, ZELVARIN_NO_COPY_B)
+                     ZELVARIN_RUN_OPERANDS);
   } else {
-    asm volatile(ZELVARIN_PAIR_LOOP(ZELVARIN_MANDEL_ESCAPE)
-                 : [ca] "+r"(countA), [cb] "+r"(countB), [which] "=&r"(which), "+m"(block)
-                 : [b] "r"(&block), [max] "r"(maxIter)
-                 : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    asm volatile(ZELVARIN_RUN(ZELVARIN_MANDEL_ESCAPE, ZELVARIN_ADD_C_EXT, ZELVARIN_MANDEL_FIRST_A,
+                              ZELVARIN_MANDEL_FIRST_B, ZELVARIN_COPY_A, ZELVARIN_COPY_B)
+                     ZELVARIN_RUN_OPERANDS);
   }
-  return static_cast<int>(which);
+  (void)scratch;
+  (void)scratch2;
+  return 1 - static_cast<int>(which);
 }
 
-#undef ZELVARIN_PAIR_LOOP
+#undef ZELVARIN_RUN_OPERANDS
+#undef ZELVARIN_RUN
+#undef ZELVARIN_SWAP_LANES
+#undef ZELVARIN_TEST_B
+#undef ZELVARIN_TEST_A
+#undef ZELVARIN_COPY_B
+#undef ZELVARIN_COPY_A
+#undef ZELVARIN_COPY
+#undef ZELVARIN_NO_COPY_B
+#undef ZELVARIN_NO_COPY_A
+#undef ZELVARIN_MANDEL_FIRST_B
+#undef ZELVARIN_MANDEL_FIRST_A
+#undef ZELVARIN_JULIA_FIRST_B
+#undef ZELVARIN_JULIA_FIRST_A
+#undef ZELVARIN_STORE_TOP
+#undef ZELVARIN_NEXT_POINT
+#undef ZELVARIN_STEP_B
+#undef ZELVARIN_STEP_A
+#undef ZELVARIN_ADD_C_SPLIT
+#undef ZELVARIN_ADD_C_EXT
 #undef ZELVARIN_MANDEL_ESCAPE
 #undef ZELVARIN_JULIA_ESCAPE
 
@@ -152,15 +340,14 @@ void FirstStep(Extended x, Extended y, Extended& re, Extended& im) noexcept {
   }
 }
 
-template <bool kJulia>
 void Finish(PixelState& pixel, Extended re, Extended im, std::uint32_t count) noexcept {
   pixel.lastZ = Complex{re, im};
   pixel.iterCount = static_cast<std::uint16_t>(count);
   pixel.pixelIter = static_cast<std::uint16_t>(count);
 }
 
-// The rest of one lane's orbit after its partner has run out of points: the one-point loop's
-// test and step from the untested iterate (re, im) after `count` steps.
+// The rest of one lane's orbit after the points have run out: the one-point loop's test and
+// step from the untested iterate (re, im) after `count` steps.
 template <bool kJulia>
 void RunOne(Extended re, Extended im, Extended cRe, Extended cIm, std::uint32_t count,
             std::uint32_t maxIter, Extended bailout, PixelState& pixel) noexcept {
@@ -176,50 +363,68 @@ void RunOne(Extended re, Extended im, Extended cRe, Extended cIm, std::uint32_t 
     re = re2 - im2 + cRe;
     ++count;
   }
-  Finish<kJulia>(pixel, re, im, count);
+  Finish(pixel, re, im, count);
+}
+
+bool SameBits(Extended a, Extended b) noexcept {
+  return std::memcmp(&a, &b, 10) == 0;
+}
+
+// Splits value into two doubles whose sum, computed in extended precision, is exactly value;
+// false where there are none (infinities, NaNs, values beyond or deep below the double range).
+bool SplitExactly(Extended value, double split[2]) noexcept {
+  const double high = static_cast<double>(value);
+  const Extended rest = value - static_cast<Extended>(high);
+  double low = static_cast<double>(rest);
+  // Keeps a negative zero: -0 + -0 is -0 where -0 + +0 would be +0.
+  if (low == 0.0) low = std::signbit(value) ? -0.0 : 0.0;
+  split[0] = high;
+  split[1] = low;
+  return SameBits(static_cast<Extended>(high) + static_cast<Extended>(low), value);
 }
 
 template <bool kJulia>
 void RunPairs(std::size_t count, const Extended* xs, const Extended* ys,
               PixelState* pixels) noexcept {
   const std::uint32_t maxIter = engineState.maxIter;
-  PairBlock block;
+  RunBlock block;
   block.bailout = engineState.bailout;
+  bool split = false;
   if constexpr (kJulia) {
     block.cReA = block.cReB = engineState.workParams[0];
     block.cImA = block.cImB = engineState.workParams[1];
+    split = SplitExactly(block.cReA, block.splitReA) && SplitExactly(block.cImA, block.splitImA);
+    if (split) {
+      std::memcpy(block.splitReB, block.splitReA, sizeof block.splitReA);
+      std::memcpy(block.splitImB, block.splitImA, sizeof block.splitImA);
+    }
+  } else {
+    block.cReA = xs[0];
+    block.cImA = ys[0];
+    block.cReB = xs[1];
+    block.cImB = ys[1];
   }
-  std::size_t lane[2] = {0, 1};
+  FirstStep<kJulia>(xs[0], ys[0], block.reA, block.imA);
+  FirstStep<kJulia>(xs[1], ys[1], block.reB, block.imB);
+  block.pixelA = &pixels[0];
+  block.pixelB = &pixels[1];
+  block.nextX = &xs[2];
+  block.nextY = &ys[2];
+  block.nextPixel = &pixels[2];
+  block.endPixel = &pixels[count];
   std::uint32_t counts[2] = {1, 1};
-  auto start = [&](int which, std::size_t index) {
-    Extended& re = which == 0 ? block.reA : block.reB;
-    Extended& im = which == 0 ? block.imA : block.imB;
-    FirstStep<kJulia>(xs[index], ys[index], re, im);
-    if constexpr (!kJulia) {
-      (which == 0 ? block.cReA : block.cReB) = xs[index];
-      (which == 0 ? block.cImA : block.cImB) = ys[index];
-    }
-    lane[which] = index;
-    counts[which] = 1;
-  };
-  start(0, 0);
-  start(1, 1);
-  std::size_t next = 2;
-  for (;;) {
-    const int done = RunPair<kJulia>(block, counts[0], counts[1], maxIter);
-    if (done == 0) {
-      Finish<kJulia>(pixels[lane[0]], block.reA, block.imA, counts[0]);
-    } else {
-      Finish<kJulia>(pixels[lane[1]], block.reB, block.imB, counts[1]);
-    }
-    if (next == count) {
-      const int other = 1 - done;
-      RunOne<kJulia>(other == 0 ? block.reA : block.reB, other == 0 ? block.imA : block.imB,
-                     other == 0 ? block.cReA : block.cReB, other == 0 ? block.cImA : block.cImB,
-                     counts[other], maxIter, block.bailout, pixels[lane[other]]);
-      return;
-    }
-    start(done, next++);
+  int left = 0;
+  if (kJulia && split) {
+    left = RunLanes<kJulia, true>(block, counts[0], counts[1], maxIter);
+  } else {
+    left = RunLanes<kJulia, false>(block, counts[0], counts[1], maxIter);
+  }
+  if (left == 0) {
+    RunOne<kJulia>(block.reA, block.imA, block.cReA, block.cImA, counts[0], maxIter, block.bailout,
+                   *block.pixelA);
+  } else {
+    RunOne<kJulia>(block.reB, block.imB, block.cReB, block.cImB, counts[1], maxIter, block.bailout,
+                   *block.pixelB);
   }
 }
 

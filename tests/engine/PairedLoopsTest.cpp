@@ -61,8 +61,10 @@ TEST_P(PairedLoopsTest, GiveTheCountsAndLastZOfTheOnePointLoop) {
     xs.push_back(x);
     ys.push_back(y);
   }
-  // Every length from one point up, so each lane runs out first somewhere.
-  for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, points.size()}) {
+  // Short runs, so each lane runs out first somewhere, and the whole list, whose points take
+  // turns in both lanes.
+  for (const std::size_t count :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, points.size()}) {
     std::vector<PixelState> paired(count);
     (c.julia ? engine::FastJuliaPairs : engine::FastMandelbrotPairs)(count, xs.data(), ys.data(),
                                                                      paired.data());
@@ -100,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"JuliaBailoutExactlyReached", true, 30, 2.0L, 1.0L, 1.0L},
                       LoopCase{"JuliaBailoutNaN", true, 40, kNaN, 0.1L, 0.1L},
                       LoopCase{"JuliaInfiniteConstant", true, 40, 4.0L, kInf, 0.0L},
-                      LoopCase{"JuliaNaNConstant", true, 40, 4.0L, 0.0L, kNaN}),
+                      LoopCase{"JuliaNaNConstant", true, 40, 4.0L, 0.0L, kNaN},
+                      LoopCase{"JuliaNegativeZeroConstant", true, 40, 4.0L, -0.0L, -0.0L},
+                      LoopCase{"JuliaConstantBeyondDoubleRange", true, 40, 4.0L, 1e-4000L, 1e400L},
+                      LoopCase{"JuliaBailoutOddFraction", true, 300, 4.1L, -0.75L, 0.1L},
+                      LoopCase{"JuliaLargestLimit", true, 65535, 4.0L, 0.285L, 0.01L}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 TEST(PairedRoutine, ExistsOnlyForTheFastLoops) {
