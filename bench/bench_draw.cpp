@@ -5,7 +5,8 @@
 //     computes the same counts for the same pixels.
 //  2. 1280 x 1024 x 24 with the outside formulas ITER, ITER*2, 255 and maxIter 256: the share
 //     of the drawing's time spent outside the iteration itself may be at most 40 %.
-// Both are measured side by side, best of several runs.
+// Both are measured side by side, best of several runs, on one thread: the figures are the cost
+// of the per-pixel path itself (bench_threads measures the spread over all cores).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "engine/ComplexMath.h"
 #include "engine/DrawFractal.h"
+#include "engine/DrawWorkers.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "graphics/VesaScreen.h"
@@ -93,6 +95,7 @@ int main() {
   engine::InitEngine();
   engine::InitFractalParams();
   graphics::vesaScreen.Init();
+  engine::SetDrawingThreadCount(1);
 
   bool pass = true;
 
