@@ -25,10 +25,7 @@
 #include "platform/TextConsole.h"
 #include "platform/VideoCard.h"
 
-#if __has_include("platform/Font8x8.h")
 #include "platform/Font8x8.h"
-#define ZELVARIN_HAVE_FONT8X8 1
-#endif
 
 namespace {
 
@@ -336,7 +333,6 @@ TEST_F(ColourMapEditorTest, RunsFromAKeyScriptAndItsScreenCanBeSnapped) {
   EXPECT_EQ(lines[2], "0  168  4  ");
 }
 
-#ifdef ZELVARIN_HAVE_FONT8X8
 
 // The character drawn at a cell of the 40 x 25 grid, matched against the font; '?' when no
 // glyph matches and '#' when a pixel of it is not in the text colour 7.
@@ -409,13 +405,5 @@ TEST_F(ColourMapEditorTest, ValueFieldsShowTheCellAndAreClearedBeforeEachWrite) 
     EXPECT_EQ(RowText(24, 1, 40), c.row24);
   }
 }
-
-#else
-
-TEST_F(ColourMapEditorTest, TextsStandAtTheirRowsInGrey) {
-  GTEST_SKIP() << "the 8 x 8 font of the graphics text is not part of the platform yet";
-}
-
-#endif
 
 }  // namespace
