@@ -95,18 +95,13 @@ struct ModeGeometry {
   int bitsPerPixel = 0;
 };
 
-// The card's twenty standard modes in the program's row order (the list StandardModeNumbers
-// gives; kept here so the card stands on its own).
-constexpr std::uint16_t kStandardModes[20] = {0x013, 0x101, 0x103, 0x105, 0x107, 0x10D, 0x110,
-                                              0x113, 0x116, 0x119, 0x10E, 0x111, 0x114, 0x117,
-                                              0x11A, 0x10F, 0x112, 0x115, 0x118, 0x11B};
-
 bool FindStandardMode(std::uint16_t mode, ModeGeometry& geometry) {
   static constexpr int kWidths[5] = {320, 640, 800, 1024, 1280};
   static constexpr int kHeights[5] = {200, 480, 600, 768, 1024};
   static constexpr int kDepths[4] = {8, 15, 16, 24};
-  for (std::size_t row = 0; row < 20; ++row) {
-    if (kStandardModes[row] == mode) {
+  const std::vector<std::uint16_t>& standard = StandardModeNumbers();
+  for (std::size_t row = 0; row < standard.size(); ++row) {
+    if (standard[row] == mode) {
       geometry = {mode, kWidths[row % 5], kHeights[row % 5], kDepths[row / 5]};
       return true;
     }
@@ -189,7 +184,7 @@ namespace detail {
 void ResetVideoCard(const CardProfile& profile) noexcept {
   card.profile = profile;
   if (card.profile.offeredModes.empty()) {
-    card.profile.offeredModes.assign(std::begin(kStandardModes), std::end(kStandardModes));
+    card.profile.offeredModes = StandardModeNumbers();
   }
   card.memoryBytes = profile.memoryKB * 1024u;
   try {
