@@ -15,7 +15,7 @@ namespace engine {
 struct PixelState {
   Extended pointX = 0.0L;  // complex coordinates of the pixel (`point`)
   Extended pointY = 0.0L;
-  Complex lastZ;               // the orbit value where the routine stopped
+  Complex lastZ;                // the orbit value where the routine stopped
   std::uint16_t iterCount = 0;  // running counter of the generic routines
   std::uint16_t pixelIter = 0;  // the routine's result
 };

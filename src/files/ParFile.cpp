@@ -149,7 +149,8 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
       break;
     case parcode::kBiomorph: {
       std::uint16_t colour = 0;
-      special.biomorphColor = tui::ParseInteger(value, colour) ? AsInt16(colour) : kBiomorphFallback;
+      special.biomorphColor =
+          tui::ParseInteger(value, colour) ? AsInt16(colour) : kBiomorphFallback;
       if (p.fractalType == kMandelType) {
         p.fractalType = kMandelBioType;
       } else if (p.fractalType == kJuliaType) {
@@ -202,7 +203,6 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
 
 // ---------------------------------------------------------------------------------------------
 // Conversions
-
 
 ParNumbers SplitNumbers(std::string_view value) noexcept {
   ParNumbers result;

@@ -16,7 +16,9 @@ void AttachFrontEnd(FrontEnd* frontEnd) noexcept {
   writesAtLastPump = ~std::uint64_t{0};
 }
 
-FrontEnd* AttachedFrontEnd() noexcept { return attached; }
+FrontEnd* AttachedFrontEnd() noexcept {
+  return attached;
+}
 
 void PumpFrontEnd(bool blocking) noexcept {
   const bool idle = screenWriteCount == writesAtLastPump;
@@ -29,9 +31,13 @@ void RingBell() noexcept {
   if (attached != nullptr) attached->Bell();
 }
 
-std::uint32_t BellCount() noexcept { return bellCount; }
+std::uint32_t BellCount() noexcept {
+  return bellCount;
+}
 
-void SetCloseHandler(CloseHandler handler) noexcept { closeHandler = handler; }
+void SetCloseHandler(CloseHandler handler) noexcept {
+  closeHandler = handler;
+}
 
 void RequestClose() noexcept {
   if (closeHandler != nullptr) closeHandler();

@@ -34,7 +34,9 @@ void PumpFrontEnd(bool blocking) noexcept;
 
 // Screen memory (text or graphics) was written; a pump after such a write is not idle.
 inline std::uint64_t screenWriteCount = 0;
-inline void NoteScreenWrite() noexcept { ++screenWriteCount; }
+inline void NoteScreenWrite() noexcept {
+  ++screenWriteCount;
+}
 
 // Sound the bell through the front end and count it (tests read the count).
 void RingBell() noexcept;

@@ -40,15 +40,15 @@ struct CharKey {
   std::uint8_t scan;
 };
 constexpr std::array<CharKey, 47> kCharKeys = {{
-    {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
-    {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
-    {'-', '_', 0x0C}, {'=', '+', 0x0D}, {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
-    {'r', 'R', 0x13}, {'t', 'T', 0x14}, {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
-    {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
-    {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
-    {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
+    {'1', '!', 0x02}, {'2', '@', 0x03},  {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
+    {'6', '^', 0x07}, {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
+    {'-', '_', 0x0C}, {'=', '+', 0x0D},  {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
+    {'r', 'R', 0x13}, {'t', 'T', 0x14},  {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
+    {'o', 'O', 0x18}, {'p', 'P', 0x19},  {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
+    {'s', 'S', 0x1F}, {'d', 'D', 0x20},  {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
+    {'j', 'J', 0x24}, {'k', 'K', 0x25},  {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
     {'`', '~', 0x29}, {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
-    {'v', 'V', 0x2F}, {'b', 'B', 0x30}, {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
+    {'v', 'V', 0x2F}, {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
     {'.', '>', 0x34}, {'/', '?', 0x35},
 }};
 
@@ -86,26 +86,37 @@ struct CursorKey {
   std::uint16_t plain, ctrl, alt;
 };
 constexpr std::array<CursorKey, 10> kCursorKeys = {{
-    {PcKey::Home, 0x47E0, 0x77E0, 0x9700}, {PcKey::Up, 0x48E0, 0x8DE0, 0x9800},
-    {PcKey::PgUp, 0x49E0, 0x84E0, 0x9900}, {PcKey::Left, 0x4BE0, 0x73E0, 0x9B00},
-    {PcKey::Right, 0x4DE0, 0x74E0, 0x9D00}, {PcKey::End, 0x4FE0, 0x75E0, 0x9F00},
-    {PcKey::Down, 0x50E0, 0x91E0, 0xA000}, {PcKey::PgDn, 0x51E0, 0x76E0, 0xA100},
-    {PcKey::Ins, 0x52E0, 0x92E0, 0xA200}, {PcKey::Del, 0x53E0, 0x93E0, 0xA300},
+    {PcKey::Home, 0x47E0, 0x77E0, 0x9700},
+    {PcKey::Up, 0x48E0, 0x8DE0, 0x9800},
+    {PcKey::PgUp, 0x49E0, 0x84E0, 0x9900},
+    {PcKey::Left, 0x4BE0, 0x73E0, 0x9B00},
+    {PcKey::Right, 0x4DE0, 0x74E0, 0x9D00},
+    {PcKey::End, 0x4FE0, 0x75E0, 0x9F00},
+    {PcKey::Down, 0x50E0, 0x91E0, 0xA000},
+    {PcKey::PgDn, 0x51E0, 0x76E0, 0xA100},
+    {PcKey::Ins, 0x52E0, 0x92E0, 0xA200},
+    {PcKey::Del, 0x53E0, 0x93E0, 0xA300},
 }};
 
 std::uint16_t FunctionKeyCode(int n, KeyModifiers mods) {
   // F1..F10 scan 3Bh..44h; shifted 54h.., Ctrl 5Eh.., Alt 68h..; F11/F12 85h/86h and up.
   if (n <= 10) {
     int scan = 0x3B + n - 1;
-    if (mods.alt) scan = 0x68 + n - 1;
-    else if (mods.ctrl) scan = 0x5E + n - 1;
-    else if (mods.shift) scan = 0x54 + n - 1;
+    if (mods.alt)
+      scan = 0x68 + n - 1;
+    else if (mods.ctrl)
+      scan = 0x5E + n - 1;
+    else if (mods.shift)
+      scan = 0x54 + n - 1;
     return static_cast<std::uint16_t>(scan << 8);
   }
   int scan = 0x85 + n - 11;
-  if (mods.alt) scan = 0x8B + n - 11;
-  else if (mods.ctrl) scan = 0x89 + n - 11;
-  else if (mods.shift) scan = 0x87 + n - 11;
+  if (mods.alt)
+    scan = 0x8B + n - 11;
+  else if (mods.ctrl)
+    scan = 0x89 + n - 11;
+  else if (mods.shift)
+    scan = 0x87 + n - 11;
   return static_cast<std::uint16_t>(scan << 8);
 }
 
@@ -125,13 +136,17 @@ void ResetKeyboard() noexcept {
 }
 }  // namespace detail
 
-void KeyboardPush(std::uint16_t code) noexcept { queue.push_back(code); }
+void KeyboardPush(std::uint16_t code) noexcept {
+  queue.push_back(code);
+}
 void KeyboardClear() noexcept {
   queue.clear();
   pendingDosScan = -1;
   pendingConsoleScan = -1;
 }
-std::size_t KeyboardPending() noexcept { return queue.size(); }
+std::size_t KeyboardPending() noexcept {
+  return queue.size();
+}
 
 bool DosInputStatus() noexcept {
   PumpFrontEnd(false);
@@ -152,7 +167,9 @@ std::uint8_t DosReadCharNoEcho() noexcept {
   return static_cast<std::uint8_t>(code & 0xFF);
 }
 
-std::uint16_t BiosReadKey() noexcept { return TakeKey(); }
+std::uint16_t BiosReadKey() noexcept {
+  return TakeKey();
+}
 
 bool BiosKeyAvailable() noexcept {
   PumpFrontEnd(false);
@@ -187,9 +204,18 @@ std::uint16_t PcKeyCode(PcKey key, KeyModifiers mods, char character) noexcept {
       return mods.alt ? 0xA500 : mods.ctrl ? 0x9400 : mods.shift ? 0x0F00 : 0x0F09;
     case PcKey::Backspace:
       return mods.alt ? 0x0E00 : mods.ctrl ? 0x0E7F : 0x0E08;
-    case PcKey::F1: case PcKey::F2: case PcKey::F3: case PcKey::F4: case PcKey::F5:
-    case PcKey::F6: case PcKey::F7: case PcKey::F8: case PcKey::F9: case PcKey::F10:
-    case PcKey::F11: case PcKey::F12:
+    case PcKey::F1:
+    case PcKey::F2:
+    case PcKey::F3:
+    case PcKey::F4:
+    case PcKey::F5:
+    case PcKey::F6:
+    case PcKey::F7:
+    case PcKey::F8:
+    case PcKey::F9:
+    case PcKey::F10:
+    case PcKey::F11:
+    case PcKey::F12:
       return FunctionKeyCode(static_cast<int>(key) - static_cast<int>(PcKey::F1) + 1, mods);
     default:
       break;
@@ -225,14 +251,20 @@ bool ParsePcKeyName(std::string_view name, std::uint16_t& code) noexcept {
     return code != 0;
   }
   static const std::array<std::pair<const char*, PcKey>, 27> kNames = {{
-      {"enter", PcKey::Enter}, {"esc", PcKey::Esc}, {"tab", PcKey::Tab},
-      {"backspace", PcKey::Backspace}, {"space", PcKey::Space}, {"up", PcKey::Up},
-      {"down", PcKey::Down}, {"left", PcKey::Left}, {"right", PcKey::Right},
-      {"home", PcKey::Home}, {"end", PcKey::End}, {"pgup", PcKey::PgUp}, {"pgdn", PcKey::PgDn},
-      {"ins", PcKey::Ins}, {"del", PcKey::Del}, {"f1", PcKey::F1}, {"f2", PcKey::F2},
-      {"f3", PcKey::F3}, {"f4", PcKey::F4}, {"f5", PcKey::F5}, {"f6", PcKey::F6},
-      {"f7", PcKey::F7}, {"f8", PcKey::F8}, {"f9", PcKey::F9}, {"f10", PcKey::F10},
-      {"f11", PcKey::F11}, {"f12", PcKey::F12},
+      {"enter", PcKey::Enter}, {"esc", PcKey::Esc},
+      {"tab", PcKey::Tab},     {"backspace", PcKey::Backspace},
+      {"space", PcKey::Space}, {"up", PcKey::Up},
+      {"down", PcKey::Down},   {"left", PcKey::Left},
+      {"right", PcKey::Right}, {"home", PcKey::Home},
+      {"end", PcKey::End},     {"pgup", PcKey::PgUp},
+      {"pgdn", PcKey::PgDn},   {"ins", PcKey::Ins},
+      {"del", PcKey::Del},     {"f1", PcKey::F1},
+      {"f2", PcKey::F2},       {"f3", PcKey::F3},
+      {"f4", PcKey::F4},       {"f5", PcKey::F5},
+      {"f6", PcKey::F6},       {"f7", PcKey::F7},
+      {"f8", PcKey::F8},       {"f9", PcKey::F9},
+      {"f10", PcKey::F10},     {"f11", PcKey::F11},
+      {"f12", PcKey::F12},
   }};
   const std::string lower = Lower(name);
   for (const auto& [keyName, key] : kNames) {

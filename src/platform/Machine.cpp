@@ -9,9 +9,9 @@ MachineProfile currentProfile;
 }  // namespace
 
 const std::vector<std::uint16_t>& StandardModeNumbers() noexcept {
-  static const std::vector<std::uint16_t> modes = {
-      0x013, 0x101, 0x103, 0x105, 0x107, 0x10D, 0x110, 0x113, 0x116, 0x119,
-      0x10E, 0x111, 0x114, 0x117, 0x11A, 0x10F, 0x112, 0x115, 0x118, 0x11B};
+  static const std::vector<std::uint16_t> modes = {0x013, 0x101, 0x103, 0x105, 0x107, 0x10D, 0x110,
+                                                   0x113, 0x116, 0x119, 0x10E, 0x111, 0x114, 0x117,
+                                                   0x11A, 0x10F, 0x112, 0x115, 0x118, 0x11B};
   return modes;
 }
 
@@ -27,6 +27,8 @@ void ResetMachine(const MachineProfile& profile) noexcept {
   detail::ResetXms(currentProfile.xmsPresent, currentProfile.xmsFreeKB);
 }
 
-const MachineProfile& CurrentMachine() noexcept { return currentProfile; }
+const MachineProfile& CurrentMachine() noexcept {
+  return currentProfile;
+}
 
 }  // namespace platform

@@ -96,8 +96,12 @@ void MouseHostButtons(std::uint16_t buttons) noexcept {
   driver.status.buttons = static_cast<std::uint16_t>(buttons & 3);
 }
 
-bool MousePointerShown() noexcept { return driver.present && driver.showCounter >= 0; }
+bool MousePointerShown() noexcept {
+  return driver.present && driver.showCounter >= 0;
+}
 
-MouseStatus MouseHostView() noexcept { return driver.status; }
+MouseStatus MouseHostView() noexcept {
+  return driver.status;
+}
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 namespace platform {
 
-bool WritePng(std::string_view hostPath, int width, int height, const std::uint32_t* pixels) noexcept;
+bool WritePng(std::string_view hostPath, int width, int height,
+              const std::uint32_t* pixels) noexcept;
 
 }  // namespace platform

@@ -48,7 +48,9 @@ void ResetTextConsole() noexcept {
 }
 }  // namespace detail
 
-const std::uint8_t* TextMemory() noexcept { return console.memory.data(); }
+const std::uint8_t* TextMemory() noexcept {
+  return console.memory.data();
+}
 
 std::uint8_t* TextMemoryForWrite() noexcept {
   NoteScreenWrite();
@@ -57,26 +59,40 @@ std::uint8_t* TextMemoryForWrite() noexcept {
 
 void SetTextColour(std::uint8_t colour) noexcept {
   const std::uint8_t blink = colour >= 16 ? 0x80 : 0x00;
-  console.attribute = static_cast<std::uint8_t>((console.attribute & 0x70) | blink | (colour & 0x0F));
+  console.attribute =
+      static_cast<std::uint8_t>((console.attribute & 0x70) | blink | (colour & 0x0F));
 }
 
 void SetTextBackground(std::uint8_t colour) noexcept {
-  console.attribute = static_cast<std::uint8_t>((console.attribute & 0x8F) | ((colour & 0x07) << 4));
+  console.attribute =
+      static_cast<std::uint8_t>((console.attribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
-void SetTextAttribute(std::uint8_t attribute) noexcept { console.attribute = attribute; }
-std::uint8_t TextAttribute() noexcept { return console.attribute; }
+void SetTextAttribute(std::uint8_t attribute) noexcept {
+  console.attribute = attribute;
+}
+std::uint8_t TextAttribute() noexcept {
+  return console.attribute;
+}
 
 void GotoXY(int column, int row) noexcept {
   console.column = std::clamp(column, 1, kTextColumns);
   console.row = std::clamp(row, 1, kTextRows);
 }
 
-int CursorColumn() noexcept { return console.column; }
-int CursorRow() noexcept { return console.row; }
+int CursorColumn() noexcept {
+  return console.column;
+}
+int CursorRow() noexcept {
+  return console.row;
+}
 
-void BiosSetCursorShape(std::uint16_t shape) noexcept { console.cursorShape = shape; }
-std::uint16_t BiosCursorShape() noexcept { return console.cursorShape; }
+void BiosSetCursorShape(std::uint16_t shape) noexcept {
+  console.cursorShape = shape;
+}
+std::uint16_t BiosCursorShape() noexcept {
+  return console.cursorShape;
+}
 
 std::uint8_t BiosReadCharAtCursor() noexcept {
   return console.memory[((console.row - 1) * kTextColumns + (console.column - 1)) * 2];
@@ -121,11 +137,17 @@ void ConsoleWriteLine(std::string_view text) noexcept {
     PutCell(console.column, console.row, static_cast<std::uint8_t>(c));
     if (++console.column > kTextColumns) {
       console.column = 1;
-      if (console.row == kTextRows) ScrollUp(); else ++console.row;
+      if (console.row == kTextRows)
+        ScrollUp();
+      else
+        ++console.row;
     }
   }
   console.column = 1;
-  if (console.row == kTextRows) ScrollUp(); else ++console.row;
+  if (console.row == kTextRows)
+    ScrollUp();
+  else
+    ++console.row;
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -141,9 +163,15 @@ void ConsoleClear() noexcept {
   console.row = 1;
 }
 
-void SetConsoleGraphicsOutput(bool on) noexcept { console.graphicsOutput = on; }
-bool ConsoleGraphicsOutput() noexcept { return console.graphicsOutput; }
+void SetConsoleGraphicsOutput(bool on) noexcept {
+  console.graphicsOutput = on;
+}
+bool ConsoleGraphicsOutput() noexcept {
+  return console.graphicsOutput;
+}
 
-char32_t Cp437ToUnicode(std::uint8_t code) noexcept { return kCp437Unicode[code]; }
+char32_t Cp437ToUnicode(std::uint8_t code) noexcept {
+  return kCp437Unicode[code];
+}
 
 }  // namespace platform

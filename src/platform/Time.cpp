@@ -20,8 +20,8 @@ std::tm LocalNow(long& hundredths) {
   using namespace std::chrono;
   const auto now = system_clock::now();
   const std::time_t seconds = system_clock::to_time_t(now);
-  hundredths = static_cast<long>(
-      duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10);
+  hundredths =
+      static_cast<long>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10);
   std::tm local{};
   localtime_r(&seconds, &local);
   return local;
@@ -46,16 +46,20 @@ DosDate DosGetDate() noexcept {
                  static_cast<std::uint8_t>(local.tm_mday)};
 }
 
-void SetFixedTime(std::optional<DosTime> time) noexcept { fixedTime = time; }
-void SetFixedDate(std::optional<DosDate> date) noexcept { fixedDate = date; }
+void SetFixedTime(std::optional<DosTime> time) noexcept {
+  fixedTime = time;
+}
+void SetFixedDate(std::optional<DosDate> date) noexcept {
+  fixedDate = date;
+}
 
 std::uint32_t BiosTickCount() noexcept {
   // 1573040 ticks a day: 65536 / 3600 ticks a second, counted from midnight.
   using namespace std::chrono;
   long hundredths = 0;
   const std::tm local = LocalNow(hundredths);
-  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-                         hundredths / 100.0;
+  const double seconds =
+      local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + hundredths / 100.0;
   return static_cast<std::uint32_t>(seconds * 65536.0 / 3600.0);
 }
 
@@ -78,7 +82,9 @@ void RandomizeFromTime() noexcept {
   generator.seed(((time.hour * 60u + time.minute) * 60u + time.second) * 100u + time.hundredths);
 }
 
-void SetRandomSeed(std::uint64_t seed) noexcept { generator.seed(seed); }
+void SetRandomSeed(std::uint64_t seed) noexcept {
+  generator.seed(seed);
+}
 
 std::uint16_t BiosEquipmentWord() noexcept {
   // x86-64 always has floating-point hardware: bit 1 set; bits 4-5 = 10b, 80 x 25 colour.

@@ -71,8 +71,10 @@ EntryOutcome DrawBatchValues(const BatchEntry& entry, const BatchOptions& option
     engine::SetWindow(0, 0, row.width, row.height);
     engine::SetVideoMode(options.videoRow, 8);
   } else {
-    const auto width = static_cast<std::uint16_t>(std::clamp<std::int32_t>(params.windowX1, 0, 65535));
-    const auto height = static_cast<std::uint16_t>(std::clamp<std::int32_t>(params.windowY1, 0, 65535));
+    const auto width =
+        static_cast<std::uint16_t>(std::clamp<std::int32_t>(params.windowX1, 0, 65535));
+    const auto height =
+        static_cast<std::uint16_t>(std::clamp<std::int32_t>(params.windowY1, 0, 65535));
     if (screen.SetMode(width, height, params.bitsPerPixel) != error::kNone) {
       return EntryOutcome::kNext;
     }

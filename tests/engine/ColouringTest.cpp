@@ -15,8 +15,14 @@ TEST(ToByte, TruncatesAndKeepsTheLowEightBits) {
     std::uint8_t expected;
   };
   const Case cases[] = {
-      {255.9L, 255}, {256.0L, 0},   {300.0L, 44}, {-1.0L, 255},
-      {-0.5L, 0},    {-3.0L, 253},  {1e12L, 0},   {-1e12L, 0},
+      {255.9L, 255},
+      {256.0L, 0},
+      {300.0L, 44},
+      {-1.0L, 255},
+      {-0.5L, 0},
+      {-3.0L, 253},
+      {1e12L, 0},
+      {-1e12L, 0},
       {std::numeric_limits<platform::Extended>::quiet_NaN(), 0},
       {std::numeric_limits<platform::Extended>::infinity(), 0},
   };
@@ -37,11 +43,9 @@ TEST_F(ComputeColourTest, EightBitsUseTheOutsideRedFormulaBelowTheLimit) {
   ASSERT_EQ(engine::SetInsideRed("7"), 0);
   engine::PixelState pixel;
   pixel.pixelIter = 260;
-  EXPECT_EQ(engine::ComputeColour(engine::fractalParams, pixel, 8),
-            (graphics::Colour3{4, 0, 0}));
+  EXPECT_EQ(engine::ComputeColour(engine::fractalParams, pixel, 8), (graphics::Colour3{4, 0, 0}));
   pixel.pixelIter = 300;
-  EXPECT_EQ(engine::ComputeColour(engine::fractalParams, pixel, 8),
-            (graphics::Colour3{7, 0, 0}));
+  EXPECT_EQ(engine::ComputeColour(engine::fractalParams, pixel, 8), (graphics::Colour3{7, 0, 0}));
 }
 
 TEST_F(ComputeColourTest, DirectColourEvaluatesThreeChannels) {

@@ -20,8 +20,8 @@
 
 namespace {
 
-using engine::fractalParams;
 using engine::engineState;
+using engine::fractalParams;
 
 using testsupport::EscapeAtPump;
 
@@ -63,7 +63,8 @@ class DrawFractalTest : public ::testing::Test {
 
   static void FillScreen(graphics::Colour3 colour) {
     for (int y = 0; y <= graphics::vesaScreen.maxY; ++y) {
-      for (int x = 0; x <= graphics::vesaScreen.maxX; ++x) graphics::vesaScreen.PutPixel(x, y, colour);
+      for (int x = 0; x <= graphics::vesaScreen.maxX; ++x)
+        graphics::vesaScreen.PutPixel(x, y, colour);
     }
   }
 };

@@ -252,13 +252,14 @@ TEST_F(BatchDrawingTest, AMalformedValueFileDrawsAsMandelInTheNormalStyle) {
   engine::EncodePersistentBlock(engine::fractalParams, block);
   block[0] = 0xE7;  // type 999
   block[1] = 0x03;
-  block[94] = 9;     // no such drawing style
-  block[1719] = 77;  // no such bailout test
-  block[1705] = 255; // a map name longer than its 12 characters
-  block[156] = 255;  // the outside red formula's length byte at its limit
+  block[94] = 9;      // no such drawing style
+  block[1719] = 77;   // no such bailout test
+  block[1705] = 255;  // a map name longer than its 12 characters
+  block[156] = 255;   // the outside red formula's length byte at its limit
   {
     std::ofstream out(temp.path / "BAD.FRA", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    out.write(reinterpret_cast<const char*>(block.data()),
+              static_cast<std::streamsize>(block.size()));
   }
   RunCommandLine({"BAD.FRA"});
   const auto bad = ReadAll(temp.path / "BAD.PCX");

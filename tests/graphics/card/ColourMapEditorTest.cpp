@@ -333,7 +333,6 @@ TEST_F(ColourMapEditorTest, RunsFromAKeyScriptAndItsScreenCanBeSnapped) {
   EXPECT_EQ(lines[2], "0  168  4  ");
 }
 
-
 // The character drawn at a cell of the 40 x 25 grid, matched against the font; '?' when no
 // glyph matches and '#' when a pixel of it is not in the text colour 7.
 char CellChar(int column, int row) {
