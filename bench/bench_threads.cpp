@@ -3,8 +3,13 @@
 //     (ZELVARIN_THREADS=1, the single-threaded path) against all cores; held to a speed-up of
 //     at least 0.8 x cores.
 //  2. Per core: the fast Mandelbrot and Julia loops as the drawing runs them (two points of a
-//     row interleaved) against this program's own plain long double loop over the same points,
-//     with identical counts; held to at least 1.5 times the plain loop's iterations per second.
+//     row interleaved) against this program's own plain long double loop over the same points;
+//     held to at least 1.5 times the plain loop's iterations per second. Both sides do the same
+//     work: row by row into one reused row of PixelState (as a drawing hands a run of points
+//     over), each stores every point's count (iterCount, pixelIter) and lastZ, and the sum of
+//     the row's counts is taken. Before timing, a checking pass runs both over every row and
+//     compares their outputs point by point (counts and the ten bytes of lastZ); any difference
+//     fails the bench. The plain loop is the one-point loop written plainly in long double.
 //     Beside them the x87 bounds measured here: the latency of a dependent multiplication and
 //     the rate of independent ones.
 //  3. Whole drawings of the Fast and Sphere styles, JULIA, NEWTONBASIN and LAMBDAFN (SIN): the
@@ -14,6 +19,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -109,11 +116,14 @@ Points WindowPoints(Extended xMin, Extended yMin, Extended xMax, Extended yMax) 
   return points;
 }
 
-// The plain loops: z := z^2 + c, one point at a time, compiled long double code.
-std::uint64_t PlainMandelbrot(const Points& points, unsigned maxIter, Extended bailout) {
-  std::uint64_t total = 0;
-  for (std::size_t i = 0; i < points.xs.size(); ++i) {
-    const Extended x = points.xs[i], y = points.ys[i];
+constexpr std::size_t kRow = 640;
+
+// The plain loops: z := z^2 + c, one point at a time, compiled long double code; each point's
+// count and lastZ go into its place in the row, as the paired routines leave them.
+void PlainMandelbrotRow(const Extended* xs, const Extended* ys, engine::PixelState* pixels,
+                        unsigned maxIter, Extended bailout) {
+  for (std::size_t i = 0; i < kRow; ++i) {
+    const Extended x = xs[i], y = ys[i];
     Extended re = 0.0L, im = 0.0L;
     unsigned count = 0;
     for (;;) {
@@ -123,16 +133,16 @@ std::uint64_t PlainMandelbrot(const Points& points, unsigned maxIter, Extended b
       ++count;
       if (!(re * re + im * im < bailout) || count == maxIter) break;
     }
-    total += count;
+    pixels[i].lastZ = engine::Complex{re, im};
+    pixels[i].iterCount = static_cast<std::uint16_t>(count);
+    pixels[i].pixelIter = static_cast<std::uint16_t>(count);
   }
-  return total;
 }
 
-std::uint64_t PlainJulia(const Points& points, unsigned maxIter, Extended bailout, Extended kRe,
-                         Extended kIm) {
-  std::uint64_t total = 0;
-  for (std::size_t i = 0; i < points.xs.size(); ++i) {
-    Extended re = points.xs[i], im = points.ys[i];
+void PlainJuliaRow(const Extended* xs, const Extended* ys, engine::PixelState* pixels,
+                   unsigned maxIter, Extended bailout, Extended kRe, Extended kIm) {
+  for (std::size_t i = 0; i < kRow; ++i) {
+    Extended re = xs[i], im = ys[i];
     unsigned count = 0;
     for (;;) {
       const Extended nextRe = re * re - im * im + kRe;
@@ -141,46 +151,74 @@ std::uint64_t PlainJulia(const Points& points, unsigned maxIter, Extended bailou
       ++count;
       if (!(re * re + im * im <= bailout) || count == maxIter) break;
     }
-    total += count;
+    pixels[i].lastZ = engine::Complex{re, im};
+    pixels[i].iterCount = static_cast<std::uint16_t>(count);
+    pixels[i].pixelIter = static_cast<std::uint16_t>(count);
+  }
+}
+
+// A routine computing one row of points into a row of pixels.
+using RowRoutine = std::function<void(const Extended*, const Extended*, engine::PixelState*)>;
+
+// All rows through the one reused row buffer; the sum of the counts.
+std::uint64_t Pass(const RowRoutine& row, const Points& points,
+                   std::vector<engine::PixelState>& pixels) {
+  std::uint64_t total = 0;
+  for (std::size_t start = 0; start < points.xs.size(); start += kRow) {
+    row(&points.xs[start], &points.ys[start], pixels.data());
+    for (const engine::PixelState& pixel : pixels) total += pixel.pixelIter;
   }
   return total;
 }
 
-std::uint64_t PairedPass(engine::PairedRoutine paired, const Points& points,
-                         std::vector<engine::PixelState>& pixels) {
-  // In rows of 640, as the drawing hands them over.
-  constexpr std::size_t kRow = 640;
+bool SameBits(Extended a, Extended b) {
+  return std::memcmp(&a, &b, 10) == 0;
+}
+
+// Both routines over every row, their outputs compared point by point.
+bool SameOutputs(const RowRoutine& plain, const RowRoutine& paired, const Points& points) {
+  std::vector<engine::PixelState> a(kRow), b(kRow);
   for (std::size_t start = 0; start < points.xs.size(); start += kRow) {
-    paired(kRow, &points.xs[start], &points.ys[start], &pixels[start]);
+    plain(&points.xs[start], &points.ys[start], a.data());
+    paired(&points.xs[start], &points.ys[start], b.data());
+    for (std::size_t i = 0; i < kRow; ++i) {
+      if (a[i].iterCount != b[i].iterCount || a[i].pixelIter != b[i].pixelIter ||
+          !SameBits(a[i].lastZ.re, b[i].lastZ.re) || !SameBits(a[i].lastZ.im, b[i].lastZ.im)) {
+        return false;
+      }
+    }
   }
-  std::uint64_t total = 0;
-  for (const engine::PixelState& pixel : pixels) total += pixel.pixelIter;
-  return total;
+  return true;
 }
 
 struct LoopFigures {
   double plainRate = 0, pairedRate = 0;
   double perPoint = 0;  // iterations per point
-  bool sameCounts = false;
+  bool sameOutputs = false;
 };
 
-template <typename Plain>
-LoopFigures MeasureLoop(engine::PairedRoutine paired, const Points& points, Plain plain) {
-  std::vector<engine::PixelState> pixels(points.xs.size());
+LoopFigures MeasureLoop(engine::PairedRoutine routine, const Points& points,
+                        const RowRoutine& plain) {
+  const RowRoutine paired = [routine](const Extended* xs, const Extended* ys,
+                                      engine::PixelState* pixels) {
+    routine(kRow, xs, ys, pixels);
+  };
+  LoopFigures figures;
+  figures.sameOutputs = SameOutputs(plain, paired, points);
+  std::vector<engine::PixelState> pixels(kRow);
   std::uint64_t plainCount = 0, pairedCount = 0;
   double plainSeconds = 1e300, pairedSeconds = 1e300;
   for (int i = 0; i < 5; ++i) {
     Clock::time_point start = Clock::now();
-    plainCount = plain();
+    plainCount = Pass(plain, points, pixels);
     plainSeconds = std::min(plainSeconds, Seconds(start));
     start = Clock::now();
-    pairedCount = PairedPass(paired, points, pixels);
+    pairedCount = Pass(paired, points, pixels);
     pairedSeconds = std::min(pairedSeconds, Seconds(start));
   }
-  LoopFigures figures;
   figures.plainRate = plainCount / plainSeconds;
   figures.pairedRate = pairedCount / pairedSeconds;
-  figures.sameCounts = plainCount == pairedCount;
+  figures.sameOutputs = figures.sameOutputs && plainCount == pairedCount;
   figures.perPoint = static_cast<double>(plainCount) / static_cast<double>(points.xs.size());
   return figures;
 }
@@ -272,17 +310,21 @@ int main() {
   engine::engineState.maxIter = 1000;
   engine::engineState.bailout = 4.0L;
   const Points mandelPoints = WindowPoints(-2.0L, -1.5L, 1.0L, 1.5L);
-  const LoopFigures mandelLoop = MeasureLoop(engine::FastMandelbrotPairs, mandelPoints, [&] {
-    return PlainMandelbrot(mandelPoints, 1000, 4.0L);
-  });
+  const LoopFigures mandelLoop =
+      MeasureLoop(engine::FastMandelbrotPairs, mandelPoints,
+                  [](const Extended* xs, const Extended* ys, engine::PixelState* pixels) {
+                    PlainMandelbrotRow(xs, ys, pixels, 1000, 4.0L);
+                  });
   engine::SetFractalType(5);
   const Extended kRe = engine::fractalParams.params[0], kIm = engine::fractalParams.params[1];
   engine::engineState.workParams = engine::fractalParams.params;
   const Points juliaPoints = WindowPoints(engine::fractalParams.xMin, engine::fractalParams.yMin,
                                           engine::fractalParams.xMax, engine::fractalParams.yMax);
-  const LoopFigures juliaLoop = MeasureLoop(engine::FastJuliaPairs, juliaPoints, [&] {
-    return PlainJulia(juliaPoints, 1000, 4.0L, kRe, kIm);
-  });
+  const LoopFigures juliaLoop =
+      MeasureLoop(engine::FastJuliaPairs, juliaPoints,
+                  [kRe, kIm](const Extended* xs, const Extended* ys, engine::PixelState* pixels) {
+                    PlainJuliaRow(xs, ys, pixels, 1000, 4.0L, kRe, kIm);
+                  });
   std::printf("Per core, 640 x 480 points, maxIter 1000, best of 5 (millions of iterations/s)\n");
   if (dependent > 0.0 && independent > 0.0) {
     // An iteration is 9 x87 operations (3 multiplications, 5 additions or subtractions, one
@@ -297,12 +339,12 @@ int main() {
   for (const auto& [name, loop] :
        {std::pair{"Mandelbrot", mandelLoop}, std::pair{"Julia", juliaLoop}}) {
     const double ratio = loop.pairedRate / loop.plainRate;
-    const bool ok = loop.sameCounts && ratio >= 1.5;
+    const bool ok = loop.sameOutputs && ratio >= 1.5;
     std::printf(
         "  %-10s (%.0f iterations a point) plain loop %6.1f, paired loop %6.1f: %.2f x, "
-        "counts %s, target 1.5 x: %s\n",
+        "counts and lastZ %s, target 1.5 x: %s\n",
         name, loop.perPoint, loop.plainRate / 1e6, loop.pairedRate / 1e6, ratio,
-        loop.sameCounts ? "identical" : "DIFFER", Verdict(ok));
+        loop.sameOutputs ? "identical" : "DIFFER", Verdict(ok));
     pass = pass && ok;
   }
   std::printf("\n");
