@@ -218,16 +218,7 @@ static_assert(offsetof(RunBlock, pixelB) == 248);
   ZELVARIN_NEXT_POINT(pa, 8, COPY_A)                                                        \
   FIRST_A(LOADC)                                                                            \
   "movl $1, %[ca]\n\t"                                                                      \
-  "cmpl %[max], %[ca]\n\t"                                                                  \
-  "je 3%=b\n\t"                                                                             \
-  ZELVARIN_TEST_A(ESCAPE, 11)                                                               \
-  ZELVARIN_STEP_A(LOADC)                                                                    \
-  "incl %[ca]\n\t"                                                                          \
   "jmp 7%=b\n"                                                                              \
-  "11%=:\n\t"                                                                               \
-  "fstp %%st(0)\n\t"                                                                        \
-  "fstp %%st(0)\n\t"                                                                        \
-  "jmp 3%=b\n"                                                                              \
   "4%=:\n\t"                                                                                \
   "fstp %%st(0)\n\t"                                                                        \
   "fstp %%st(0)\n"                                                                          \
@@ -238,16 +229,7 @@ static_assert(offsetof(RunBlock, pixelB) == 248);
   ZELVARIN_SWAP_LANES                                                                       \
   FIRST_B(LOADC)                                                                            \
   "movl $1, %[cb]\n\t"                                                                      \
-  "cmpl %[max], %[cb]\n\t"                                                                  \
-  "je 5%=b\n\t"                                                                             \
-  ZELVARIN_TEST_B(ESCAPE, 12)                                                               \
-  ZELVARIN_STEP_B(LOADC)                                                                    \
-  "incl %[cb]\n\t"                                                                          \
   "jmp 1%=b\n"                                                                              \
-  "12%=:\n\t"                                                                               \
-  "fstp %%st(0)\n\t"                                                                        \
-  "fstp %%st(0)\n\t"                                                                        \
-  "jmp 5%=b\n"                                                                              \
   "8%=:\n\t"                                                                                \
   "fstpt " ZELVARIN_AT_rb "(%[b])\n\t"                                                                  \
   "fstpt " ZELVARIN_AT_ib "(%[b])\n\t"                                                                  \
