@@ -24,17 +24,12 @@ namespace {
 // the lane still running); a lane's constants are what each step adds (the point for
 // Mandelbrot, the Julia constant for Julia), as 80-bit values or, where that is exact, as a
 // pair of doubles whose sum is the value (two cheap loads instead of one slow 80-bit load).
-// The next point's coordinates and pixel are taken from nextX, nextY and nextPixel until
-// nextPixel reaches endPixel.
+// The next point's coordinates and pixel are kept in registers.
 struct RunBlock {
   Extended reA = 0.0L, imA = 0.0L, reB = 0.0L, imB = 0.0L;
   Extended bailout = 0.0L;
   Extended cReA = 0.0L, cImA = 0.0L, cReB = 0.0L, cImB = 0.0L;
   double splitReA[2] = {}, splitImA[2] = {}, splitReB[2] = {}, splitImB[2] = {};
-  const Extended* nextX = nullptr;
-  const Extended* nextY = nullptr;
-  PixelState* nextPixel = nullptr;
-  PixelState* endPixel = nullptr;
   PixelState* pixelA = nullptr;
   PixelState* pixelB = nullptr;
 };
@@ -52,12 +47,8 @@ static_assert(offsetof(RunBlock, splitReA) == 144);
 static_assert(offsetof(RunBlock, splitImA) == 160);
 static_assert(offsetof(RunBlock, splitReB) == 176);
 static_assert(offsetof(RunBlock, splitImB) == 192);
-static_assert(offsetof(RunBlock, nextX) == 208);
-static_assert(offsetof(RunBlock, nextY) == 216);
-static_assert(offsetof(RunBlock, nextPixel) == 224);
-static_assert(offsetof(RunBlock, endPixel) == 232);
-static_assert(offsetof(RunBlock, pixelA) == 240);
-static_assert(offsetof(RunBlock, pixelB) == 248);
+static_assert(offsetof(RunBlock, pixelA) == 208);
+static_assert(offsetof(RunBlock, pixelB) == 216);
 
 // The fields' offsets, for the x87 code.
 #define ZELVARIN_AT_ra "0"
@@ -73,12 +64,8 @@ static_assert(offsetof(RunBlock, pixelB) == 248);
 #define ZELVARIN_AT_sia "160"
 #define ZELVARIN_AT_srb "176"
 #define ZELVARIN_AT_sib "192"
-#define ZELVARIN_AT_nx "208"
-#define ZELVARIN_AT_ny "216"
-#define ZELVARIN_AT_np "224"
-#define ZELVARIN_AT_ep "232"
-#define ZELVARIN_AT_pa "240"
-#define ZELVARIN_AT_pb "248"
+#define ZELVARIN_AT_pa "208"
+#define ZELVARIN_AT_pb "216"
 #define ZELVARIN_AT_EXT_cra ZELVARIN_AT_crea
 #define ZELVARIN_AT_EXT_cia ZELVARIN_AT_cima
 #define ZELVARIN_AT_EXT_crb ZELVARIN_AT_creb
@@ -127,22 +114,17 @@ static_assert(offsetof(RunBlock, pixelB) == 248);
 // The next point's coordinates (x, y) onto the stack, x on top; its pixel into FIELD; leaves
 // for LABEL when there is none. COPY copies the constants Mandelbrot takes from the point.
 #define ZELVARIN_NEXT_POINT(FIELD, LABEL, COPY)                                             \
-  "movq " ZELVARIN_AT_np "(%[b]), %[t]\n\t"                                                             \
-  "cmpq " ZELVARIN_AT_ep "(%[b]), %[t]\n\t"                                                             \
+  "cmpq %[ep], %[np]\n\t"                                                                    \
   "je " #LABEL "%=f\n\t"                                                                    \
-  "movq %[t], " ZELVARIN_AT_##FIELD "(%[b])\n\t"                                                     \
-  "addq %[ps], %[t]\n\t"                                                                    \
-  "movq %[t], " ZELVARIN_AT_np "(%[b])\n\t"                                                             \
-  "movq " ZELVARIN_AT_ny "(%[b]), %[t]\n\t"                                                             \
+  "movq %[np], " ZELVARIN_AT_##FIELD "(%[b])\n\t"                                           \
+  "addq %[ps], %[np]\n\t"                                                                   \
+  "leaq (%[ys],%[off]), %[t]\n\t"                                                           \
   "fldt (%[t])\n\t"                                                                         \
   COPY(im)                                                                                  \
-  "addq $16, %[t]\n\t"                                                                      \
-  "movq %[t], " ZELVARIN_AT_ny "(%[b])\n\t"                                                             \
-  "movq " ZELVARIN_AT_nx "(%[b]), %[t]\n\t"                                                             \
+  "leaq (%[xs],%[off]), %[t]\n\t"                                                           \
   "fldt (%[t])\n\t"                                                                         \
   COPY(re)                                                                                  \
-  "addq $16, %[t]\n\t"                                                                      \
-  "movq %[t], " ZELVARIN_AT_nx "(%[b])\n\t"
+  "addq $16, %[off]\n\t"
 
 // Stores lastZ (on top) and the count of a stopped lane into its pixel.
 #define ZELVARIN_STORE_TOP(FIELD, COUNT)                                                    \
@@ -249,8 +231,9 @@ static_assert(offsetof(RunBlock, pixelB) == 248);
 
 #define ZELVARIN_RUN_OPERANDS                                                              \
   : [ca] "+r"(countA), [cb] "+r"(countB), [which] "=&r"(which), [t] "=&r"(scratch),           \
-    [t2] "=&r"(scratch2), "+m"(block)                                                         \
-  : [b] "r"(&block), [max] "r"(maxIter), [ps] "i"(sizeof(PixelState)), \
+    [t2] "=&r"(scratch2), [np] "+r"(nextPixel), [off] "+r"(offset), "+m"(block)              \
+  : [b] "r"(&block), [max] "r"(maxIter), [xs] "r"(xs), [ys] "r"(ys), [ep] "r"(endPixel),      \
+    [ps] "i"(sizeof(PixelState)),                                                             \
     [lre] "i"(offsetof(PixelState, lastZ) + offsetof(Complex, re)),                           \
     [lim] "i"(offsetof(PixelState, lastZ) + offsetof(Complex, im)),                           \
     [itc] "i"(offsetof(PixelState, iterCount)), [pit] "i"(offsetof(PixelState, pixelIter))    \
@@ -260,8 +243,10 @@ static_assert(offsetof(RunBlock, pixelB) == 248);
 // still running (0 for A), whose state is in the block and whose count is in its counter.
 // Pre: both counts are at least 1 and at most maxIter.
 template <bool kJulia, bool kSplit>
-int RunLanes(RunBlock& block, std::uint32_t& countA, std::uint32_t& countB,
-             std::uint32_t maxIter) noexcept {
+int RunLanes(RunBlock& block, std::uint32_t& countA, std::uint32_t& countB, std::uint32_t maxIter,
+             const Extended* xs, const Extended* ys, PixelState* nextPixel,
+             const PixelState* endPixel) noexcept {
+  std::uint64_t offset = 0;
   std::uint32_t which = 0;
   std::uint64_t scratch = 0, scratch2 = 0;
   if constexpr (kJulia && kSplit) {
@@ -390,16 +375,14 @@ void RunPairs(std::size_t count, const Extended* xs, const Extended* ys,
   FirstStep<kJulia>(xs[1], ys[1], block.reB, block.imB);
   block.pixelA = &pixels[0];
   block.pixelB = &pixels[1];
-  block.nextX = &xs[2];
-  block.nextY = &ys[2];
-  block.nextPixel = &pixels[2];
-  block.endPixel = &pixels[count];
   std::uint32_t counts[2] = {1, 1};
   int left = 0;
   if (kJulia && split) {
-    left = RunLanes<kJulia, true>(block, counts[0], counts[1], maxIter);
+    left = RunLanes<kJulia, true>(block, counts[0], counts[1], maxIter, &xs[2], &ys[2], &pixels[2],
+                                  &pixels[count]);
   } else {
-    left = RunLanes<kJulia, false>(block, counts[0], counts[1], maxIter);
+    left = RunLanes<kJulia, false>(block, counts[0], counts[1], maxIter, &xs[2], &ys[2],
+                                   &pixels[2], &pixels[count]);
   }
   if (left == 0) {
     RunOne<kJulia>(block.reA, block.imA, block.cReA, block.cImA, counts[0], maxIter, block.bailout,
