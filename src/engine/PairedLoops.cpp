@@ -192,7 +192,7 @@ static_assert(offsetof(RunBlock, pixelB) == 216);
   ZELVARIN_STEP_B(LOADC)                                                                    \
   "incl %[cb]\n\t"                                                                          \
   "jmp 1%=b\n"                                                                              \
-  "2%=:\n\t"                                                                                \
+  ".p2align 4\n2%=:\n\t"                                                                                \
   "fstp %%st(0)\n\t"                                                                        \
   "fstp %%st(0)\n"                                                                          \
   "3%=:\n\t"                                                                                \
@@ -201,7 +201,7 @@ static_assert(offsetof(RunBlock, pixelB) == 216);
   FIRST_A(LOADC)                                                                            \
   "movl $1, %[ca]\n\t"                                                                      \
   "jmp 7%=b\n"                                                                              \
-  "4%=:\n\t"                                                                                \
+  ".p2align 4\n4%=:\n\t"                                                                                \
   "fstp %%st(0)\n\t"                                                                        \
   "fstp %%st(0)\n"                                                                          \
   "5%=:\n\t"                                                                                \
