@@ -82,8 +82,11 @@ static_assert(offsetof(RunBlock, pixelB) == 216);
 // (fcomi reports it unordered); otherwise im := (re + re) * im + cIm; re := (re2 - im2) + cRe;
 // count + 1. re + re is exactly 2 re, as the one-point loop's 2.0L * re gives it. A lane that
 // stops stores lastZ and its count into its pixel and takes the next point at once, computing
-// its first step; when no point is left the code leaves, with the other lane's state in the
-// block and `which` naming the lane that finished last (0 for A).
+// its first step; its first test waits for the loop's next turn, so that the other lane's step
+// runs while the new point's chain is still in flight. When no point is left the code leaves,
+// with the other lane's state in the block and `which` naming the lane that finished last (0
+// for A). The refill paths start on 16-byte boundaries (measurably faster where most points
+// escape within a few steps).
 // (GNU as writes "fsubp %st, %st(i)" for st(i) := st(0) - st(i).)
 // clang-format off
 #define ZELVARIN_ADD_C_EXT(FIELD) "fldt " ZELVARIN_AT_EXT_##FIELD "(%[b])\n\t"
