@@ -384,8 +384,8 @@ void RunPairs(std::size_t count, const Extended* xs, const Extended* ys,
     left = RunLanes<kJulia, true>(block, counts[0], counts[1], maxIter, &xs[2], &ys[2], &pixels[2],
                                   &pixels[count]);
   } else {
-    left = RunLanes<kJulia, false>(block, counts[0], counts[1], maxIter, &xs[2], &ys[2],
-                                   &pixels[2], &pixels[count]);
+    left = RunLanes<kJulia, false>(block, counts[0], counts[1], maxIter, &xs[2], &ys[2], &pixels[2],
+                                   &pixels[count]);
   }
   if (left == 0) {
     RunOne<kJulia>(block.reA, block.imA, block.cReA, block.cImA, counts[0], maxIter, block.bailout,
