@@ -99,6 +99,13 @@ bool XmsBlock::Release() noexcept {
   return xmsError == 0;
 }
 
+// The block offset of the word that holds byte `last` for an odd count's last byte: the word
+// starting there, or the block's last word when that one would run past the end.
+std::uint32_t XmsBlock::TailWord(std::uint32_t last) const noexcept {
+  const auto blockSize = static_cast<std::uint32_t>(size);
+  return last + 2 <= blockSize ? last : blockSize - 2;
+}
+
 // The driver moves even lengths only. An odd count moves its even part directly and its last
 // byte through a word of the block, read and written back, so neither side is touched beyond
 // the count.
@@ -110,8 +117,7 @@ bool XmsBlock::Write(const void* source, std::uint16_t count) noexcept {
   bool ok = even == 0 || MoveToBlock(handle, start, bytes, even);
   if ((count & 1u) != 0) {
     const std::uint32_t last = start + count - 1;
-    const std::uint32_t word =
-        last + 2 <= static_cast<std::uint32_t>(size) ? last : static_cast<std::uint32_t>(size) - 2;
+    const std::uint32_t word = TailWord(last);
     std::uint8_t pair[2] = {0, 0};
     ok = MoveFromBlock(handle, word, pair, 2) && ok;
     pair[last - word] = bytes[count - 1];
@@ -130,8 +136,7 @@ bool XmsBlock::Read(void* destination, std::uint16_t count) noexcept {
   bool ok = even == 0 || MoveFromBlock(handle, start, bytes, even);
   if ((count & 1u) != 0) {
     const std::uint32_t last = start + count - 1;
-    const std::uint32_t word =
-        last + 2 <= static_cast<std::uint32_t>(size) ? last : static_cast<std::uint32_t>(size) - 2;
+    const std::uint32_t word = TailWord(last);
     std::uint8_t pair[2] = {0, 0};
     ok = MoveFromBlock(handle, word, pair, 2) && ok;
     bytes[count - 1] = pair[last - word];

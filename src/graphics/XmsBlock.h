@@ -46,6 +46,9 @@ struct XmsBlock {
   bool Write(const void* source, std::uint16_t count) noexcept;
   bool Read(void* destination, std::uint16_t count) noexcept;
   bool Seek(std::int32_t offset) noexcept;  // only offsets inside the block
+
+ private:
+  std::uint32_t TailWord(std::uint32_t last) const noexcept;
 };
 
 }  // namespace graphics
