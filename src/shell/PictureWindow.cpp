@@ -115,6 +115,8 @@ void ZoomToBox(const graphics::ScreenBox& box, std::uint16_t width, std::uint16_
   const Extended xMax = params.xMin + dx * box.x2;
   const Extended yMin = params.yMax - dy * box.y2;
   const Extended yMax = params.yMax - dy * box.y1;
+  // A box finer than the 80-bit corners resolve would leave a window without width or height.
+  if (xMin == xMax || yMin == yMax) return;
   engine::SetCorners(xMin, yMin, xMax, yMax);
 }
 
