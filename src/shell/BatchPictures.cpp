@@ -25,10 +25,6 @@ constexpr std::string_view kSupersamplingOption = "/AA=";
 std::atomic<bool> interruptRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // A whole number of decimal digits within 1..most; no sign, no blanks.
 bool ParseCount(std::string_view text, std::int32_t most, std::int32_t& value) {
   if (text.empty() || text.size() > 6) return false;
@@ -130,8 +126,8 @@ std::string FormatProgressLine(std::string_view name, std::uint64_t done, std::u
 
 bool IsPictureOption(std::string_view parameter) {
   const std::string upper = platform::UpperAscii(parameter);
-  return upper == kPngOption || StartsWith(upper, kSizeOption) ||
-         StartsWith(upper, kSupersamplingOption);
+  return upper == kPngOption || upper.starts_with(kSizeOption) ||
+         upper.starts_with(kSupersamplingOption);
 }
 
 std::string ApplyPictureOption(std::string_view parameter, PictureOptions& options) {
@@ -139,7 +135,7 @@ std::string ApplyPictureOption(std::string_view parameter, PictureOptions& optio
   const std::string_view text(upper);
   if (text == kPngOption) {
     options.png = true;
-  } else if (StartsWith(text, kSizeOption)) {
+  } else if (text.starts_with(kSizeOption)) {
     const std::string_view value = text.substr(kSizeOption.size());
     const std::size_t cross = value.find('X');
     std::int32_t width = 0, height = 0;
@@ -151,7 +147,7 @@ std::string ApplyPictureOption(std::string_view parameter, PictureOptions& optio
     options.sizeGiven = true;
     options.width = width;
     options.height = height;
-  } else if (StartsWith(text, kSupersamplingOption)) {
+  } else if (text.starts_with(kSupersamplingOption)) {
     std::int32_t n = 0;
     if (!ParseCount(text.substr(kSupersamplingOption.size()), engine::kMostSupersampling, n)) {
       return std::string(parameter) + ": /AA= takes a whole number 1 to 8";
@@ -199,7 +195,7 @@ void BatchInterrupt::Request(bool requested) noexcept {
 }
 
 void ReportBatchProblem(std::string_view line) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fprintf(stderr, "zelvarin: %.*s\n", static_cast<int>(line.size()), line.data());
   std::fflush(stderr);
 }
 
