@@ -31,7 +31,6 @@ namespace shell {
 namespace {
 
 constexpr std::string_view kVideoOption = "/VIDEO=";
-constexpr std::string_view kMovieOption = "/MOVIE=";
 
 // Whether the current run skipped a file or failed to save one; it then ends with status 1.
 bool batchFailed = false;
