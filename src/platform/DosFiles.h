@@ -1,6 +1,8 @@
 // DOS file services over the host file system. Names are DOS names: case-insensitive (an
 // existing file is found whatever the case of its name on disk), "\" or "/" between
-// directories, relative to the current directory. Every operation reports failure as its
+// directories, relative to the current directory. A file written (created, replaced or
+// appended to) keeps the one spelling on disk when exactly one exists, and otherwise gets the
+// name as spelled; no other spelling is ever removed. Every operation reports failure as its
 // result; nothing here throws or stops the program.
 #pragma once
 
