@@ -62,10 +62,11 @@ std::string TemporaryLeaf(std::string_view name) {
 // whose lock can be taken therefore has no live owner; it is removed only when it is still the
 // file that was locked, a regular file of this user. Where locks do not work nothing is removed.
 void RemoveIfStale(const std::string& path) noexcept {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // Opened for writing (nothing is written): NFS takes such locks only on a writable file.
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat locked {
-  }, named{};
+  struct stat locked {};
+  struct stat named {};
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
       locked.st_uid == ::geteuid() && ::lstat(path.c_str(), &named) == 0 &&
       named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
