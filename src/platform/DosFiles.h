@@ -25,8 +25,9 @@ constexpr std::uint8_t kFiles = 0x27;  // ordinary files of any attribute
 constexpr std::uint8_t kAll = 0x3F;    // also directories and volume labels
 }  // namespace DosAttribute
 
-// The host path a DOS name stands for: an existing entry whatever the case of each part,
-// otherwise the name as spelled (so a created file gets the program's spelling).
+// The host path a DOS name stands for when it is read: an existing entry whatever the case of
+// each part (the exact spelling first, else the first other spelling in byte order), otherwise
+// the name as spelled.
 std::string HostPath(std::string_view dosName);
 
 // A binary file. Closed on destruction.
