@@ -188,6 +188,8 @@ bool ReplacingFile::OpenIn(const SplitName& name, const std::string& existing,
       exists = true;
     }
     leftTemporaries.RemoveStale(name.directory, name.leaf);
+    std::string directory = name.directory;
+    std::string leaf = name.leaf;
     std::string temporary;
     const int fd = CreateTemporary(name.directory, name.leaf, temporary);
     if (fd < 0) return false;
@@ -202,8 +204,8 @@ bool ReplacingFile::OpenIn(const SplitName& name, const std::string& existing,
     fd_ = fd;
     lockFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     failed_ = false;
-    directory_ = name.directory;
-    leaf_ = name.leaf;
+    directory_ = std::move(directory);
+    leaf_ = std::move(leaf);
     temporary_ = std::move(temporary);
     return true;
   } catch (const std::exception&) {
