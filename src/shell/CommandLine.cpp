@@ -187,7 +187,8 @@ PictureOutcome DrawOffscreenEntry(const BatchOptions& options, platform::DosText
       DrawOffscreenPicture(files.picture, files.picture, files.entryName, picture.width,
                            picture.height, picture.supersampling, !options.demo, picture.palette);
   if (outcome == PictureOutcome::Stopped) {
-    ReportBatchFailure(files.picture, "stopped with Ctrl+C, not saved");
+    ReportBatchFailure(files.picture,
+                       "stopped with " + std::string(BatchInterrupt::Name()) + ", not saved");
     return outcome;
   }
   if (log != nullptr) {
@@ -365,6 +366,7 @@ EntryOutcome DrawBatchParFile(const BatchEntry& entry, const BatchOptions& optio
   const graphics::VideoMode& row = graphics::VideoModeRow(options.videoRow);
   if (log != nullptr) WriteLogFileName(*log, entry.base + ".PAR");
   for (int i = 0; i < count; ++i) {
+    if (BatchInterrupt::Requested()) return EntryOutcome::LastFile;
     LoadBatchParEntry(parFile, list[i].entryNumber, options.videoRow);
     const std::string name = PictureBaseName(list[i].name.view(), list[i].entryNumber);
     EntryFiles files;
@@ -610,9 +612,7 @@ CommandRequest ParseCommandLine(const std::vector<std::string>& parameters) {
     request.problem = request.options.badOption;
     return request;
   }
-  request.pngNamed = request.options.pictures.Png();
   for (const std::string& parameter : parameters) {
-    request.pngNamed = request.pngNamed || platform::UpperAscii(parameter).ends_with(".PNG");
     if (IsMovieOption(parameter)) {
       request.problem = parameter + ": used only with /MOVIE= (zelvarin /? shows how)";
       return request;
@@ -692,9 +692,8 @@ int RunCommandRequest(const CommandRequest& request) {
   if (request.run == RunKind::Movie) return RunMovieBatch(request.movie);
   batchFailed = false;
   const BatchOptions& options = request.options;
-  // Ctrl+C stops a run that makes PNG pictures cleanly; other runs keep the usual Ctrl+C.
-  std::optional<BatchInterrupt> interrupt;
-  if (request.pngNamed) interrupt.emplace();
+  // Ctrl+C, SIGTERM and SIGHUP stop the run cleanly.
+  BatchInterrupt interrupt;
   platform::DosTextFile logFile;
   platform::DosTextFile* log = nullptr;
   if (options.log && OpenBatchLog(logFile)) log = &logFile;
@@ -723,7 +722,7 @@ int RunCommandRequest(const CommandRequest& request) {
   }
   if (log != nullptr) log->Close();
   if (BatchInterrupt::Requested() && !batchFailed) {
-    ReportBatchProblem("stopped with Ctrl+C");
+    ReportBatchProblem("stopped with " + std::string(BatchInterrupt::Name()));
     batchFailed = true;
   }
   return batchFailed ? 1 : 0;

@@ -57,7 +57,6 @@ struct CommandRequest {
   BatchOptions options;            // the pictures' options
   MovieOptions movie;              // with /MOVIE=: the movie's options and its key frames
   std::vector<std::string> masks;  // the parameters that name files, in order
-  bool pngNamed = false;           // a PNG is made or named: Ctrl+C stops the run cleanly
   std::string problem;  // the one line for standard error about a bad command line, or empty
 };
 
