@@ -28,7 +28,7 @@ constexpr char kMagic[4] = {'Z', 'E', 'L', 'V'};
 constexpr char kDeepTag[4] = {'D', 'E', 'E', 'P'};
 constexpr char kSpecialTag[4] = {'S', 'P', 'E', 'C'};
 constexpr char kPaletteTag[4] = {'P', 'A', 'L', 'T'};
-constexpr std::size_t kSpecialSize = 3 * platform::kExtendedBytes + 4 * 2;
+constexpr std::size_t kSpecialSize = 3 * platform::kExtendedBytes + 4 * sizeof(std::int16_t);
 // The format's limit for a chunk length.
 constexpr std::uint32_t kLongestChunk = 0x7FFFFFFFu;
 // The chunks the reader keeps in memory are small; anything longer is not one of ours.
@@ -221,7 +221,7 @@ PngReadStatus DecodePictureValues(std::span<const std::uint8_t> data,
         v.invertY = platform::LoadExtended(field + 20);
         std::int16_t* words[4] = {&v.decompColors, &v.biomorphColor, &v.potentialMaxColor,
                                   &v.potentialSlope};
-        for (int i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < 4; ++i) {
           *words[i] = static_cast<std::int16_t>(Little16(field + 30 + 2 * i));
         }
         values.hasSpecial = true;

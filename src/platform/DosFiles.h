@@ -14,7 +14,7 @@
 
 namespace platform {
 
-namespace DosAttribute {
+namespace attribute {
 constexpr std::uint8_t kReadOnly = 0x01;
 constexpr std::uint8_t kHidden = 0x02;
 constexpr std::uint8_t kSystem = 0x04;
@@ -23,7 +23,7 @@ constexpr std::uint8_t kDirectory = 0x10;
 constexpr std::uint8_t kArchive = 0x20;
 constexpr std::uint8_t kFiles = 0x27;  // ordinary files of any attribute
 constexpr std::uint8_t kAll = 0x3F;    // also directories and volume labels
-}  // namespace DosAttribute
+}  // namespace attribute
 
 // The host path a DOS name stands for when it is read: an existing entry whatever the case of
 // each part (the exact spelling first, else the first other spelling in byte order), otherwise

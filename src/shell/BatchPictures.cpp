@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/FractalParams.h"
@@ -47,9 +48,10 @@ std::string Clock(double seconds) {
 
 // The total time of a picture, to the hundredth: 1:02.37.
 std::string TotalTime(double seconds) {
-  const auto hundredths = static_cast<long>(seconds * 100.0 + 0.5);
+  const auto hundredths = static_cast<long>(std::floor(seconds * 100.0 + 0.5));
+  const long wholeSeconds = hundredths / 100;
   char text[40];
-  std::snprintf(text, sizeof text, "%s.%02ld", Clock(static_cast<double>(hundredths / 100)).c_str(),
+  std::snprintf(text, sizeof text, "%s.%02ld", Clock(static_cast<double>(wholeSeconds)).c_str(),
                 hundredths % 100);
   return text;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "engine/DeepView.h"
 #include "engine/DrawFractal.h"
@@ -365,7 +366,7 @@ EntryOutcome DrawBatchParFile(const BatchEntry& entry, const BatchOptions& optio
   }
   const graphics::VideoMode& row = graphics::VideoModeRow(options.videoRow);
   if (log != nullptr) WriteLogFileName(*log, entry.base + ".PAR");
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; std::cmp_less(i, count); ++i) {
     if (BatchInterrupt::Requested()) return EntryOutcome::LastFile;
     LoadBatchParEntry(parFile, list[i].entryNumber, options.videoRow);
     const std::string name = PictureBaseName(list[i].name.view(), list[i].entryNumber);
@@ -571,7 +572,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& parameters) {
       options.videoGiven = true;
       const std::string_view keyword = std::string_view(upper).substr(kVideoOption.size());
       std::uint8_t row = 5;
-      while (row > 1 && VideoKeywordTable[row - 1u] != keyword) --row;
+      while (row > 1 && kVideoKeywordTable[row - 1u] != keyword) --row;
       options.videoRow = row;
     }
     if (IsPictureOption(parameter)) {
@@ -650,9 +651,9 @@ std::vector<BatchEntry> FindBatchEntries(std::string_view mask) {
   std::vector<BatchEntry> entries;
   const std::string directory = MaskDirectory(mask);
   platform::DosSearch search;
-  for (bool found = platform::DosFindFirst(mask, platform::DosAttribute::kAll, search); found;
+  for (bool found = platform::DosFindFirst(mask, platform::attribute::kAll, search); found;
        found = platform::DosFindNext(search)) {
-    if (search.attribute & platform::DosAttribute::kDirectory) continue;
+    if (search.attribute & platform::attribute::kDirectory) continue;
     const std::string_view name(search.name);
     const bool png =
         name.size() > 4 && platform::UpperAscii(name.substr(name.size() - 4)) == ".PNG";

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/DrawWorkers.h"
 #include "engine/DrawingColourMap.h"
@@ -37,7 +39,7 @@ bool StopRequested() {
 
 std::string FormatDuration(double seconds) {
   if (!(seconds >= 0.0) || seconds > 1e7) return "--:--";
-  const auto whole = static_cast<long long>(seconds + 0.5);
+  const auto whole = static_cast<long long>(std::floor(seconds + 0.5));
   char text[32];
   if (whole >= 3600) {
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
@@ -108,9 +110,9 @@ std::vector<std::string> FindKeyFiles(std::string_view mask) {
   std::vector<std::string> names;
   const std::string directory = MaskDirectory(mask);
   platform::DosSearch search;
-  for (bool found = platform::DosFindFirst(mask, platform::DosAttribute::kAll, search); found;
+  for (bool found = platform::DosFindFirst(mask, platform::attribute::kAll, search); found;
        found = platform::DosFindNext(search)) {
-    if (search.attribute & platform::DosAttribute::kDirectory) continue;
+    if (search.attribute & platform::attribute::kDirectory) continue;
     names.push_back(directory + search.name);
   }
   return names;
@@ -170,7 +172,7 @@ std::string LoadParKeyFrames(const std::string& fileName, std::vector<engine::Ke
   files::ParList list;
   const int count = files::ListParEntries(fileName, list);
   if (count == 0) return fileName + ": no entry of a known type";
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; std::cmp_less(i, count); ++i) {
     // As a batch run draws each entry: the formulas start afresh, the entry's keys on top.
     engine::ResetColourFormulas();
     files::ReadParEntry(fileName, list[i].entryNumber);

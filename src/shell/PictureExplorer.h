@@ -51,7 +51,7 @@ class PictureExplorer {
   PlaneView Settle(PlaneView next) const;
   // Remembers the view shown, puts `next` in force and draws it; a view without a window is
   // refused with the bell.
-  void GoTo(PlaneView next, PictureViewState& view) noexcept;
+  void GoTo(const PlaneView& next, PictureViewState& view) noexcept;
   void Back(PictureViewState& view) noexcept;
   void CancelDrag() noexcept;
   void FollowBox() noexcept;

@@ -36,7 +36,7 @@ std::string TextScreenUtf8() {
   for (int row = 0; row < platform::kTextRows; ++row) {
     for (int column = 0; column < platform::kTextColumns; ++column) {
       AppendUtf8(out,
-                 platform::Cp437ToUnicode(memory[(row * platform::kTextColumns + column) * 2]));
+                 platform::Cp437ToUnicode(memory[platform::TextCellOffset(column + 1, row + 1)]));
     }
     out.push_back('\n');
   }
