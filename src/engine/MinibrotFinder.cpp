@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "engine/DeepView.h"
+#include "engine/EngineState.h"
+#include "engine/FractalParams.h"
+#include "engine/FractalTypeTable.h"
+#include "engine/IterationFormulas.h"
 #include "engine/MpfrReal.h"
 #include "engine/ReferenceOrbit.h"
 
@@ -386,6 +390,18 @@ Minibrot FindMinibrot(const MinibrotSearch& search, const std::atomic<bool>* can
     result.status = MinibrotStatus::Stopped;
   }
   return result;
+}
+
+int MinibrotPowerOfFormula() noexcept {
+  const EngineState& state = engineState;
+  if (fractalParams.invert == 1) return 0;
+  const Formula formula = FormulaOf(state.formulaRoutine);
+  if (formula == Formula::FastMandelbrot) return 2;
+  if (formula != Formula::MandelbrotPower || state.escapeTest == nullptr) return 0;
+  // The power routines take the whole part of the power, up to 12, as the deep drawing does.
+  const Extended power = state.workParams[0];
+  if (!(power >= kLeastPower)) return 0;
+  return power >= kMostPower ? kMostPower : static_cast<int>(power);
 }
 
 const char* MinibrotStatusText(MinibrotStatus status) noexcept {

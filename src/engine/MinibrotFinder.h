@@ -76,6 +76,11 @@ std::int64_t BallPeriod(const std::string& cx, const std::string& cy, Extended r
 bool PointOfPixel(const DeepPlace& place, std::int64_t px, std::int64_t py, std::int32_t width,
                   std::int32_t height, std::string& x, std::string& y);
 
+// The power d of the current formula when it is of the Mandelbrot family with z0 = 0 that is
+// drawn deep (MANDEL, MANDEL-POWER and their -BIO variants with a whole power 2..12, no
+// inversion); 0 for every other. Pre: SelectFormula has run.
+int MinibrotPowerOfFormula() noexcept;
+
 // The text of a status for messages ("no minibrot near", ...).
 const char* MinibrotStatusText(MinibrotStatus status) noexcept;
 

@@ -11,9 +11,11 @@
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/Perturbation.h"
+#include "platform/AsciiCase.h"
 #include "platform/Keyboard.h"
 #include "platform/ScreenOverlay.h"
 #include "platform/TextConsole.h"
+#include "shell/MinibrotZoom.h"
 #include "shell/PictureViewState.h"
 #include "shell/PictureWindow.h"
 #include "shell/ShellState.h"
@@ -87,6 +89,7 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("Right drag  move the picture");
   lines.emplace_back("PgUp PgDn   zoom in/out at centre");
   lines.emplace_back("Backspace   back to the last view");
+  lines.emplace_back("N           zoom to nearest minibrot");
   lines.emplace_back("Esc         stop a drawing");
   lines.emplace_back("Z           zoom box with the keys");
   lines.emplace_back("S           save picture and values");
@@ -371,6 +374,24 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
   }
   if (code == platform::kKeyBackspace) {
     Back(view);
+    return true;
+  }
+  if (!platform::IsExtendedKey(code) &&
+      platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'n') {
+    // The minibrot nearest the pointer, or the picture's centre without a mouse.
+    const engine::FractalParams& params = engine::fractalParams;
+    const int px = mouse_ ? x_ - params.windowX0 : PictureWidth() / 2;
+    const int py = mouse_ ? y_ - params.windowY0 : PictureHeight() / 2;
+    try {
+      PlaneView next;
+      if (MinibrotViewNear(CurrentPlaneView(), px, py, PictureWidth(), PictureHeight(), next)) {
+        GoTo(std::move(next), view);
+      } else {
+        Bell();
+      }
+    } catch (const std::bad_alloc&) {
+      Bell();
+    }
     return true;
   }
   return false;
