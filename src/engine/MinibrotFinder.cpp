@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <vector>
 
 #include "engine/DeepView.h"
@@ -33,11 +34,14 @@ constexpr long kSettledBits = 40;
 constexpr int kMostNewtonSteps = 100;
 // Periods the ball gives that are tried by Newton's method before the search gives up.
 constexpr int kCandidates = 4;
-// Starts of Newton's method per period: the point, and points around it.
-constexpr int kStarts = 7;
+// Starts of Newton's method per period: the point, and two rings of points around it.
+constexpr int kRingStarts = 6;
+constexpr int kStarts = 1 + 2 * kRingStarts;
+// Periods of the atom domains a start lies in that are tried.
+constexpr std::size_t kRecordCandidates = 3;
 constexpr Extended kPi = 3.141592653589793238462643383279502884L;
 // A nucleus found further than this many radii from the point is no minibrot near it.
-constexpr Extended kReachRadii = 2.0L;
+constexpr Extended kReachRadii = 4.0L;
 
 using Wide = std::complex<Extended>;
 
@@ -265,6 +269,54 @@ bool SettleNucleus(const MinibrotSearch& search, const MpfrReal& startX, const M
   return true;
 }
 
+// Start `start` of Newton's method: the point, then points half a radius and a radius around
+// it, since a
+// nucleus of another period at the point itself (the minibrot a deeper search starts from) is
+// a poor start.
+void StartPoint(const MinibrotSearch& search, const MpfrReal& x, const MpfrReal& y, int start,
+                MpComplex& c) noexcept {
+  mpfr_set(c.re, x, MPFR_RNDN);
+  mpfr_set(c.im, y, MPFR_RNDN);
+  if (start == 0) return;
+  MpfrReal offset(mpfr_get_prec(x));
+  const int ring = (start - 1) / kRingStarts;
+  const Extended angle = 2.0L * kPi * ((start - 1) % kRingStarts + 0.5L * ring) / kRingStarts;
+  const Extended distance = (ring + 1) * 0.5L * search.radius;
+  mpfr_set_ld(offset, distance * std::cos(angle), MPFR_RNDN);
+  mpfr_add(c.re, c.re, offset, MPFR_RNDN);
+  mpfr_set_ld(offset, distance * std::sin(angle), MPFR_RNDN);
+  mpfr_add(c.im, c.im, offset, MPFR_RNDN);
+}
+
+// The first few periods from `first` on (none a multiple of the skipped one) at which the
+// orbit of c comes nearer 0 than at any step before.
+std::vector<std::int64_t> RecordPeriods(const MpComplex& c, const MinibrotSearch& search,
+                                        std::int64_t first, long bits) {
+  MpfrReal zero(64);
+  mpfr_set_zero(zero, 1);
+  OrbitFormula formula;
+  formula.power = search.power;
+  formula.rule.kind = EscapeRule::Kind::ModAtLeast;
+  formula.rule.bailout = 4.0L;
+  formula.limit = static_cast<std::size_t>(search.periodLimit);
+  std::vector<Complex> orbit;
+  Complex last;
+  const std::size_t end =
+      IterateOrbit(zero, zero, c.re, c.im, formula, static_cast<mpfr_prec_t>(bits), last, &orbit);
+  std::vector<std::int64_t> periods;
+  Extended nearest = std::numeric_limits<Extended>::infinity();
+  for (std::size_t n = 1; n <= end && periods.size() < kRecordCandidates; ++n) {
+    const Extended size = Magnitude(orbit[n]);
+    if (!(size < nearest)) continue;
+    nearest = size;
+    const auto period = static_cast<std::int64_t>(n);
+    if (period >= first && (search.skipPeriod <= 0 || period % search.skipPeriod != 0)) {
+      periods.push_back(period);
+    }
+  }
+  return periods;
+}
+
 }  // namespace
 
 std::int64_t BallPeriod(const std::string& cx, const std::string& cy, Extended radius, int power,
@@ -350,45 +402,53 @@ Minibrot FindMinibrot(const MinibrotSearch& search, const std::atomic<bool>* can
   ReadText(search.pointX, startX);
   ReadText(search.pointY, startY);
 
-  std::int64_t first = search.skipPeriod > 0 ? search.skipPeriod + 1 : 1;
+  const auto stopped = [&] {
+    if (cancel == nullptr || !cancel->load(std::memory_order_relaxed)) return false;
+    result.status = MinibrotStatus::Stopped;
+    return true;
+  };
+  const std::int64_t first = search.skipPeriod > 0 ? search.skipPeriod + 1 : 1;
+  // The periods the ball gives, each from the point and the points around it.
   result.status = MinibrotStatus::NoPeriod;
+  std::int64_t from = first;
   for (int candidate = 0; candidate < kCandidates; ++candidate) {
-    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
-      result.status = MinibrotStatus::Stopped;
-      return result;
-    }
+    if (stopped()) return result;
     const std::int64_t period =
-        BallPeriod(search.pointX, search.pointY, search.radius, search.power, first,
+        BallPeriod(search.pointX, search.pointY, search.radius, search.power, from,
                    search.skipPeriod, search.periodLimit, viewBits);
-    if (period < 0) {
-      // The disc holds no point of the set; a later candidate's failure does not hide that.
-      if (candidate == 0) result.status = MinibrotStatus::Outside;
+    if (period < 0 && candidate == 0) {
+      result.status = MinibrotStatus::Outside;
       return result;
     }
-    if (period == 0) return result;
-    first = period + 1;
+    if (period <= 0) break;
+    from = period + 1;
     result.status = MinibrotStatus::NoNucleus;
-
-    // From the point, then from points half a radius around it: a nucleus of another period
-    // at the point itself (the minibrot a deeper search starts from) is a poor start.
     for (int start = 0; start < kStarts; ++start) {
       MpComplex c(precision);
-      mpfr_set(c.re, startX, MPFR_RNDN);
-      mpfr_set(c.im, startY, MPFR_RNDN);
-      if (start > 0) {
-        MpfrReal offset(precision);
-        const Extended angle = 2.0L * kPi * (start - 1) / (kStarts - 1);
-        mpfr_set_ld(offset, 0.5L * search.radius * std::cos(angle), MPFR_RNDN);
-        mpfr_add(c.re, c.re, offset, MPFR_RNDN);
-        mpfr_set_ld(offset, 0.5L * search.radius * std::sin(angle), MPFR_RNDN);
-        mpfr_add(c.im, c.im, offset, MPFR_RNDN);
+      StartPoint(search, startX, startY, start, c);
+      if (SettleNucleus(search, startX, startY, period, viewBits, c, result, cancel)) {
+        return result;
       }
-      if (SettleNucleus(search, startX, startY, period, viewBits, c, result, cancel)) return result;
     }
   }
-  if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
-    result.status = MinibrotStatus::Stopped;
+  if (result.status != MinibrotStatus::NoNucleus) return result;
+  // Once the ball has grown past the orbit it holds 0 at every step, and its periods say
+  // little. The periods at which the orbit of a start comes nearer 0 than ever before (the
+  // atom domains it lies in) have their nuclei near that start.
+  for (int start = 0; start < kStarts; ++start) {
+    if (stopped()) return result;
+    MpComplex c(precision);
+    StartPoint(search, startX, startY, start, c);
+    for (const std::int64_t period : RecordPeriods(c, search, first, viewBits)) {
+      MpComplex tried(precision);
+      mpfr_set(tried.re, c.re, MPFR_RNDN);
+      mpfr_set(tried.im, c.im, MPFR_RNDN);
+      if (SettleNucleus(search, startX, startY, period, viewBits, tried, result, cancel)) {
+        return result;
+      }
+    }
   }
+  stopped();
   return result;
 }
 
@@ -409,13 +469,13 @@ const char* MinibrotStatusText(MinibrotStatus status) noexcept {
     case MinibrotStatus::Found:
       return "found";
     case MinibrotStatus::Outside:
-      return "no minibrot near: no point near belongs to the set";
+      return "no point of the set near";
     case MinibrotStatus::NoPeriod:
-      return "no minibrot near within Max Iteration";
+      return "no minibrot of a period within Max Iteration near";
     case MinibrotStatus::NoNucleus:
-      return "no minibrot near: Newton's method found no nucleus";
+      return "Newton's method found no nucleus near";
     case MinibrotStatus::BadInput:
-      return "not a point of the Mandelbrot family";
+      return "no minibrot can be searched near";
     case MinibrotStatus::Stopped:
       return "stopped";
   }

@@ -81,7 +81,8 @@ bool PointOfPixel(const DeepPlace& place, std::int64_t px, std::int64_t py, std:
 // inversion); 0 for every other. Pre: SelectFormula has run.
 int MinibrotPowerOfFormula() noexcept;
 
-// The text of a status for messages ("no minibrot near", ...).
+// The text of a status for messages, to be followed by the place ("no point of the set near",
+// ...).
 const char* MinibrotStatusText(MinibrotStatus status) noexcept;
 
 }  // namespace engine

@@ -52,7 +52,7 @@ bool Frames(const engine::DeepPlace& place, const engine::Minibrot& found) {
 }  // namespace
 
 bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int height,
-                      PlaneView& found) {
+                      PlaneView& found, engine::Minibrot* minibrot) {
   const int power = engine::MinibrotPowerOfFormula();
   if (power == 0 || width <= 0 || height <= 0) return false;
   engine::DeepPlace place = current.place;
@@ -71,19 +71,20 @@ bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int h
   search.periodLimit = std::max<std::int64_t>(current.maxIter, 1);
   search.pixelSpacing = 2.0L * halfHeight / height;
   search.xMagFactor = place.xMagFactor;
-  engine::Minibrot minibrot = engine::FindMinibrot(search);
-  if (minibrot.status == engine::MinibrotStatus::Found && Frames(place, minibrot)) {
+  engine::Minibrot nearest = engine::FindMinibrot(search);
+  if (nearest.status == engine::MinibrotStatus::Found && Frames(place, nearest)) {
     // The view shows that minibrot already: the next one beside it, deeper.
-    search.pointX = minibrot.view.centreX;
-    search.pointY = minibrot.view.centreY;
-    search.radius = 0.5L * engine::kMinibrotViewSizes * minibrot.size;
+    search.pointX = nearest.view.centreX;
+    search.pointY = nearest.view.centreY;
+    search.radius = 0.5L * engine::kMinibrotViewSizes * nearest.size;
     search.pixelSpacing = search.radius / height;
-    search.skipPeriod = minibrot.period;
-    minibrot = engine::FindMinibrot(search);
+    search.skipPeriod = nearest.period;
+    nearest = engine::FindMinibrot(search);
   }
-  if (minibrot.status != engine::MinibrotStatus::Found) return false;
+  if (minibrot != nullptr) *minibrot = nearest;
+  if (nearest.status != engine::MinibrotStatus::Found) return false;
   engine::DeepCorners corners;
-  const engine::DeepPlace& view = minibrot.view;
+  const engine::DeepPlace& view = nearest.view;
   if (!engine::DeepViewCorners(view.centreX, view.centreY, view.magnification, view.xMagFactor,
                                corners)) {
     return false;
@@ -93,7 +94,7 @@ bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int h
   next.yMin = corners.yMin;
   next.xMax = corners.xMax;
   next.yMax = corners.yMax;
-  next.maxIter = IterationsFor(minibrot.period, current.maxIter);
+  next.maxIter = IterationsFor(nearest.period, current.maxIter);
   next.deep = true;
   next.place = view;
   found = Settled(std::move(next), width, height, engine::FormulaDrawsDeep());
