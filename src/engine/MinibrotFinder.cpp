@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -44,6 +45,16 @@ constexpr Extended kPi = 3.141592653589793238462643383279502884L;
 constexpr Extended kReachRadii = 4.0L;
 
 using Wide = std::complex<Extended>;
+
+// The caller's stop request, polled now and then; once it has asked, it stays asked.
+struct StopLatch {
+  const std::function<bool()>* asked = nullptr;
+  bool stopped = false;
+  bool operator()() {
+    if (!stopped && asked != nullptr && *asked && (*asked)()) stopped = true;
+    return stopped;
+  }
+};
 
 struct MpComplex {
   explicit MpComplex(mpfr_prec_t bits) noexcept : re(bits), im(bits) {}
@@ -130,7 +141,7 @@ void Powers(MpArithmetic& arithmetic, const MpComplex& z, int d, MpComplex& powe
 // than `longestStep`, so that it stays with the roots near its start rather than leaping to
 // far ones. False when it leaves the set's neighbourhood, divides by 0 or does not settle.
 bool Newton(MpComplex& c, std::int64_t period, int power, long bits, Extended longestStep,
-            const std::atomic<bool>* cancel) noexcept {
+            StopLatch& stop) noexcept {
   const auto precision = static_cast<mpfr_prec_t>(bits);
   MpArithmetic arithmetic(precision);
   MpComplex z(precision), dz(precision), zPower(precision), step(precision);
@@ -141,7 +152,7 @@ bool Newton(MpComplex& c, std::int64_t period, int power, long bits, Extended lo
     mpfr_set_zero(dz.re, 1);
     mpfr_set_zero(dz.im, 1);
     for (std::int64_t i = 0; i < period; ++i) {
-      if (cancel != nullptr && (i & 1023) == 0 && cancel->load(std::memory_order_relaxed)) {
+      if ((i & 1023) == 0 && stop()) {
         return false;
       }
       // dz := d z^(d-1) dz + 1, then z := z^d + c.
@@ -222,8 +233,8 @@ bool MeasureNucleus(const MpComplex& c, std::int64_t period, int power, long bit
 // does not pass over.
 bool SettleNucleus(const MinibrotSearch& search, const MpfrReal& startX, const MpfrReal& startY,
                    std::int64_t period, long viewBits, MpComplex& c, Minibrot& result,
-                   const std::atomic<bool>* cancel) {
-  if (!Newton(c, period, search.power, viewBits, search.radius, cancel)) return false;
+                   StopLatch& stop) {
+  if (!Newton(c, period, search.power, viewBits, search.radius, stop)) return false;
   long bits = viewBits;
   NucleusOrbit measured;
   if (!MeasureNucleus(c, period, search.power, bits,
@@ -236,7 +247,7 @@ bool SettleNucleus(const MinibrotSearch& search, const MpfrReal& startX, const M
     MpComplex finer(static_cast<mpfr_prec_t>(bits));
     mpfr_set(finer.re, c.re, MPFR_RNDN);
     mpfr_set(finer.im, c.im, MPFR_RNDN);
-    if (!Newton(finer, measured.period, search.power, bits, search.radius, cancel)) return false;
+    if (!Newton(finer, measured.period, search.power, bits, search.radius, stop)) return false;
     if (!MeasureNucleus(finer, measured.period, search.power, bits,
                         std::ldexp(1.0L, -static_cast<int>(bits - kSettledBits)), measured)) {
       return false;
@@ -385,7 +396,8 @@ bool PointOfPixel(const DeepPlace& place, std::int64_t px, std::int64_t py, std:
   return true;
 }
 
-Minibrot FindMinibrot(const MinibrotSearch& search, const std::atomic<bool>* cancel) {
+Minibrot FindMinibrot(const MinibrotSearch& search, const std::function<bool()>& stopAsked) {
+  StopLatch stop{&stopAsked};
   Minibrot result;
   if (search.power < kLeastPower || search.power > kMostPower || !(search.radius > 0.0L) ||
       !std::isfinite(search.radius) || search.periodLimit < 1 || !IsDeepCoordinate(search.pointX) ||
@@ -402,8 +414,9 @@ Minibrot FindMinibrot(const MinibrotSearch& search, const std::atomic<bool>* can
   ReadText(search.pointX, startX);
   ReadText(search.pointY, startY);
 
+  // The request is polled only inside Newton's method, where the time goes.
   const auto stopped = [&] {
-    if (cancel == nullptr || !cancel->load(std::memory_order_relaxed)) return false;
+    if (!stop.stopped) return false;
     result.status = MinibrotStatus::Stopped;
     return true;
   };
@@ -426,7 +439,7 @@ Minibrot FindMinibrot(const MinibrotSearch& search, const std::atomic<bool>* can
     for (int start = 0; start < kStarts; ++start) {
       MpComplex c(precision);
       StartPoint(search, startX, startY, start, c);
-      if (SettleNucleus(search, startX, startY, period, viewBits, c, result, cancel)) {
+      if (SettleNucleus(search, startX, startY, period, viewBits, c, result, stop)) {
         return result;
       }
     }
@@ -443,7 +456,7 @@ Minibrot FindMinibrot(const MinibrotSearch& search, const std::atomic<bool>* can
       MpComplex tried(precision);
       mpfr_set(tried.re, c.re, MPFR_RNDN);
       mpfr_set(tried.im, c.im, MPFR_RNDN);
-      if (SettleNucleus(search, startX, startY, period, viewBits, tried, result, cancel)) {
+      if (SettleNucleus(search, startX, startY, period, viewBits, tried, result, stop)) {
         return result;
       }
     }

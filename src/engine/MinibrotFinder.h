@@ -17,8 +17,8 @@
 //    picture of MANDEL), with the digits that magnification needs.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/Complex.h"
@@ -32,7 +32,7 @@ enum class MinibrotStatus : std::uint8_t {
   NoPeriod,   // no period up to the limit (or the point's orbit left the 80-bit range)
   NoNucleus,  // Newton's method settled on no nucleus near the point
   BadInput,   // a point that is no number, a radius or power out of range
-  Stopped,    // the cancel flag was set
+  Stopped,    // the caller asked to stop
 };
 
 // What to search: the disc about a plane point, the family's power, the highest period tried,
@@ -60,8 +60,9 @@ struct Minibrot {
 // How many sizes the view of a minibrot is high.
 inline constexpr Extended kMinibrotViewSizes = 3.0L;
 
-// The minibrot nearest the point, or why there is none.
-Minibrot FindMinibrot(const MinibrotSearch& search, const std::atomic<bool>* cancel = nullptr);
+// The minibrot nearest the point, or why there is none. `stop`, when given, is asked now and
+// then (every 1024 iterations) whether to give up; once it says so the search ends, Stopped.
+Minibrot FindMinibrot(const MinibrotSearch& search, const std::function<bool()>& stop = {});
 
 // The first period whose ball holds 0 for the disc of radius `radius` about (cx, cy), at or
 // beyond `firstPeriod` and no multiple of `skipPeriod` (when > 0); 0 when there is none up to

@@ -165,13 +165,22 @@ int RunMinibrotBatch(const FindOptions& options) {
   };
   addEntry(0, "the start, " + start.origin);
 
+  // Ctrl+C, SIGTERM and SIGHUP stop the search; the levels found so far are written.
+  BatchInterrupt stopSignals;
+  const auto stop = [] { return BatchInterrupt::Requested(); };
   int status = kFindDone;
   for (std::int64_t level = 1; level <= options.levels; ++level) {
     const PlaneView current = CurrentPlaneView();
     PlaneView next;
     engine::Minibrot found;
     if (!MinibrotViewNear(current, options.width / 2, options.height / 2, options.width,
-                          options.height, next, &found)) {
+                          options.height, next, &found, stop)) {
+      if (found.status == engine::MinibrotStatus::Stopped) {
+        Report("stopped with " + std::string(BatchInterrupt::Name()) +
+               "; the levels found so far are written");
+        status = kFindNothingFound;
+        break;
+      }
       Report(LevelName(start.name, level) + ": " + engine::MinibrotStatusText(found.status) +
              " the centre of " + LevelName(start.name, level - 1) + "; the path ends there");
       status = kFindNothingFound;

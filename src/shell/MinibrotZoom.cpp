@@ -52,7 +52,8 @@ bool Frames(const engine::DeepPlace& place, const engine::Minibrot& found) {
 }  // namespace
 
 bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int height,
-                      PlaneView& found, engine::Minibrot* minibrot) {
+                      PlaneView& found, engine::Minibrot* minibrot,
+                      const std::function<bool()>& stop) {
   const int power = engine::MinibrotPowerOfFormula();
   if (power == 0 || width <= 0 || height <= 0) return false;
   engine::DeepPlace place = current.place;
@@ -71,7 +72,7 @@ bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int h
   search.periodLimit = std::max<std::int64_t>(current.maxIter, 1);
   search.pixelSpacing = 2.0L * halfHeight / height;
   search.xMagFactor = place.xMagFactor;
-  engine::Minibrot nearest = engine::FindMinibrot(search);
+  engine::Minibrot nearest = engine::FindMinibrot(search, stop);
   if (nearest.status == engine::MinibrotStatus::Found && Frames(place, nearest)) {
     // The view shows that minibrot already: the next one beside it, deeper.
     search.pointX = nearest.view.centreX;
@@ -79,7 +80,7 @@ bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int h
     search.radius = 0.5L * engine::kMinibrotViewSizes * nearest.size;
     search.pixelSpacing = search.radius / height;
     search.skipPeriod = nearest.period;
-    nearest = engine::FindMinibrot(search);
+    nearest = engine::FindMinibrot(search, stop);
   }
   if (minibrot != nullptr) *minibrot = nearest;
   if (nearest.status != engine::MinibrotStatus::Found) return false;

@@ -2,6 +2,8 @@
 // as every deep move is (deep where the corners no longer resolve it).
 #pragma once
 
+#include <functional>
+
 #include "engine/MinibrotFinder.h"
 #include "shell/ViewHistory.h"
 
@@ -15,9 +17,10 @@ inline constexpr std::int64_t kIterationsPerPeriod = 32;
 // height picture of `current` (the current fractal's formula decides the power), searched in a
 // disc of an eighth of the view's half height; when `current` frames that minibrot already,
 // the nearest deeper one beside it. Max Iteration is raised to what the minibrot's period asks
-// for. False when the formula has no minibrots or none is near. `minibrot`, when given, gets
-// what the search found.
+// for. False when the formula has no minibrots, none is near or `stop` asked to give up
+// (FindMinibrot). `minibrot`, when given, gets what the search found.
 bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int height,
-                      PlaneView& found, engine::Minibrot* minibrot = nullptr);
+                      PlaneView& found, engine::Minibrot* minibrot = nullptr,
+                      const std::function<bool()>& stop = {});
 
 }  // namespace shell

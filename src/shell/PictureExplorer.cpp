@@ -12,6 +12,7 @@
 #include "engine/FractalParams.h"
 #include "engine/Perturbation.h"
 #include "platform/AsciiCase.h"
+#include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/ScreenOverlay.h"
 #include "platform/TextConsole.h"
@@ -383,10 +384,18 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
     const int px = mouse_ ? x_ - params.windowX0 : PictureWidth() / 2;
     const int py = mouse_ ? y_ - params.windowY0 : PictureHeight() / 2;
     try {
+      // A long search stops at Esc, as a drawing does, and the view stays. It counts as busy
+      // as a drawing does (a key script then hands over only keys marked to come at once).
+      const auto escape = [] {
+        platform::NoteScreenWrite();
+        return platform::DosInputStatus() && platform::DosReadCharNoEcho() == platform::kCharEscape;
+      };
       PlaneView next;
-      if (MinibrotViewNear(CurrentPlaneView(), px, py, PictureWidth(), PictureHeight(), next)) {
+      engine::Minibrot found;
+      if (MinibrotViewNear(CurrentPlaneView(), px, py, PictureWidth(), PictureHeight(), next,
+                           &found, escape)) {
         GoTo(std::move(next), view);
-      } else {
+      } else if (found.status != engine::MinibrotStatus::Stopped) {
         Bell();
       }
     } catch (const std::bad_alloc&) {
