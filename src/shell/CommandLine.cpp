@@ -10,6 +10,7 @@
 #include "engine/DrawingColourMap.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/Perturbation.h"
 #include "files/ParFile.h"
 #include "files/PcxFile.h"
 #include "files/PngPicture.h"
@@ -80,6 +81,16 @@ ErrorCode SaveBatchValues(const std::string& fileName) noexcept {
                  fileName.c_str());
   }
   return saved;
+}
+
+// A view the engine or the parameter file refuses (a deep view past what this program draws, a
+// type that cannot draw it, a damaged center-mag) is said and skipped, not drawn wrongly.
+bool ViewRefused(const std::string& name, std::string fault, std::int32_t width,
+                 std::int32_t height) {
+  if (fault.empty()) fault = engine::DeepDrawingFault(width, height);
+  if (fault.empty()) return false;
+  ReportBatchFailure(name, fault + ", skipped");
+  return true;
 }
 
 // What became of one entry: the run goes on, or the user stopped a drawing and it ends.
@@ -274,6 +285,11 @@ EntryOutcome DrawBatchParFile(const BatchEntry& entry, const BatchOptions& optio
     engine::SetVideoMode(options.videoRow, 8);
     engine::SetDrawStyle(engine::kFastStyle);
     const std::string name = PictureBaseName(list[i].name.view(), list[i].entryNumber);
+    const bool sized = offscreen && options.pictures.sizeGiven;
+    if (ViewRefused(name, files::parFile.entryFault, sized ? options.pictures.width : row.width,
+                    sized ? options.pictures.height : row.height)) {
+      continue;
+    }
     if (offscreen) {
       if (!options.demo && tui::FileExists(name + ".PNG")) {
         // An existing picture is kept; its values are still written when they are missing.
@@ -328,6 +344,8 @@ std::string_view PngReadFailure(files::PngReadStatus status) {
       return "holds no Zelvarin values, skipped";
     case files::PngReadStatus::BadValues:
       return "its Zelvarin values are damaged or of a later version, skipped";
+    case files::PngReadStatus::BadDeepView:
+      return "its deep view is damaged or beyond what this program draws, skipped";
     case files::PngReadStatus::NotPng:
     case files::PngReadStatus::Truncated:
     case files::PngReadStatus::BadChunk:
@@ -359,6 +377,12 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
       ReportBatchFailure(input, PngReadFailure(files::PngReadStatus::BadValues));
       return EntryOutcome::Next;
     }
+    const bool sized = options.pictures.sizeGiven;
+    if (ViewRefused(input, "",
+                    sized ? options.pictures.width : static_cast<std::int32_t>(stored.width),
+                    sized ? options.pictures.height : static_cast<std::int32_t>(stored.height))) {
+      return EntryOutcome::Next;
+    }
     const PictureOutcome outcome = DrawOffscreenEntry(
         options, log, output, entry.base + ".PNG", entry.base,
         static_cast<std::int32_t>(stored.width), static_cast<std::int32_t>(stored.height),
@@ -374,6 +398,7 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
     ReportBatchFailure(input, ReadFailure(error::kVesaMode));
     return EntryOutcome::Next;
   }
+  if (ViewRefused(input, "", width, height)) return EntryOutcome::Next;
   // The palette it was saved with; a colour map the values name still loads over it.
   if (stored.hasPalette) graphics::vesaScreen.WriteDacBlock(stored.palette);
   engine::SetCalcPosition(0, 0);

@@ -174,6 +174,28 @@ TEST_F(ParBatchTest, EachEntryIsDrawnAndAnExistingPictureIsKept) {
   EXPECT_NE(text.find("Name of PAR Entry = THREE\r\n"), std::string::npos);
 }
 
+// Entries whose view cannot be drawn are said and skipped; the run gives 1. The sound entry
+// beside them is drawn.
+TEST_F(ParBatchTest, EntriesWhoseViewCannotBeDrawnAreReportedAndTheRunGivesOne) {
+  WriteText(temp.path / "D.PAR",
+            "LAM { type=lambda center-mag=0.5/0.1/1e30 maxiter=30 }\r\n"
+            "LETTER { type=mandel center-mag=-0.75/0.1x/1e30 }\r\n"
+            "FAR { type=mandel center-mag=-0.75/0.1/1e30/1e4920 }\r\n"
+            "GOOD { type=mandel center-mag=-0.75/0.1/1e3 maxiter=30 }\r\n");
+  testing::internal::CaptureStderr();
+  const int status = RunCommandLine({"D.PAR", "/DEMO"});
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(report.find("zelvarin: LAM: LAMBDA cannot be drawn this deep"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("zelvarin: LETTER: center-mag: its centre is not a number, skipped"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("zelvarin: FAR: center-mag: its width factor"), std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("GOOD"), std::string::npos) << report;
+}
+
 TEST_F(ParBatchTest, DemoWritesNothingButTheLog) {
   WriteText(temp.path / "SET.PAR", kThreeEntries);
   RunCommandLine({"SET.PAR", "/DEMO", "/LOG"});
