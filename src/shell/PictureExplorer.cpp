@@ -327,6 +327,18 @@ PlaneView PictureExplorer::Settle(PlaneView next) const {
 }
 
 void PictureExplorer::GoTo(PlaneView next, PictureViewState& view) noexcept {
+  // A deep move that could not be placed (past the deepest view drawn) leaves the view as it
+  // was: the bell says so, and nothing is drawn again.
+  bool unchanged = false;
+  try {
+    unchanged = next.deep && next == CurrentPlaneView();
+  } catch (const std::bad_alloc&) {
+    // Without memory to compare, the view is drawn again as any move's.
+  }
+  if (unchanged) {
+    Bell();
+    return;
+  }
   Remember();
   ApplyPlaneView(next);
   Redraw(view);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FreshProgram.h"
+#include "engine/BilinearApprox.h"
 #include "engine/ComplexMath.h"
 #include "engine/DeepView.h"
 #include "engine/DeepViews.h"
@@ -133,6 +134,48 @@ TEST_F(DeepZoomTest, DrawingShowsThePerturbedCounts) {
       const std::uint8_t index = count >= view.maxIter ? 0 : static_cast<std::uint8_t>(count);
       ASSERT_EQ(screen[i][0], index) << "pixel " << i;
     }
+  }
+}
+
+// Skipped runs change no pixel against plain perturbation wherever plain perturbation holds it
+// (its count that of MPFR and its last value within 1e-13): the same count, the same biomorph
+// result, the last value (which ZMAG and DECOM colour from) within 1e-12.
+TEST_F(DeepZoomTest, SkippedRunsChangeNoPixelAgainstPlainPerturbation) {
+  struct Case {
+    std::size_t view;
+    std::uint16_t type;
+  };
+  const Case cases[] = {{0, 1}, {0, 2}, {3, 2}, {6, 5}, {6, 6}};
+  constexpr std::int32_t kWidth = 32, kHeight = 24;
+  const auto relative = [](const engine::Complex& a, const engine::Complex& b) {
+    return std::hypot(a.re - b.re, a.im - b.im) / std::hypot(b.re, b.im);
+  };
+  for (const Case& c : cases) {
+    const deepviews::DeepCase& view = deepviews::DeepCases()[c.view];
+    SCOPED_TRACE(std::string(view.name) + " type " + std::to_string(c.type));
+    Prepare(view, c.type, kWidth, kHeight);
+    engine::DrawFractal();
+    ASSERT_GT(engine::deepDrawing.main.table.Levels(), 0u);
+    std::vector<Extended> xs, ys;
+    deepviews::PixelDeltas(kWidth, kHeight, xs, ys);
+    std::vector<engine::PixelState> skipped(xs.size()), plain(xs.size());
+    engine::PerturbedPairs(xs.size(), xs.data(), ys.data(), skipped.data());
+    engine::deepDrawing.main.table = engine::BilinearTable{};
+    engine::deepDrawing.base.table = engine::BilinearTable{};
+    engine::PerturbedPairs(xs.size(), xs.data(), ys.data(), plain.data());
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      engine::PixelState exact;
+      engine::ExactDeepPixel(xs[i], ys[i], exact);
+      if (exact.iterCount != plain[i].iterCount || relative(plain[i].lastZ, exact.lastZ) > 1e-13L) {
+        continue;
+      }
+      ++held;
+      EXPECT_EQ(skipped[i].iterCount, plain[i].iterCount) << "pixel " << i;
+      EXPECT_EQ(skipped[i].pixelIter, plain[i].pixelIter) << "pixel " << i;
+      EXPECT_LE(relative(skipped[i].lastZ, plain[i].lastZ), 1e-12L) << "pixel " << i;
+    }
+    EXPECT_GT(held * 10, xs.size() * 8);
   }
 }
 

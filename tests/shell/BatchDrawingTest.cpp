@@ -12,8 +12,10 @@
 #include "FreshProgram.h"
 #include "TempDirectory.h"
 #include "engine/ComplexMath.h"
+#include "engine/DeepView.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/FractalTypeTable.h"
 #include "files/PcxFile.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/XmsBlock.h"
@@ -194,6 +196,24 @@ TEST_F(ParBatchTest, EntriesWhoseViewCannotBeDrawnAreReportedAndTheRunGivesOne) 
   EXPECT_NE(report.find("zelvarin: FAR: center-mag: its width factor"), std::string::npos)
       << report;
   EXPECT_EQ(report.find("GOOD"), std::string::npos) << report;
+}
+
+// On the screen, a deep view of a type that is not drawn deep rings the bell and keeps why, for
+// the box after the menu action.
+TEST_F(BatchDrawingTest, ADeepViewOfATypeNotDrawnDeepSaysWhyOnTheScreen) {
+  ASSERT_EQ(graphics::vesaScreen.SetModeByIndex(1), 0);
+  engine::SetFractalType(static_cast<std::uint16_t>(engine::FractalTypeByName("LAMBDA")));
+  engine::SetWindow(0, 0, 320, 200);
+  engine::SetVideoMode(1, 8);
+  engine::SetMaxIter(30);
+  ASSERT_TRUE(engine::SetDeepView("0.5", "0.1", 1e30L));
+  shellState.viewFault.clear();
+  engine::SetCalcPosition(0, 0);
+  RunDrawingSequence(true);
+  EXPECT_NE(shellState.viewFault.find("LAMBDA cannot be drawn this deep"), std::string::npos)
+      << shellState.viewFault;
+  shellState.viewFault.clear();
+  engine::ClearDeepView();
 }
 
 TEST_F(ParBatchTest, DemoWritesNothingButTheLog) {
