@@ -220,6 +220,17 @@ TEST_F(MovieBatchTest, ResumedRunDrawsOnlyTheMissingFrames) {
   EXPECT_TRUE(Aged(FrameName(4)));
 }
 
+TEST_F(MovieBatchTest, AFrameUnderAnotherSpellingOfItsNameCountsAsDone) {
+  ASSERT_EQ(RunMovie("ZOOM.PAR /MOVIE=3 /SIZE=32x24 /FRAMES=1-2").exitCode, 0);
+  fs::rename(FrameName(1), "wide_00001.png");
+  fs::rename(FrameName(2), "Wide_00002.PNG");
+  Age({"wide_00001.png", "Wide_00002.PNG"});
+  ASSERT_EQ(RunMovie("ZOOM.PAR /MOVIE=3 /SIZE=32x24 /FRAMES=1-3").exitCode, 0);
+  EXPECT_TRUE(Aged("wide_00001.png"));
+  EXPECT_TRUE(Aged("Wide_00002.PNG"));
+  EXPECT_TRUE(fs::exists(FrameName(3)));
+}
+
 TEST_F(MovieBatchTest, TwoProcessesDrawingDisjointRangesMakeTheFramesOfOneRun) {
   const std::string movie = "ZOOM.PAR /MOVIE=6 /SIZE=48x36";
   fs::create_directory("one");
