@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 
 #include "engine/FractalParams.h"
@@ -21,9 +20,6 @@ namespace {
 constexpr std::string_view kPngOption = "/PNG";
 constexpr std::string_view kSizeOption = "/SIZE=";
 constexpr std::string_view kSupersamplingOption = "/AA=";
-
-std::atomic<bool> interruptRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -41,17 +37,6 @@ bool ParseCount(std::string_view text, std::int32_t most, std::int32_t& value) {
   value = result;
   return true;
 }
-
-extern "C" void OnInterrupt(int) {
-  // A second Ctrl+C ends the program at once, as it would without this handler.
-  if (interruptRequested.exchange(true)) {
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
-  }
-}
-
-struct sigaction previousAction {};
-bool installed = false;
 
 std::string Clock(double seconds) {
   const auto whole = static_cast<long>(seconds);
@@ -173,29 +158,6 @@ std::vector<std::string> PictureHelpLines() {
       "         - Example : ZELVARIN GALLERY.PAR /SIZE=3840x2160 /AA=3",
       "                     ZELVARIN PICTURE.PNG   draws it again from its values",
   };
-}
-
-BatchInterrupt::BatchInterrupt() noexcept {
-  interruptRequested = false;
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  // Reads and writes under way carry on; the drawing looks at the flag.
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  installed = sigaction(SIGINT, &action, &previousAction) == 0;
-}
-
-BatchInterrupt::~BatchInterrupt() {
-  if (installed) sigaction(SIGINT, &previousAction, nullptr);
-  installed = false;
-}
-
-const std::atomic<bool>& BatchInterrupt::Flag() noexcept {
-  return interruptRequested;
-}
-
-void BatchInterrupt::Request(bool requested) noexcept {
-  interruptRequested = requested;
 }
 
 void ReportBatchProblem(std::string_view line) {

@@ -117,7 +117,8 @@ PictureOutcome DrawOffscreenEntry(const BatchOptions& options, platform::DosText
   const PictureOutcome outcome = DrawOffscreenPicture(fileName, fileName, entryName, width, height,
                                                       supersampling, !options.demo, palette);
   if (outcome == PictureOutcome::Stopped) {
-    ReportBatchFailure(fileName, "stopped with Ctrl+C, not saved");
+    ReportBatchFailure(fileName,
+                       "stopped with " + std::string(BatchInterrupt::Name()) + ", not saved");
     return outcome;
   }
   if (log != nullptr) {
@@ -267,6 +268,7 @@ EntryOutcome DrawBatchParFile(const BatchEntry& entry, const BatchOptions& optio
   const graphics::VideoMode& row = graphics::VideoModeRow(options.videoRow);
   if (log != nullptr) WriteLogFileName(*log, entry.base + ".PAR");
   for (int i = 0; i < count; ++i) {
+    if (BatchInterrupt::Requested()) return EntryOutcome::LastFile;
     engine::ResetColourFormulas();
     files::ReadParEntry(entry.FileName(".PAR"), list[i].entryNumber);
     engine::SetWindow(0, 0, row.width, row.height);
@@ -524,14 +526,8 @@ int RunCommandLine(const std::vector<std::string>& parameters) {
     ReportBatchProblem("zelvarin: " + options.badOption);
     return 2;
   }
-  // Ctrl+C stops a run that makes PNG pictures cleanly; other runs keep the usual Ctrl+C.
-  bool pngNamed = options.pictures.Png();
-  for (const std::string& parameter : parameters) {
-    const std::string upper = platform::UpperAscii(parameter);
-    pngNamed = pngNamed || (upper.size() >= 4 && upper.substr(upper.size() - 4) == ".PNG");
-  }
-  std::optional<BatchInterrupt> interrupt;
-  if (pngNamed) interrupt.emplace();
+  // Ctrl+C, SIGTERM and SIGHUP stop the run cleanly.
+  BatchInterrupt interrupt;
   platform::DosTextFile logFile;
   platform::DosTextFile* log = nullptr;
   if (options.log && OpenBatchLog(logFile)) log = &logFile;
@@ -561,7 +557,7 @@ int RunCommandLine(const std::vector<std::string>& parameters) {
   }
   if (log != nullptr) log->Close();
   if (BatchInterrupt::Requested() && !batchFailed) {
-    ReportBatchProblem("zelvarin: stopped with Ctrl+C");
+    ReportBatchProblem("zelvarin: stopped with " + std::string(BatchInterrupt::Name()));
     batchFailed = true;
   }
   return batchFailed ? 1 : 0;
