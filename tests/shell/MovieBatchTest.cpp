@@ -400,16 +400,16 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& parameters, const std:
 }
 
 TEST_F(MovieBatchTest, AStopDuringTheResumeCheckOfALongMovieEndsItThere) {
-  // 100,001 frames, the first 100 on disk but stale: each a 256 MB PNG (one file, sparse, linked
+  // 100,001 frames, the first 400 on disk but stale: each a 64 MB PNG (one file, sparse, linked
   // under every name) that must be read to the end to be found wrong, so the check lasts.
   const std::uint8_t head[] = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0,    0,
                                13,   'I',  'H',  'D',  'R',  0,    0,    0,    64,   0,    0,
                                0,    48,   8,    2,    0,    0,    0,    0x2E, 0x29, 0xEB, 0x48,
-                               0x10, 0x00, 0x00, 0x00, 'l',  'a',  'R',  'g'};
+                               0x04, 0x00, 0x00, 0x00, 'l',  'a',  'R',  'g'};
   WriteText("STALE.PNG", std::string(reinterpret_cast<const char*>(head), sizeof head));
-  fs::resize_file("STALE.PNG", sizeof head + 0x10000000u + 4u);
+  fs::resize_file("STALE.PNG", sizeof head + 0x04000000u + 4u);
   char name[32];
-  for (int frame = 1; frame <= 100; ++frame) {
+  for (int frame = 1; frame <= 400; ++frame) {
     std::snprintf(name, sizeof name, "WIDE_%06d.PNG", frame);
     fs::create_hard_link("STALE.PNG", name);
   }
@@ -427,8 +427,8 @@ TEST_F(MovieBatchTest, AStopDuringTheResumeCheckOfALongMovieEndsItThere) {
         << last;
     // The check never reached its end: no drawing began, no frame was written.
     EXPECT_EQ(run.text.find("frames drawn in"), std::string::npos) << last;
-    EXPECT_EQ(FilesMatching("WIDE_").size(), 100u);
-    EXPECT_EQ(fs::hard_link_count("STALE.PNG"), 101u);
+    EXPECT_EQ(FilesMatching("WIDE_").size(), 400u);
+    EXPECT_EQ(fs::hard_link_count("STALE.PNG"), 401u);
   }
 }
 
