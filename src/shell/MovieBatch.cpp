@@ -528,11 +528,17 @@ std::string LoadKeyFrames(const std::vector<std::string>& keyParameters,
 }
 
 int RunMovieBatch(const std::vector<std::string>& parameters) {
-  MoviePlan plan;
-  if (std::string problem = ParseMovieOptions(parameters, plan.options); !problem.empty()) {
+  MovieOptions options;
+  if (std::string problem = ParseMovieOptions(parameters, options); !problem.empty()) {
     Report(problem);
     return kMovieBadInput;
   }
+  return RunMovieBatch(options);
+}
+
+int RunMovieBatch(const MovieOptions& movieOptions) {
+  MoviePlan plan;
+  plan.options = movieOptions;
   if (std::string problem = LoadKeyFrames(plan.options.keys, plan.keys); !problem.empty()) {
     Report(problem);
     return kMovieBadInput;
