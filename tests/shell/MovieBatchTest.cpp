@@ -455,7 +455,7 @@ TEST_F(MovieBatchTest, AMovieStopsAtTheFirstFrameThatCannotBeWritten) {
     }
     EXPECT_EQ(run.exitCode, 1);
     const int failed = c.directoryFrame > 0 ? c.directoryFrame : 1;
-    const std::string line = FrameName(failed) + ": the frame could not be written";
+    const std::string line = "zelvarin: " + FrameName(failed) + ": the frame could not be written";
     EXPECT_EQ(run.err.substr(0, line.size()), line) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     // The frames before the failed one, and none after it.
