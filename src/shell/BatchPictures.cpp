@@ -21,10 +21,6 @@ constexpr std::string_view kPngOption = "/PNG";
 constexpr std::string_view kSizeOption = "/SIZE=";
 constexpr std::string_view kSupersamplingOption = "/AA=";
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // A whole number of decimal digits within 1..most; no sign, no blanks.
 bool ParseCount(std::string_view text, std::int32_t most, std::int32_t& value) {
   if (text.empty() || text.size() > 6) return false;
@@ -115,8 +111,8 @@ std::string FormatProgressLine(std::string_view name, std::uint64_t done, std::u
 
 bool IsPictureOption(std::string_view parameter) {
   const std::string upper = platform::UpperAscii(parameter);
-  return upper == kPngOption || StartsWith(upper, kSizeOption) ||
-         StartsWith(upper, kSupersamplingOption);
+  return upper == kPngOption || upper.starts_with(kSizeOption) ||
+         upper.starts_with(kSupersamplingOption);
 }
 
 std::string ApplyPictureOption(std::string_view parameter, PictureOptions& options) {
@@ -124,7 +120,7 @@ std::string ApplyPictureOption(std::string_view parameter, PictureOptions& optio
   const std::string_view text(upper);
   if (text == kPngOption) {
     options.png = true;
-  } else if (StartsWith(text, kSizeOption)) {
+  } else if (text.starts_with(kSizeOption)) {
     const std::string_view value = text.substr(kSizeOption.size());
     const std::size_t cross = value.find('X');
     std::int32_t width = 0, height = 0;
@@ -136,7 +132,7 @@ std::string ApplyPictureOption(std::string_view parameter, PictureOptions& optio
     options.sizeGiven = true;
     options.width = width;
     options.height = height;
-  } else if (StartsWith(text, kSupersamplingOption)) {
+  } else if (text.starts_with(kSupersamplingOption)) {
     std::int32_t n = 0;
     if (!ParseCount(text.substr(kSupersamplingOption.size()), engine::kMostSupersampling, n)) {
       return std::string(parameter) + ": /AA= takes a whole number 1 to 8";
@@ -161,7 +157,7 @@ std::vector<std::string> PictureHelpLines() {
 }
 
 void ReportBatchProblem(std::string_view line) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fprintf(stderr, "zelvarin: %.*s\n", static_cast<int>(line.size()), line.data());
   std::fflush(stderr);
 }
 

@@ -60,7 +60,7 @@ PictureOutcome DrawOffscreenPicture(std::string_view fileName, std::string_view 
 std::string FormatProgressLine(std::string_view name, std::uint64_t done, std::uint64_t total,
                                double elapsedSeconds);
 
-// One line on standard error.
+// One line on standard error, after "zelvarin: ".
 void ReportBatchProblem(std::string_view line);
 
 }  // namespace shell
