@@ -21,7 +21,7 @@ constexpr int kDeepSpacingBits = 56;
 constexpr long kMarginBits = 64;
 constexpr long kLeastBits = 64;
 // The reference orbit's precision is held below this; a view that needs more is refused.
-constexpr long kMostBits = 1L << 16;
+constexpr long kMostBits = 1L << 15;
 constexpr int kLeastDecimals = 14;
 constexpr int kDecimalsBeyondView = 7;
 

@@ -328,6 +328,8 @@ bool PrepareDeepDrawing(Drawing& drawing) noexcept {
 
 std::string DeepDrawingFault(std::int32_t width, std::int32_t height) {
   if (!DeepViewIsDeep(width, height)) return {};
+  // The parameters as a drawing takes them, then its formula.
+  engineState.workParams = fractalParams.params;
   SelectFormula();
   if (fractalParams.invert == 1) return "an inverted picture cannot be drawn this deep";
   if (!FormulaDrawsDeep()) {

@@ -314,6 +314,11 @@ TEST_F(DeepZoomTest, TypesThatCannotDrawDeepAreAFault) {
   }
   Prepare(view, 1, 16, 12);
   EXPECT_EQ(engine::DeepDrawingFault(16, 12), "");
+  // JULIA-POWER of power 3, before any drawing took its parameters.
+  Prepare(view, 7, 16, 12);
+  engine::SetParams(deepviews::kJuliaRe, deepviews::kJuliaIm, 3.0L, 0.0L);
+  EXPECT_EQ(engine::DeepDrawingFault(16, 12), "");
+  Prepare(view, 1, 16, 12);
   engine::SetInvert(1);
   EXPECT_NE(engine::DeepDrawingFault(16, 12), "");
   engine::SetInvert(0);
