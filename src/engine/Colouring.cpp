@@ -1,5 +1,6 @@
 #include "engine/Colouring.h"
 
+#include <new>
 #include <random>
 
 #include "formula/Evaluator.h"
@@ -67,6 +68,72 @@ graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& p
       // No video mode has another depth; the colour stays black.
       break;
   }
+  return colour;
+}
+
+namespace {
+
+int Channels(std::uint8_t depth) noexcept {
+  switch (depth) {
+    case 4:
+    case 8:
+      return 1;
+    case 15:
+    case 16:
+    case 24:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+// The drawing's fixed values as ComputeColour hands them to the formulas.
+formula::FormulaInputs FixedInputs() noexcept {
+  formula::FormulaInputs fixed;
+  fixed.maxIter = engineState.maxIter;
+  fixed.bailout = engineState.bailout;
+  fixed.potentialMaxColor = specialValues.potentialMaxColor;
+  fixed.potentialSlope = specialValues.potentialSlope;
+  fixed.decompColors = specialValues.decompColors;
+  fixed.palette = &graphics::vesaScreen.palette;
+  return fixed;
+}
+
+}  // namespace
+
+DrawingColours::DrawingColours(const FractalParams& params, std::uint8_t depth)
+    : maxIter_(engineState.maxIter), channels_(Channels(depth)) {
+  const formula::FormulaInputs fixed = FixedInputs();
+  const formula::FormulaParser* outside[] = {&params.outsideRedParser, &params.outsideGreenParser,
+                                             &params.outsideBlueParser};
+  const formula::FormulaParser* inside[] = {&params.insideRedParser, &params.insideGreenParser,
+                                            &params.insideBlueParser};
+  // Outside pixels have counts below the limit, so every one of those counts may be tabled.
+  outside_ = formula::CompiledFormulas(outside, channels_, fixed, maxIter_);
+  inside_ = formula::CompiledFormulas(inside, channels_, fixed, 0);
+}
+
+std::unique_ptr<const DrawingColours> DrawingColours::Make(const FractalParams& params,
+                                                           std::uint8_t depth) noexcept {
+  try {
+    return std::make_unique<const DrawingColours>(params, depth);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+graphics::Colour3 DrawingColours::Colour(const PixelState& pixel) const noexcept {
+  formula::FormulaInputs inputs;
+  inputs.x = pixel.pointX;
+  inputs.y = pixel.pointY;
+  inputs.zRe = pixel.lastZ.re;
+  inputs.zIm = pixel.lastZ.im;
+  inputs.iter = pixel.pixelIter;
+  inputs.random = threadHasGenerator ? &ThreadRandom : nullptr;
+  Extended values[formula::CompiledFormulas::kMostFormulas];
+  (pixel.pixelIter < maxIter_ ? outside_ : inside_).Evaluate(inputs, values);
+  graphics::Colour3 colour{0, 0, 0};
+  for (int c = 0; c < channels_; ++c) colour[static_cast<std::size_t>(c)] = ToByte(values[c]);
   return colour;
 }
 
