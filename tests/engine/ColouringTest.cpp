@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "FreshProgram.h"
 #include "engine/FractalParams.h"
@@ -67,6 +68,65 @@ TEST_F(ComputeColourTest, InsideValueBelowZeroWraps) {
   engine::PixelState pixel;
   pixel.pixelIter = 11;  // CHAOS gives maxIter + 1 for the inside
   EXPECT_EQ(engine::ComputeColour(engine::fractalParams, pixel, 8)[0], 253);
+}
+
+// The drawing's compiled colouring against ComputeColour: the same bytes at every depth, for
+// outside and inside pixels, with the drawing's palette, colour values and RND draws.
+TEST_F(ComputeColourTest, DrawingColoursGiveComputeColoursBytes) {
+  struct Set {
+    const char* outside[3];
+    const char* inside[3];
+  };
+  const Set sets[] = {
+      {{"ITER", "ITER", "ITER"}, {"0.0", "0.0", "0.0"}},
+      {{"ITER*8", "POT", "DECOM"}, {"ZMAG*100", "FILL", "SMURF"}},
+      {{"ITER*8+SIN(ZREAL)*100+COS(ZIMAG)*50+ZMAG*3+LN(ITER+1)*20+SQRT(ZMAG)*7", "MAPG(ITER)",
+        "RND(256)+X*Y"},
+       {"RND(2)-RND(3)", "MAPR(ZREAL*64)", "ITER MOD 7*40"}},
+  };
+  std::mt19937_64 generator(0xC0105u);
+  engine::engineState.maxIter = 300;
+  engine::engineState.bailout = 4.0L;
+  engine::specialValues.potentialMaxColor = 200;
+  engine::specialValues.decompColors = 17;
+  for (graphics::PaletteEntry& entry : graphics::vesaScreen.palette.entries) {
+    entry = {static_cast<std::uint8_t>(generator() % 64),
+             static_cast<std::uint8_t>(generator() % 64),
+             static_cast<std::uint8_t>(generator() % 64)};
+  }
+  const platform::Extended kEdges[] = {0.0L,
+                                       -0.0L,
+                                       2.5L,
+                                       -3.75L,
+                                       1e-4000L,
+                                       1e4000L,
+                                       std::numeric_limits<platform::Extended>::infinity(),
+                                       std::numeric_limits<platform::Extended>::quiet_NaN()};
+  for (const Set& set : sets) {
+    ASSERT_EQ(engine::SetOutsideRed(set.outside[0]), 0);
+    ASSERT_EQ(engine::SetOutsideGreen(set.outside[1]), 0);
+    ASSERT_EQ(engine::SetOutsideBlue(set.outside[2]), 0);
+    ASSERT_EQ(engine::SetInsideRed(set.inside[0]), 0);
+    ASSERT_EQ(engine::SetInsideGreen(set.inside[1]), 0);
+    ASSERT_EQ(engine::SetInsideBlue(set.inside[2]), 0);
+    for (const std::uint8_t depth : std::to_array<std::uint8_t>({4, 8, 15, 16, 24, 12})) {
+      const engine::DrawingColours colours(engine::fractalParams, depth);
+      for (int i = 0; i < 400; ++i) {
+        engine::PixelState pixel;
+        pixel.pointX = kEdges[generator() % 8] + static_cast<platform::Extended>(i) / 7.0L;
+        pixel.pointY = kEdges[generator() % 8];
+        pixel.lastZ.re = i % 3 == 0 ? kEdges[generator() % 8] : (i % 41) * 0.21L - 4.0L;
+        pixel.lastZ.im = i % 5 == 0 ? kEdges[generator() % 8] : (i % 23) * 0.33L - 3.0L;
+        pixel.pixelIter = static_cast<std::uint16_t>(i % 4 == 0 ? 300 + i % 3 : generator() % 300);
+        engine::UseThreadRandom(static_cast<std::uint64_t>(i));
+        const graphics::Colour3 expected =
+            engine::ComputeColour(engine::fractalParams, pixel, depth);
+        engine::UseThreadRandom(static_cast<std::uint64_t>(i));
+        ASSERT_EQ(colours.Colour(pixel), expected)
+            << set.outside[0] << " depth " << int(depth) << " pixel " << i;
+      }
+    }
+  }
 }
 
 }  // namespace
