@@ -5,21 +5,25 @@
 //  2. The same at maxIter 1000 with three different long formulas (one per channel, each with
 //     two functions of the orbit value, a logarithm of the count and a square root): at most
 //     1.4 times the drawing with ITER.
-//  3. Per pixel (one thread): each long formula interpreted and compiled, beside the cost of
-//     its transcendental functions called alone on the same values (the floor an evaluation
-//     cannot go below, unless the compiled form takes a function of the count from a table).
+// Beside each drawing, per outside pixel of it (one thread, the drawing's own pixel values):
+// the three formulas interpreted, compiled, and the cost of their transcendental functions of
+// the orbit value called alone on the same values (the floor: the count's functions come from
+// tables). The floor ratio is the drawing with ITER plus that floor for every outside pixel,
+// spread evenly over the cores. The functions are the C library's long double ones, which the
+// colours must keep to the bit, so no colouring of those formulas comes below that ratio.
 // Drawings are measured side by side, alternating, best of several runs.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "BenchSupport.h"
+#include "engine/Colouring.h"
 #include "engine/DrawFractal.h"
 #include "engine/DrawWorkers.h"
+#include "engine/EngineState.h"
 #include "engine/FractalParams.h"
-#include "formula/CompiledFormulas.h"
-#include "formula/Evaluator.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/VideoModeTable.h"
 
@@ -29,7 +33,7 @@ using benchsupport::Best;
 using benchsupport::Verdict;
 using engine::Extended;
 
-constexpr std::uint16_t kRow640x480x24 = 16;
+constexpr std::uint16_t kRow640x480x24 = 17;  // rows count from 1
 constexpr int kRepetitions = 7;
 
 struct Channels {
@@ -82,123 +86,88 @@ Pair MeasurePair(std::uint16_t type, std::uint16_t maxIter, const Channels& chan
   return pair;
 }
 
-// Pixel values as a drawing at maxIter 1000 hands them on: escaped orbits just past the
-// bailout, counts over the whole range.
-constexpr int kSamples = 4096;
-
-struct Sample {
-  Extended re, im;
-  std::uint16_t iter;
-};
-
-const Sample* Samples() {
-  static Sample samples[kSamples];
-  for (int i = 0; i < kSamples; ++i) {
-    const Extended angle = i * 0.7L;
-    const Extended radius = 2.0L + (i % 97) * 0.05L;
-    samples[i] = {radius * std::cos(angle), radius * std::sin(angle),
-                  static_cast<std::uint16_t>((i * 37) % 1000)};
+// The outside pixels of the drawing as its routine computes them: point, orbit value, count.
+std::vector<engine::PixelState> OutsidePixels(std::uint16_t type, std::uint16_t maxIter) {
+  Prepare(type, maxIter, kIter);
+  engine::DrawFractal();  // selects the routine and settles the drawing's values
+  const engine::FractalParams& params = engine::fractalParams;
+  const graphics::VideoMode& mode = graphics::VideoModeRow(kRow640x480x24);
+  const Extended stepX = (params.xMax - params.xMin) / mode.width;
+  const Extended stepY = (params.yMax - params.yMin) / mode.height;
+  std::vector<engine::PixelState> pixels;
+  for (std::int32_t row = 0; row < mode.height; ++row) {
+    for (std::int32_t col = 0; col < mode.width; ++col) {
+      engine::PixelState pixel;
+      pixel.pointX = params.xMin + col * stepX;
+      pixel.pointY = params.yMax - row * stepY;
+      pixel.pixelIter = engine::engineState.formulaRoutine(pixel.pointX, pixel.pointY, pixel);
+      if (pixel.pixelIter < maxIter) pixels.push_back(pixel);
+    }
   }
-  return samples;
+  return pixels;
 }
 
-constexpr int kRounds = 200;
-
-template <typename Evaluate>
-double NanosecondsPerPixel(Evaluate evaluate) {
-  const Sample* samples = Samples();
-  volatile Extended sink = 0.0L;
+// Nanoseconds per pixel of `cost` over the pixels, best of several runs.
+template <typename Cost>
+double PerPixel(const std::vector<engine::PixelState>& pixels, Cost cost) {
+  volatile Extended sink = 0;
   const double seconds = Best(5, [&] {
-    Extended sum = 0.0L;
-    for (int r = 0; r < kRounds; ++r) {
-      for (int i = 0; i < kSamples; ++i) sum += evaluate(samples[i]);
-    }
+    Extended sum = 0;
+    for (const engine::PixelState& pixel : pixels) sum += cost(pixel);
     sink = sum;
   });
   (void)sink;
-  return seconds * 1e9 / (static_cast<double>(kRounds) * kSamples);
+  return seconds * 1e9 / static_cast<double>(pixels.size());
 }
 
-struct Floor {
-  double all;    // every transcendental function of the formula
-  double pixel;  // those of the orbit value alone (the logarithm of the count is tabled)
+Extended ZMag(const engine::PixelState& p) {
+  return p.lastZ.re * p.lastZ.re + p.lastZ.im * p.lastZ.im;
+}
+
+// The functions of the orbit value the formulas call, each as the formula calls it.
+Extended GalleryFunctions(const engine::PixelState& p) {
+  const Extended zmag = ZMag(p);
+  const Extended potential = std::log(zmag) / std::ldexp(1.0L, p.pixelIter + 2);
+  return (potential > 0.0L ? std::sqrt(potential) : 0.0L) + std::atan(p.lastZ.im / p.lastZ.re);
+}
+
+Extended LongFunctions(const engine::PixelState& p) {
+  const Extended re = p.lastZ.re, im = p.lastZ.im;
+  return std::sin(re) + std::cos(im) + std::cos(re) + std::sin(im) + std::sin(re + im) +
+         std::cos(re - im) + std::sqrt(ZMag(p));
+}
+
+struct Costs {
+  double interpreted = 0, compiled = 0, floor = 0;
 };
 
-// The functions of the three long formulas, each called as the formula calls it.
-Floor FloorOf(int channel) {
-  const auto zmag = [](const Sample& s) { return s.re * s.re + s.im * s.im; };
-  switch (channel) {
-    case 0:
-      return {NanosecondsPerPixel([&](const Sample& s) {
-                return std::sin(s.re) + std::cos(s.im) + std::log(s.iter + 1.0L) +
-                       std::sqrt(zmag(s));
-              }),
-              NanosecondsPerPixel([&](const Sample& s) {
-                return std::sin(s.re) + std::cos(s.im) + std::sqrt(zmag(s));
-              })};
-    case 1:
-      return {NanosecondsPerPixel([&](const Sample& s) {
-                return std::cos(s.re) + std::sin(s.im) + std::log(s.iter + 2.0L) +
-                       std::sqrt(zmag(s));
-              }),
-              NanosecondsPerPixel([&](const Sample& s) {
-                return std::cos(s.re) + std::sin(s.im) + std::sqrt(zmag(s));
-              })};
-    default:
-      return {NanosecondsPerPixel([&](const Sample& s) {
-                return std::sin(s.re + s.im) + std::cos(s.re - s.im) + std::log(s.iter + 3.0L) +
-                       std::sqrt(zmag(s));
-              }),
-              NanosecondsPerPixel([&](const Sample& s) {
-                return std::sin(s.re + s.im) + std::cos(s.re - s.im) + std::sqrt(zmag(s));
-              })};
-  }
+// Pre: the formulas are set and the drawing's values settled (a drawing has just run).
+Costs CostsPerPixel(const std::vector<engine::PixelState>& pixels,
+                    Extended (*functions)(const engine::PixelState&)) {
+  const engine::DrawingColours colours(engine::fractalParams, 24);
+  const auto sum = [](const graphics::Colour3& c) { return Extended(c[0] + c[1] + c[2]); };
+  Costs costs;
+  costs.interpreted = PerPixel(pixels, [&](const engine::PixelState& p) {
+    return sum(engine::ComputeColour(engine::fractalParams, p, 24));
+  });
+  costs.compiled =
+      PerPixel(pixels, [&](const engine::PixelState& p) { return sum(colours.Colour(p)); });
+  costs.floor = PerPixel(pixels, functions);
+  return costs;
 }
 
-void PrintEvaluationCosts() {
-  std::printf("Per pixel on one thread, maxIter 1000 (ns per evaluation):\n");
-  std::printf("  %-11s %11s %9s %14s %14s\n", "formula", "interpreted", "compiled",
-              "floor: all fns", "fns of z only");
-  const char* texts[] = {kLong.red, kLong.green, kLong.blue};
-  formula::FormulaInputs fixed;
-  fixed.maxIter = 1000;
-  fixed.bailout = 4.0L;
-  double totalCompiled = 0.0, totalFloor = 0.0, totalPixelFloor = 0.0;
-  for (int c = 0; c < 3; ++c) {
-    formula::FormulaParser parser;
-    parser.Tokenize(texts[c]);
-    const formula::FormulaParser* formulas[] = {&parser};
-    const formula::CompiledFormulas compiled(formulas, 1, fixed, fixed.maxIter);
-    const double interpreted = NanosecondsPerPixel([&](const Sample& s) {
-      formula::FormulaInputs inputs = fixed;
-      inputs.zRe = s.re;
-      inputs.zIm = s.im;
-      inputs.iter = s.iter;
-      return formula::Evaluate(parser, inputs);
-    });
-    const double fast = NanosecondsPerPixel([&](const Sample& s) {
-      formula::FormulaInputs inputs;
-      inputs.zRe = s.re;
-      inputs.zIm = s.im;
-      inputs.iter = s.iter;
-      Extended value = 0.0L;
-      compiled.Evaluate(inputs, &value);
-      return value;
-    });
-    const Floor floor = FloorOf(c);
-    totalCompiled += fast;
-    totalFloor += floor.all;
-    totalPixelFloor += floor.pixel;
-    std::printf("  %-11s %11.1f %9.1f %14.1f %14.1f\n",
-                c == 0   ? "long red"
-                : c == 1 ? "long green"
-                         : "long blue",
-                interpreted, fast, floor.all, floor.pixel);
-  }
+bool Report(const char* what, const Pair& pair, double bound, const Costs& costs,
+            std::size_t outside, unsigned cores) {
+  const bool ok = pair.Ratio() <= bound;
+  const double spread = static_cast<double>(outside) * 1e-9 / cores;
+  std::printf("  %-16s ITER %6.2f ms, formulas %6.2f ms: ratio %.3f (at most %.1f) %s\n", what,
+              pair.iter * 1e3, pair.formulas * 1e3, pair.Ratio(), bound, Verdict(ok));
   std::printf(
-      "  three channels compiled %.1f ns, floor %.1f ns (%.1f ns without the count's "
-      "logarithms)\n\n",
-      totalCompiled, totalFloor, totalPixelFloor);
+      "  %-16s per outside pixel: interpreted %.1f ns, compiled %.1f ns, functions alone "
+      "%.1f ns; floor ratio %.3f\n",
+      "", costs.interpreted, costs.compiled, costs.floor,
+      (pair.iter + costs.floor * spread) / pair.iter);
+  return ok;
 }
 
 }  // namespace
@@ -207,8 +176,10 @@ int main() {
   benchsupport::StartScreenEngine();
   engine::SetDrawingThreadCount(0);
   const unsigned cores = engine::DrawingThreadCount();
-  std::printf("%u cores; 640 x 480 x 24, Normal, default windows, best of %d\n\n", cores,
-              kRepetitions);
+  const graphics::VideoMode& mode = graphics::VideoModeRow(kRow640x480x24);
+  std::printf("%u cores; %d x %d x %d, Normal, default windows, best of %d\n", cores,
+              int{mode.width}, int{mode.height}, int{mode.bitsPerPixel}, kRepetitions);
+  std::printf("long formulas: %s | %s | %s\n\n", kLong.red, kLong.green, kLong.blue);
 
   bool pass = true;
   struct Type {
@@ -217,25 +188,19 @@ int main() {
   };
   for (const Type& type : {Type{"MANDEL", 1}, Type{"JULIA", 5}}) {
     for (const std::uint16_t maxIter : {std::uint16_t{50}, std::uint16_t{1000}}) {
+      const std::vector<engine::PixelState> pixels = OutsidePixels(type.type, maxIter);
+      std::printf("%s maxIter %u: %zu outside pixels\n", type.name, unsigned{maxIter},
+                  pixels.size());
       const Pair gallery = MeasurePair(type.type, maxIter, kGallery);
-      const bool ok = gallery.Ratio() <= 1.2;
-      pass = pass && ok;
-      std::printf(
-          "%-6s maxIter %4u  ITER %7.2f ms  ITER*8/POT/DECOM %7.2f ms  ratio %.3f "
-          "(at most 1.2) %s\n",
-          type.name, unsigned{maxIter}, gallery.iter * 1e3, gallery.formulas * 1e3, gallery.Ratio(),
-          Verdict(ok));
+      const Costs galleryCosts = CostsPerPixel(pixels, &GalleryFunctions);
+      pass = Report("ITER*8/POT/DECOM", gallery, 1.2, galleryCosts, pixels.size(), cores) && pass;
+      if (maxIter != 1000) continue;
+      const Pair longer = MeasurePair(type.type, maxIter, kLong);
+      const Costs longCosts = CostsPerPixel(pixels, &LongFunctions);
+      pass = Report("three long", longer, 1.4, longCosts, pixels.size(), cores) && pass;
     }
-    const Pair long1000 = MeasurePair(type.type, 1000, kLong);
-    const bool ok = long1000.Ratio() <= 1.4;
-    pass = pass && ok;
-    std::printf(
-        "%-6s maxIter 1000  ITER %7.2f ms  three long formulas %7.2f ms  ratio %.3f "
-        "(at most 1.4) %s\n\n",
-        type.name, long1000.iter * 1e3, long1000.formulas * 1e3, long1000.Ratio(), Verdict(ok));
   }
 
-  PrintEvaluationCosts();
   std::printf("%s\n", Verdict(pass));
   graphics::vesaScreen.Done();
   return pass ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "engine/Colouring.h"
 
+#include <cstring>
 #include <new>
 #include <random>
 
@@ -24,8 +25,23 @@ void UseThreadRandom(std::uint64_t seed) noexcept {
   threadHasGenerator = true;
 }
 
+// The truncation without a real-to-integer conversion, which on the x87 switches the rounding
+// mode twice (the costliest step of a pixel's colour). Inside the 32-bit range v + 1.5 * 2^63
+// lies in [2^63, 2^64), where the 64-bit significand counts units: adding rounds v to an
+// integer n whose two's complement is the significand less 0xC000000000000000, and subtracting
+// again gives n exactly. A rounding away from zero is taken back by one. The same as
+// TruncToInt32(value, 0) in every case, whatever the rounding mode.
 std::uint8_t ToByte(Extended value) noexcept {
-  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(platform::TruncToInt32(value, 0)));
+  if (!(value > -2147483649.0L && value < 2147483648.0L)) return 0;
+  constexpr Extended kUnits = 0x1.8p63L;
+  const Extended sum = value + kUnits;
+  std::uint64_t significand = 0;
+  std::memcpy(&significand, &sum, sizeof significand);
+  std::uint64_t n = significand - 0xC000000000000000ull;
+  const Extended rounded = sum - kUnits;
+  if (value >= 0.0L && rounded > value) --n;
+  if (value < 0.0L && rounded < value) ++n;
+  return static_cast<std::uint8_t>(n);
 }
 
 graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& pixel,

@@ -19,6 +19,7 @@ namespace op = operation;
 enum Code : std::uint8_t {
   kConstant,      // the graph's constants; the programs hold them in their operations
   kLoadConstant,  // a constant into a register, where an operation needs one there
+  // The pixel's values: in the graph only; a program finds them in registers 0..4.
   kLoadX,
   kLoadY,
   kLoadRe,
@@ -72,6 +73,7 @@ enum Code : std::uint8_t {
   kMapB,
   kRandom,
   kRandomC,
+  kZMag,       // of the re and im registers
   kPotential,  // of the zmag register, at the pixel's count
   kFill,       // of the zmag register
   kSmurf,      // of the re register
@@ -90,7 +92,7 @@ bool IsBinary(std::uint8_t c) noexcept {
 // How many operands a graph node's code takes.
 int Arity(std::uint8_t c) noexcept {
   if (c <= kLoadIter || c == kLookup) return 0;
-  if (IsBinary(c) || c == kDecomposition || c == kRadius) return 2;
+  if (IsBinary(c) || c == kZMag || c == kDecomposition || c == kRadius) return 2;
   return 1;
 }
 
@@ -186,8 +188,8 @@ bool SameBits(Extended a, Extended b) noexcept {
   return std::memcmp(&a, &b, platform::kExtendedBytes) == 0;
 }
 
-// A program's registers: at most 4 new pieces per token (POT is two products, a sum and the
-// potential) in 60 slots of 3 formulas, and the five loads of the pixel's values.
+// A program's registers: the pixel's five values, and at most 2 new pieces per token (POT is
+// ZMAG and the potential) in 60 slots of 3 formulas.
 constexpr std::size_t kMostRegisters = 768;
 constexpr std::size_t kFewRegisters = 32;
 
@@ -320,7 +322,7 @@ class CompiledFormulas::Builder {
   Value Re() { return Make(kLoadRe, 0, 0, kReadsPixel); }
   Value Im() { return Make(kLoadIm, 0, 0, kReadsPixel); }
   Value Count() { return Make(kLoadIter, 0, 0, kReadsCount); }
-  Value ZMag() { return Make(kAdd, Make(kMultiply, Re(), Re()), Make(kMultiply, Im(), Im())); }
+  Value ZMag() { return Make(kZMag, Re(), Im()); }
 
   // The value of one operation on constants, computed by the very code the programs run.
   Extended Fold(std::uint8_t c, Extended a, Extended b) const noexcept {
@@ -349,6 +351,11 @@ class CompiledFormulas::Builder {
   Result Emit(Value id, bool tabled, Program& program, std::vector<int>& registerOf) {
     const Node node = nodes_[id];
     if (node.code == kConstant) return Result{true, 0, node.value};
+    if (node.code >= kLoadX && node.code <= kLoadIter) {
+      const auto input = static_cast<std::uint16_t>(node.code - kLoadX);
+      program.inputs = static_cast<std::uint8_t>(program.inputs | (1u << input));
+      return Result{false, input, 0.0L};
+    }
     if (registerOf[id] >= 0) return Result{false, static_cast<std::uint16_t>(registerOf[id]), 0.0L};
     Operation operation;
     if (tabled && node.reads == kReadsCount && node.code != kLoadIter) {
@@ -410,10 +417,11 @@ class CompiledFormulas::Builder {
     std::vector<Result> results;
     for (const Value id : tabledNodes_) results.push_back(Emit(id, false, program, registerOf));
     out_.tables_.assign(results.size() * counts, 0.0L);
-    std::vector<Extended> registers(program.registers + 1u);
+    std::vector<Extended> registers(program.registers);
     FormulaInputs pixel;
     for (std::uint32_t n = 0; n < counts; ++n) {
       pixel.iter = static_cast<std::uint16_t>(n);
+      LoadInputs(program, pixel, registers.data());
       Run(program.operations.data(), program.operations.data() + program.operations.size(), pixel,
           out_.fixed_, nullptr, 0, registers.data());
       for (std::size_t t = 0; t < results.size(); ++t) {
@@ -453,21 +461,6 @@ void CompiledFormulas::Run(const Operation* first, const Operation* last,
     switch (p.code) {
       case kLoadConstant:
         out = p.constant;
-        break;
-      case kLoadX:
-        out = pixel.x;
-        break;
-      case kLoadY:
-        out = pixel.y;
-        break;
-      case kLoadRe:
-        out = pixel.zRe;
-        break;
-      case kLoadIm:
-        out = pixel.zIm;
-        break;
-      case kLoadIter:
-        out = pixel.iter;
         break;
       case kAdd:
         out = r[p.first] + r[p.second];
@@ -613,6 +606,9 @@ void CompiledFormulas::Run(const Operation* first, const Operation* last,
       case kRandomC:
         out = op::RandomTimes(p.constant, pixel.random);
         break;
+      case kZMag:
+        out = op::ZMag(r[p.first], r[p.second]);
+        break;
       case kPotential:
         out = op::Potential(r[p.first], pixel.iter, fixed.potentialMaxColor, fixed.potentialSlope);
         break;
@@ -638,6 +634,16 @@ void CompiledFormulas::Run(const Operation* first, const Operation* last,
   }
 }
 
+void CompiledFormulas::LoadInputs(const Program& program, const FormulaInputs& pixel,
+                                  Extended* registers) noexcept {
+  const std::uint8_t inputs = program.inputs;
+  if ((inputs & 1u) != 0) registers[0] = pixel.x;
+  if ((inputs & 2u) != 0) registers[1] = pixel.y;
+  if ((inputs & 4u) != 0) registers[2] = pixel.zRe;
+  if ((inputs & 8u) != 0) registers[3] = pixel.zIm;
+  if ((inputs & 16u) != 0) registers[4] = pixel.iter;
+}
+
 void CompiledFormulas::Evaluate(const FormulaInputs& pixel, Extended* values) const noexcept {
   const bool fromTables = pixel.iter < tabledCounts_;
   const Program& program = fromTables ? tabled_ : plain_;
@@ -652,10 +658,12 @@ void CompiledFormulas::Evaluate(const FormulaInputs& pixel, Extended* values) co
   // Most programs need few registers; the large file is only touched by the long ones.
   if (program.registers <= kFewRegisters) {
     Extended registers[kFewRegisters];
+    LoadInputs(program, pixel, registers);
     Run(first, last, pixel, fixed_, tables_.data(), tabledCounts_, registers);
     finish(registers);
   } else {
     Extended registers[kMostRegisters];
+    LoadInputs(program, pixel, registers);
     Run(first, last, pixel, fixed_, tables_.data(), tabledCounts_, registers);
     finish(registers);
   }

@@ -74,11 +74,15 @@ class CompiledFormulas {
     Extended value = 0.0L;
   };
 
+  // Registers 0..4 hold the pixel's x, y, zRe, zIm and count, loaded where `inputs` (bit i
+  // for register i) says the operations read them.
   struct Program {
     std::vector<Operation> operations;
     std::array<Result, kMostFormulas> results{};
-    std::uint16_t registers = 0;
+    std::uint16_t registers = kInputRegisters;
+    std::uint8_t inputs = 0;
   };
+  static constexpr std::uint16_t kInputRegisters = 5;
 
   // The values fixed for the drawing that operations read.
   struct Fixed {
@@ -93,6 +97,8 @@ class CompiledFormulas {
   class Builder;
   friend class Builder;
 
+  static void LoadInputs(const Program& program, const FormulaInputs& pixel,
+                         Extended* registers) noexcept;
   static void Run(const Operation* first, const Operation* last, const FormulaInputs& pixel,
                   const Fixed& fixed, const Extended* tables, std::uint32_t tableCounts,
                   Extended* registers) noexcept;

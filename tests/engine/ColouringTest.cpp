@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "FreshProgram.h"
 #include "engine/FractalParams.h"
@@ -30,6 +33,53 @@ TEST(ToByte, TruncatesAndKeepsTheLowEightBits) {
       {std::numeric_limits<platform::Extended>::infinity(), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(engine::ToByte(c.value), c.expected) << c.value;
+}
+
+// Against the rule it spells out (truncation through a guarded 32-bit conversion) at the
+// integers and halves near zero and the range's ends, one unit in the last place either side,
+// random bit patterns (NaNs, infinities and subnormals among them), in every rounding mode.
+TEST(ToByte, IsTheLowByteOfTheGuardedTruncationForEveryValue) {
+  std::vector<platform::Extended> values;
+  for (const platform::Extended base :
+       {0.0L, 1.0L, 255.0L, 256.0L, 65536.0L, 2147483647.0L, 2147483648.0L, 4294967296.0L}) {
+    for (const platform::Extended sign : {1.0L, -1.0L}) {
+      for (const platform::Extended offset : {-1.0L, -0.5L, 0.0L, 0.5L, 1.0L}) {
+        const platform::Extended v = sign * base + offset;
+        values.push_back(v);
+        values.push_back(std::nextafter(v, std::numeric_limits<platform::Extended>::infinity()));
+        values.push_back(std::nextafter(v, -std::numeric_limits<platform::Extended>::infinity()));
+      }
+    }
+  }
+  std::mt19937_64 generator(0xB17E5u);
+  for (int i = 0; i < 200000; ++i) {
+    platform::Extended v = 0.0L;
+    if (i % 2 == 0) {
+      const std::uint64_t significand = generator();
+      const auto exponent = static_cast<std::uint16_t>(generator());
+      unsigned char bytes[sizeof v] = {};
+      std::memcpy(bytes, &significand, 8);
+      std::memcpy(bytes + 8, &exponent, 2);
+      std::memcpy(&v, bytes, sizeof v);
+    } else {
+      v = std::ldexp(static_cast<platform::Extended>(generator()) / 18446744073709551616.0L - 0.5L,
+                     static_cast<int>(generator() % 36));
+    }
+    values.push_back(v);
+  }
+  const int previous = std::fegetround();
+  for (const int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+    std::fesetround(mode);
+    for (const platform::Extended v : values) {
+      const auto expected =
+          static_cast<std::uint8_t>(static_cast<std::uint32_t>(platform::TruncToInt32(v, 0)));
+      if (engine::ToByte(v) != expected) {
+        std::fesetround(previous);
+        FAIL() << v << " in rounding mode " << mode;
+      }
+    }
+  }
+  std::fesetround(previous);
 }
 
 class ComputeColourTest : public ::testing::Test {

@@ -443,11 +443,11 @@ TEST(CompiledFormulas, SharesPiecesAndReadsCountOnlyPiecesFromTables) {
   const Case cases[] = {
       {{"0.0", "0.0", "0.0"}, 0, 0, 0},
       {{"255*2", "PI", "MITER"}, 0, 0, 0},
-      {{"ITER", "ITER", "ITER"}, 1, 1, 0},
-      // ITER*8 is a table; ZMAG's two products and sum serve POT; DECOM reads re and im.
-      {{"ITER*8", "POT", "DECOM"}, 8, 9, 1},
-      {{"ZMAG", "ZMAG*2", "ZMAG+X"}, 8, 8, 0},
-      {{"LN(ITER+1)*20+X", "MAPR(ITER)", "RND(ITER)"}, 6, 8, 2},
+      {{"ITER", "ITER", "ITER"}, 0, 0, 0},
+      // ITER*8 is a table; one ZMAG serves POT; DECOM reads re and im.
+      {{"ITER*8", "POT", "DECOM"}, 4, 4, 1},
+      {{"ZMAG", "ZMAG*2", "ZMAG+X"}, 3, 3, 0},
+      {{"LN(ITER+1)*20+X", "MAPR(ITER)", "RND(ITER)"}, 4, 6, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.texts[0] + " | " + c.texts[1] + " | " + c.texts[2]);
