@@ -139,6 +139,7 @@ Extended LongFunctions(const engine::PixelState& p) {
 
 struct Costs {
   double interpreted = 0, compiled = 0, floor = 0;
+  double build = 0;  // seconds to compile the drawing's formulas and fill their tables
 };
 
 // Pre: the formulas are set and the drawing's values settled (a drawing has just run).
@@ -153,6 +154,7 @@ Costs CostsPerPixel(const std::vector<engine::PixelState>& pixels,
   costs.compiled =
       PerPixel(pixels, [&](const engine::PixelState& p) { return sum(colours.Colour(p)); });
   costs.floor = PerPixel(pixels, functions);
+  costs.build = Best(5, [] { engine::DrawingColours built(engine::fractalParams, 24); });
   return costs;
 }
 
@@ -167,6 +169,8 @@ bool Report(const char* what, const Pair& pair, double bound, const Costs& costs
       "%.1f ns; floor ratio %.3f\n",
       "", costs.interpreted, costs.compiled, costs.floor,
       (pair.iter + costs.floor * spread) / pair.iter);
+  std::printf("  %-16s the six formulas compiled (tables filled) once per drawing in %.0f us\n", "",
+              costs.build * 1e6);
   return ok;
 }
 

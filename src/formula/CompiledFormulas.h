@@ -3,9 +3,10 @@
 //
 // The compiler reads each formula with the interpreter's own walk (FormulaWalk) and builds a
 // graph of operations instead of values:
-// - the words are spelt as the operations they stand for (ZMAG is re*re + im*im, SUMM is
-//   (n + im) + re, ...), and a piece that occurs more than once, in one formula or across the
-//   formulas, is computed once; a word no formula reads is never computed;
+// - the words are spelt as the operations they stand for (SUMM is (n + im) + re, POT is the
+//   potential of ZMAG, ...), and a piece that occurs more than once, in one formula or across
+//   the formulas, is computed once; a word no formula reads is never computed, and a program
+//   loads only the pixel's values it reads;
 // - an operation whose operands are all constants is computed at compile time, and so are the
 //   words fixed for the drawing (MITER, BAIL, E, PI);
 // - a piece that reads only the count (ITER with constants, such as LN(ITER+1)*20, or a whole
@@ -14,9 +15,9 @@
 // The graph is then laid out as a sequence of operations on registers, the first formula's
 // pieces first. Every value is computed by the same operations (FormulaOperations.h) on the
 // same operands as the interpreter computes it, so each result is the interpreter's to the last
-// bit, NaNs and infinities included. Nothing is reordered, and RND is never folded, shared or
-// tabled: its draws come in the order the interpreter makes them (the first formula's from left
-// to right, then the next formula's).
+// bit, NaNs and infinities included: no arithmetic is regrouped or rewritten. RND is never
+// folded, shared or tabled: its draws come in the order the interpreter makes them (the first
+// formula's from left to right, then the next formula's).
 //
 // Use: build one per drawing with the drawing's fixed values; it is then read-only, and any
 // number of threads may evaluate it at once.
