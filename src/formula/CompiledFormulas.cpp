@@ -46,6 +46,7 @@ enum Code : std::uint8_t {
   kPower,
   kPowerRC,
   kPowerCR,
+  kMultiplyAdd,  // first * constant + second: a product by a constant used once, and a sum
   kSin,
   kCos,
   kTan,
@@ -73,10 +74,11 @@ enum Code : std::uint8_t {
   kMapB,
   kRandom,
   kRandomC,
-  kZMag,       // of the re and im registers
-  kPotential,  // of the zmag register, at the pixel's count
-  kFill,       // of the zmag register
-  kSmurf,      // of the re register
+  kZMag,            // of the re and im registers
+  kPotentialScale,  // of the pixel's count
+  kPotential,       // of the zmag and scale registers
+  kFill,            // of the zmag register
+  kSmurf,           // of the re register
   kDecomposition,
   kRadius,
   kLookup,  // first: the table
@@ -91,8 +93,10 @@ bool IsBinary(std::uint8_t c) noexcept {
 
 // How many operands a graph node's code takes.
 int Arity(std::uint8_t c) noexcept {
-  if (c <= kLoadIter || c == kLookup) return 0;
-  if (IsBinary(c) || c == kZMag || c == kDecomposition || c == kRadius) return 2;
+  if (c <= kLoadIter || c == kPotentialScale || c == kLookup) return 0;
+  if (IsBinary(c) || c == kZMag || c == kPotential || c == kDecomposition || c == kRadius) {
+    return 2;
+  }
   return 1;
 }
 
@@ -188,8 +192,8 @@ bool SameBits(Extended a, Extended b) noexcept {
   return std::memcmp(&a, &b, platform::kExtendedBytes) == 0;
 }
 
-// A program's registers: the pixel's five values, and at most 2 new pieces per token (POT is
-// ZMAG and the potential) in 60 slots of 3 formulas.
+// A program's registers: the pixel's five values, and at most 3 new pieces per token (POT is
+// ZMAG, the count's scale and the potential) in 60 slots of 3 formulas.
 constexpr std::size_t kMostRegisters = 768;
 constexpr std::size_t kFewRegisters = 32;
 
@@ -256,7 +260,7 @@ class CompiledFormulas::Builder {
       case code::kPi:
         return Constant(op::kPi);
       case code::kPot:
-        return Make(kPotential, ZMag(), 0, kReadsCount);
+        return Make(kPotential, ZMag(), Make(kPotentialScale, 0, 0, kReadsCount));
       case code::kFill:
         return Make(kFill, ZMag(), 0);
       case code::kSmurf:
@@ -341,11 +345,50 @@ class CompiledFormulas::Builder {
   // pieces that read only the count come from the tables (collected in tabledNodes_).
   void Layout(const std::array<Value, kMostFormulas>& roots, int count, bool tabled,
               Program& program) {
+    CountUses(roots, count);
     std::vector<int> registerOf(nodes_.size(), -1);
     for (int i = 0; i < count; ++i) {
       const std::size_t index = static_cast<std::size_t>(i);
       program.results[index] = Emit(roots[index], tabled, program, registerOf);
     }
+  }
+
+  // How many pieces of the formulas read each piece.
+  void CountUses(const std::array<Value, kMostFormulas>& roots, int count) {
+    uses_.assign(nodes_.size(), 0);
+    std::vector<bool> seen(nodes_.size(), false);
+    std::vector<Value> pending;
+    for (int i = 0; i < count; ++i) {
+      const Value root = roots[static_cast<std::size_t>(i)];
+      ++uses_[root];
+      pending.push_back(root);
+    }
+    while (!pending.empty()) {
+      const Value id = pending.back();
+      pending.pop_back();
+      if (seen[id]) continue;
+      seen[id] = true;
+      const int arity = nodes_[id].code == kConstant ? 0 : Arity(nodes_[id].code);
+      if (arity >= 1) {
+        ++uses_[nodes_[id].first];
+        pending.push_back(nodes_[id].first);
+      }
+      if (arity >= 2) {
+        ++uses_[nodes_[id].second];
+        pending.push_back(nodes_[id].second);
+      }
+    }
+  }
+
+  // A sum whose first side is a product by a constant that nothing else reads and that is not
+  // laid out yet, and whose second side is not a constant: one operation computes both, the
+  // product rounded as the two would round it.
+  bool FusesProduct(const Node& sum, bool tabled, const std::vector<int>& registerOf) const {
+    if (sum.code != kAdd || IsConstant(sum.second)) return false;
+    const Node& product = nodes_[sum.first];
+    return product.code == kMultiply && IsConstant(product.second) && !IsConstant(product.first) &&
+           uses_[sum.first] == 1 && registerOf[sum.first] < 0 &&
+           !(tabled && product.reads == kReadsCount);
   }
 
   Result Emit(Value id, bool tabled, Program& program, std::vector<int>& registerOf) {
@@ -364,6 +407,15 @@ class CompiledFormulas::Builder {
       if (table == tabledNodes_.size()) tabledNodes_.push_back(id);
       operation.code = kLookup;
       operation.first = static_cast<std::uint16_t>(table);
+    } else if (FusesProduct(node, tabled, registerOf)) {
+      // The operands in the order the two operations would take them.
+      const Node& product = nodes_[node.first];
+      const Result factor = Emit(product.first, tabled, program, registerOf);
+      const Result addend = Emit(node.second, tabled, program, registerOf);
+      operation.code = kMultiplyAdd;
+      operation.first = InRegister(factor, program);
+      operation.constant = nodes_[product.second].value;
+      operation.second = InRegister(addend, program);
     } else {
       operation.code = node.code;
       const int arity = Arity(node.code);
@@ -436,6 +488,7 @@ class CompiledFormulas::Builder {
   const FormulaInputs& fixed_;
   std::vector<Node> nodes_;
   std::vector<Value> tabledNodes_;
+  std::vector<int> uses_;
 };
 
 CompiledFormulas::CompiledFormulas(const FormulaParser* const* formulas, int count,
@@ -525,6 +578,11 @@ void CompiledFormulas::Run(const Operation* first, const Operation* last,
       case kPowerCR:
         out = op::Power(p.constant, r[p.second]);
         break;
+      case kMultiplyAdd: {
+        const Extended product = r[p.first] * p.constant;
+        out = product + r[p.second];
+        break;
+      }
       case kSin:
         out = std::sin(r[p.first]);
         break;
@@ -609,8 +667,11 @@ void CompiledFormulas::Run(const Operation* first, const Operation* last,
       case kZMag:
         out = op::ZMag(r[p.first], r[p.second]);
         break;
+      case kPotentialScale:
+        out = op::PotentialScale(pixel.iter);
+        break;
       case kPotential:
-        out = op::Potential(r[p.first], pixel.iter, fixed.potentialMaxColor, fixed.potentialSlope);
+        out = op::Potential(r[p.first], r[p.second], fixed.potentialMaxColor, fixed.potentialSlope);
         break;
       case kFill:
         out = op::Fill(r[p.first]);

@@ -4,9 +4,9 @@
 // The compiler reads each formula with the interpreter's own walk (FormulaWalk) and builds a
 // graph of operations instead of values:
 // - the words are spelt as the operations they stand for (SUMM is (n + im) + re, POT is the
-//   potential of ZMAG, ...), and a piece that occurs more than once, in one formula or across
-//   the formulas, is computed once; a word no formula reads is never computed, and a program
-//   loads only the pixel's values it reads;
+//   potential of ZMAG at the count's scale 2^(n+2), ...), and a piece that occurs more than once,
+//   in one formula or across the formulas, is computed once; a word no formula reads is never
+//   computed, and a program loads only the pixel's values it reads;
 // - an operation whose operands are all constants is computed at compile time, and so are the
 //   words fixed for the drawing (MITER, BAIL, E, PI);
 // - a piece that reads only the count (ITER with constants, such as LN(ITER+1)*20, or a whole

@@ -81,8 +81,8 @@ class Interpretation {
       case code::kPi:
         return op::kPi;
       case code::kPot:
-        return op::Potential(op::ZMag(re, im), inputs_.iter, inputs_.potentialMaxColor,
-                             inputs_.potentialSlope);
+        return op::Potential(op::ZMag(re, im), op::PotentialScale(inputs_.iter),
+                             inputs_.potentialMaxColor, inputs_.potentialSlope);
       case code::kFill:
         return op::Fill(op::ZMag(re, im));
       case code::kSmurf:

@@ -102,11 +102,17 @@ inline Extended ZMag(Extended re, Extended im) noexcept {
   return re * re + im * im;
 }
 
-// The potential colouring. 2^(n + 2) overflows to infinity for very large counts; p is then
-// 0 (or a NaN for an infinite zmag) and, not being positive, gives 1, as zmag = 0 does.
-inline Extended Potential(Extended zmag, std::uint16_t iter, std::int16_t maxColor,
+// The potential colouring of zmag at count n, with scale 2^(n + 2) (a function of the count
+// alone, so the compiled form may take it from a table). The scale overflows to infinity for
+// very large counts; p is then 0 (or a NaN for an infinite zmag) and, not being positive, gives
+// 1, as zmag = 0 does.
+inline Extended PotentialScale(std::uint16_t iter) noexcept {
+  return std::ldexp(1.0L, iter + 2);
+}
+
+inline Extended Potential(Extended zmag, Extended scale, std::int16_t maxColor,
                           std::int16_t slope) noexcept {
-  const Extended p = std::log(zmag) / std::ldexp(1.0L, iter + 2);
+  const Extended p = std::log(zmag) / scale;
   if (!(p > 0.0L)) return 1.0L;
   const Extended v = maxColor - slope * std::sqrt(p) - 1.0L;
   return v < 1.0L ? 1.0L : v;

@@ -380,6 +380,7 @@ TEST(CompiledFormulas, EdgeFormulasMatchTheInterpreterAtEveryEdgeValue) {
       "RND",
       "RND RND(2)*RND",
       "RND(1)-RND(2)*RND(3)",
+      "RND(3)*2+RND(4)*3+RND(5)",
       "MAPG(RND(300))",
       "1/0",
       "5 DIV 0",
@@ -444,10 +445,10 @@ TEST(CompiledFormulas, SharesPiecesAndReadsCountOnlyPiecesFromTables) {
       {{"0.0", "0.0", "0.0"}, 0, 0, 0},
       {{"255*2", "PI", "MITER"}, 0, 0, 0},
       {{"ITER", "ITER", "ITER"}, 0, 0, 0},
-      // ITER*8 is a table; one ZMAG serves POT; DECOM reads re and im.
-      {{"ITER*8", "POT", "DECOM"}, 4, 4, 1},
+      // ITER*8 and POT's scale 2^(n+2) are tables; DECOM reads re and im.
+      {{"ITER*8", "POT", "DECOM"}, 5, 5, 2},
       {{"ZMAG", "ZMAG*2", "ZMAG+X"}, 3, 3, 0},
-      {{"LN(ITER+1)*20+X", "MAPR(ITER)", "RND(ITER)"}, 4, 6, 2},
+      {{"LN(ITER+1)*20+X", "MAPR(ITER)", "RND(ITER)"}, 4, 5, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.texts[0] + " | " + c.texts[1] + " | " + c.texts[2]);
