@@ -15,6 +15,7 @@
 #include "platform/ReplacingFile.h"
 #include "shell/BatchLog.h"
 #include "shell/BatchPictures.h"
+#include "shell/CommandLine.h"
 #include "shell/MinibrotZoom.h"
 #include "shell/MovieBatch.h"
 #include "shell/ViewHistory.h"
@@ -119,7 +120,8 @@ std::string ParseFindOptions(const std::vector<std::string>& parameters, FindOpt
       options.height = pictures.height;
       continue;
     }
-    if (parameter.starts_with('/')) {
+    // Unknown options have been refused before; a path such as /data/A.PAR names the start.
+    if (IsOption(parameter) || IsMovieOption(parameter)) {
       return parameter + ": not used with /FIND= (zelvarin START /FIND=N [/SIZE=WxH])";
     }
     if (startGiven) {

@@ -49,6 +49,8 @@ TEST(MinibrotBatch, BadOptionsAreNamed) {
       {{"/FIND=2"}, "/FIND= needs the file"},
       {{"A.PAR", "B.PAR", "/FIND=2"}, "/FIND= starts from one file"},
       {{"A.PAR", "/FIND=2", "/AA=2"}, "/AA=2: not used with /FIND="},
+      {{"A.PAR", "/FIND=2", "/MOVIE=5"}, "/MOVIE=5: not used with /FIND="},
+      {{"/data/A.PAR", "/FIND=2"}, ""},
       {{"A.PAR", "/FIND=2", "/SIZE=0x5"}, "/SIZE=0x5"},
   };
   for (const Case& c : cases) {
