@@ -20,6 +20,7 @@
 #include "engine/Perturbation.h"
 #include "engine/SphereMap.h"
 #include "platform/Keyboard.h"
+#include "platform/StopSignals.h"
 #include "platform/WindowCaption.h"
 
 namespace engine {
@@ -53,12 +54,12 @@ graphics::Colour3 ColourAt(const Drawing& drawing, Extended x, Extended y) noexc
     pixel.pointX = drawing.pointX + x;
     pixel.pointY = drawing.pointY + y;
     pixel.pixelIter = drawing.routine(x, y, pixel);
-    return ComputeColour(fractalParams, pixel, drawing.depth);
+    return ColourOf(drawing.colours, pixel, drawing.depth);
   }
   pixel.pointX = x;
   pixel.pointY = y;
   pixel.pixelIter = drawing.routine(x, y, pixel);
-  return ComputeColour(fractalParams, pixel, drawing.depth);
+  return ColourOf(drawing.colours, pixel, drawing.depth);
 }
 
 // The styles below ask a colour source for every colour they plot. Alone, the drawing's thread
@@ -352,6 +353,11 @@ std::int32_t Difference(std::int32_t a, std::int32_t b) noexcept {
 
 bool CheckEscapeKey() noexcept {
   if (drawingRuns) ReportProgress();
+  // A batch run asked to stop by a signal stops as Esc stops it.
+  if (platform::StopSignals::Requested()) {
+    engineState.interrupted = 1;
+    return true;
+  }
   if (!platform::DosInputStatus()) return false;
   if (platform::DosReadCharNoEcho() != 27) return false;
   engineState.interrupted = 1;
@@ -440,6 +446,8 @@ void DrawFractal() noexcept {
   // its top.
   Drawing drawing;
   drawing.depth = graphics::vesaScreen.depth;
+  const std::unique_ptr<const DrawingColours> colours = DrawingColours::Make(params, drawing.depth);
+  drawing.colours = colours.get();
   drawing.width = std::clamp(params.width, 0, graphics::vesaScreen.maxX + 1);
   drawing.height = std::clamp(params.height, 0, graphics::vesaScreen.maxY + 1);
   drawing.windowWidth = params.width;

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class DrawingColours;
+
 struct Drawing {
   std::uint8_t depth = 8;
   // The pixels walked: the window as far as it lies on the screen.
@@ -36,6 +38,9 @@ struct Drawing {
   bool deep = false;
   Extended pointX = 0.0L;
   Extended pointY = 0.0L;
+  // The drawing's compiled colouring, shared by its workers; null colours through the
+  // formulas' interpreter.
+  const DrawingColours* colours = nullptr;
 };
 
 // The current fractal's values made ready for a drawing: valid colour formulas, at least two

@@ -5,6 +5,7 @@
 #include "tui/EditField.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -429,24 +430,46 @@ std::string ListingName(std::string_view startLine) {
   return name;
 }
 
-int ListParEntries(std::string_view fileName, ParList& list) {
+namespace {
+
+// Calls take(entry number, name) for each entry with a known type, in file order, while it
+// gives true and the entry numbers stay below `lastEntryNumber`.
+template <typename Take>
+void ListEntries(std::string_view fileName, int lastEntryNumber, Take take) {
   OpenParFile(fileName);
-  int rows = 0;
   int entryNumber = 0;
-  // Row entry numbers are 16-bit: a file with more start lines than that lists no more.
-  while (rows < static_cast<int>(list.size()) && !parFile.atEnd && entryNumber < 65535) {
+  bool more = true;
+  while (more && !parFile.atEnd && entryNumber < lastEntryNumber) {
     const bool found = SkipToEntryStart();
     ++entryNumber;
     if (!found) break;
     const std::string name = ListingName(parFile.line.view());
-    if (GetEntryType() != "NO") {
-      ParListRow& row = list[static_cast<std::size_t>(rows++)];
-      row.entryNumber = static_cast<std::uint16_t>(entryNumber);
-      row.name = name;
-    }
+    if (GetEntryType() != "NO") more = take(entryNumber, name);
   }
   CloseParFile();
+}
+
+}  // namespace
+
+int ListParEntries(std::string_view fileName, ParList& list) {
+  int rows = 0;
+  // Row entry numbers are 16-bit: a file with more start lines than that lists no more.
+  ListEntries(fileName, 65535, [&](int entryNumber, const std::string& name) {
+    ParListRow& row = list[static_cast<std::size_t>(rows++)];
+    row.entryNumber = static_cast<std::uint16_t>(entryNumber);
+    row.name = name;
+    return rows < static_cast<int>(list.size());
+  });
   return rows;
+}
+
+std::vector<ParEntryName> ListEveryParEntry(std::string_view fileName) {
+  std::vector<ParEntryName> entries;
+  ListEntries(fileName, INT_MAX, [&](int entryNumber, const std::string& name) {
+    entries.push_back(ParEntryName{entryNumber, name});
+    return true;
+  });
+  return entries;
 }
 
 }  // namespace files

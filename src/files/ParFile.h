@@ -126,6 +126,14 @@ using ParList = std::array<ParListRow, kParListRows>;
 // without a known type are counted in the entry numbers but not listed.
 int ListParEntries(std::string_view fileName, ParList& list);
 
+struct ParEntryName {
+  int entryNumber = 0;  // for ReadParEntry
+  std::string name;     // as ListParEntries gives it
+};
+// Every entry with a known type, as ListParEntries lists them but without its limit of rows
+// (the key frames of a movie).
+std::vector<ParEntryName> ListEveryParEntry(std::string_view fileName);
+
 // Appends the current values as a new entry (creates the file when it does not exist).
 // A write failure is not reported.
 void WriteParEntry(std::string_view fileName, std::string_view entryName,

@@ -3,6 +3,7 @@
 #include "host/sdl/module/SdlModule.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,13 +27,31 @@ constexpr std::uint64_t kFrameIntervalMs = 16;  // at most about 60 presents a s
 constexpr int kIdleWaitMs = 8;                  // an idle pump without events sleeps this long
 constexpr std::uint64_t kBusyPollIntervalMs = 2;
 constexpr std::uint64_t kFlashMs = 120;
+
+// ALSA's error handler (snd_lib_error_handler_t): its messages are dropped.
+extern "C" void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL reaches ALSA through the shared library it loads itself; on a machine without sound the
+// library writes its failures ("ALSA lib ...") straight to standard error. The same library,
+// loaded here first and kept, takes a handler that drops them. Without it nothing is needed.
+void SilenceAlsaErrors() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (void* symbol = dlsym(alsa, "snd_lib_error_set_handler"); symbol != nullptr) {
+    reinterpret_cast<SetHandler>(symbol)(SilentAlsaErrors);
+  }
+}
 constexpr int kBeepRate = 22050;
 constexpr int kBeepMs = 120;
 constexpr int kBeepHz = 880;
 constexpr std::uint64_t kTitleIntervalMs = 40;  // the title follows the pointer this often
-// Room left on the desktop's usable area for the window's frame and title bar.
-constexpr int kDecorationWidth = 64;
-constexpr int kDecorationHeight = 96;
+// Room left on the desktop's usable area for the window's frame and title bar while the window
+// manager reports no frame (before the window is shown, or when it draws none): a title bar and
+// thin borders. A reported frame is taken as it is.
+constexpr int kDecorationWidth = 16;
+constexpr int kDecorationHeight = 48;
 
 std::string ScreenshotName() {
   const std::time_t now = std::time(nullptr);
@@ -273,6 +292,20 @@ struct SdlFrontEnd::Impl {
     userResized = true;
   }
 
+  // The width and height the window manager's frame adds to the window, or the allowance for one
+  // while it reports none.
+  void FrameSize(int& width, int& height) const {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+        top + left + bottom + right > 0) {
+      width = left + right;
+      height = top + bottom;
+      return;
+    }
+    width = kDecorationWidth;
+    height = kDecorationHeight;
+  }
+
   // While the user has not resized the window, a new screen size gets the window that suits
   // it: the text screen twice where there is room, else once; a graphics mode the largest
   // whole factor that fits the desktop's usable area, or as large as fits with its aspect.
@@ -293,8 +326,10 @@ struct SdlFrontEnd::Impl {
     DrawableSize(drawableWidth, drawableHeight);
     // HiDPI: the drawable has more pixels than the window has screen coordinates.
     const double ratio = windowWidth > 0 ? static_cast<double>(drawableWidth) / windowWidth : 1.0;
-    const double roomWidth = (usable.w - kDecorationWidth) * std::max(ratio, 1.0);
-    const double roomHeight = (usable.h - kDecorationHeight) * std::max(ratio, 1.0);
+    int frameWidth = 0, frameHeight = 0;
+    FrameSize(frameWidth, frameHeight);
+    const double roomWidth = (usable.w - frameWidth) * std::max(ratio, 1.0);
+    const double roomHeight = (usable.h - frameHeight) * std::max(ratio, 1.0);
     if (roomWidth <= 0 || roomHeight <= 0) return;
     double width = key.width;
     double height = key.height;
@@ -417,6 +452,7 @@ struct SdlFrontEnd::Impl {
 
   bool OpenAudio() {
     audioTried = true;
+    SilenceAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};
     wanted.freq = kBeepRate;
@@ -478,8 +514,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(std::string& error) {
   // Twice the text screen where the desktop has room for it, else its own size.
   int width = kTextPixelWidth, height = kTextPixelHeight;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * width + 64 &&
-      usable.h >= 2 * height + 96) {
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * width + kDecorationWidth &&
+      usable.h >= 2 * height + kDecorationHeight) {
     width *= 2;
     height *= 2;
   }
