@@ -49,6 +49,7 @@ void ReportProgress() noexcept {
 
 graphics::Colour3 ColourAt(const Drawing& drawing, Extended x, Extended y) noexcept {
   PixelState& pixel = engineState.pixel;
+  pixel.constants = &drawing.constants;
   if (drawing.deep) {
     pixel.pointX = drawing.pointX + x;
     pixel.pointY = drawing.pointY + y;
@@ -57,7 +58,7 @@ graphics::Colour3 ColourAt(const Drawing& drawing, Extended x, Extended y) noexc
   }
   pixel.pointX = x;
   pixel.pointY = y;
-  pixel.pixelIter = engineState.formulaRoutine(x, y, pixel);
+  pixel.pixelIter = drawing.routine(x, y, pixel);
   return ColourOf(drawing.colours, pixel, drawing.depth);
 }
 
@@ -459,6 +460,7 @@ void DrawFractal() noexcept {
   drawing.routine = state.formulaRoutine;
   drawing.inverted = state.formulaRoutine == &InversionWrapper;
   drawing.paired = PairedRoutineFor(drawing.inverted ? state.innerRoutine : state.formulaRoutine);
+  drawing.constants = CurrentIterationConstants();
   PrepareDeepDrawing(drawing);
   const unsigned threads = DrawingThreadCount();
 

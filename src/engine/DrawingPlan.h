@@ -6,6 +6,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/IterationConstants.h"
 #include "engine/PairedLoops.h"
 #include "engine/SphereMap.h"
 
@@ -30,6 +31,8 @@ struct Drawing {
   IterationRoutine routine = nullptr;
   PairedRoutine paired = nullptr;
   bool inverted = false;
+  // What the routines read besides the point; every pixel state of the drawing points here.
+  IterationConstants constants;
   // A deep drawing: xMin, yMax and the steps are deltas from the view's centre, and the
   // routines take deltas. The colouring still sees the point, as near as 80 bits hold it.
   bool deep = false;

@@ -61,6 +61,7 @@ class StandardSamples final : public SampleSource {
     drawing_.inverted = drawing_.routine == &InversionWrapper;
     drawing_.paired =
         PairedRoutineFor(drawing_.inverted ? engineState.innerRoutine : drawing_.routine);
+    drawing_.constants = CurrentIterationConstants();
     params.width = sampleWidth;
     params.height = sampleHeight;
     PrepareDeepDrawing(drawing_);
@@ -137,6 +138,7 @@ class StandardSamples final : public SampleSource {
                const std::int32_t* slot, PixelState* pixels) const noexcept {
     if (points == 0) return;
     PixelState results[kChunk];
+    for (PixelState& result : results) result.constants = &drawing_.constants;
     const auto count = static_cast<std::size_t>(points);
     const PairedRoutine paired = drawing_.paired;
     if (paired != nullptr) {
@@ -146,7 +148,7 @@ class StandardSamples final : public SampleSource {
         for (std::size_t i = 0; i < count; ++i) {
           ix[i] = xs[i];
           iy[i] = ys[i];
-          InvertPoint(ix[i], iy[i]);
+          InvertPoint(drawing_.constants, ix[i], iy[i]);
         }
         paired(count, ix, iy, results);
       } else {
@@ -154,7 +156,6 @@ class StandardSamples final : public SampleSource {
       }
     } else {
       for (std::size_t i = 0; i < count; ++i) {
-        results[i] = PixelState{};
         results[i].pixelIter = drawing_.routine(xs[i], ys[i], results[i]);
       }
     }
