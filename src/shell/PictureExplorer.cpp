@@ -11,9 +11,12 @@
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/Perturbation.h"
+#include "platform/AsciiCase.h"
+#include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/ScreenOverlay.h"
 #include "platform/TextConsole.h"
+#include "shell/MinibrotZoom.h"
 #include "shell/PictureViewState.h"
 #include "shell/ShellState.h"
 #include "shell/ViewZoom.h"
@@ -86,6 +89,7 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("Right drag  move the picture");
   lines.emplace_back("PgUp PgDn   zoom in/out at centre");
   lines.emplace_back("Backspace   back to the last view");
+  lines.emplace_back("N           zoom to nearest minibrot");
   lines.emplace_back("Esc         stop a drawing");
   lines.emplace_back("Z           zoom box with the keys");
   lines.emplace_back("S           save picture and values");
@@ -323,8 +327,16 @@ PlaneView PictureExplorer::Settle(PlaneView next) const {
 
 void PictureExplorer::GoTo(const PlaneView& next, PictureViewState& view) noexcept {
   // Past what the 80-bit corners of a view that cannot turn deep resolve, the window would
-  // shrink to nothing, and no zoom leaves a window without width or height.
-  if (!HasWindow(next)) {
+  // shrink to nothing, and no zoom leaves a window without width or height. A deep move that
+  // could not be placed (past the deepest view drawn) leaves the view as it was: the bell says
+  // so, and nothing is drawn again.
+  bool unchanged = false;
+  try {
+    unchanged = next.deep && next == CurrentPlaneView();
+  } catch (const std::bad_alloc&) {
+    // Without memory to compare, the view is drawn again as any move's.
+  }
+  if (!HasWindow(next) || unchanged) {
     Bell();
     return;
   }
@@ -372,6 +384,32 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
   }
   if (code == platform::kKeyBackspace) {
     Back(view);
+    return true;
+  }
+  if (!platform::IsExtendedKey(code) &&
+      platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'n') {
+    // The minibrot nearest the pointer, or the picture's centre without a mouse.
+    const engine::FractalParams& params = engine::fractalParams;
+    const int px = mouse_ ? x_ - params.windowX0 : PictureWidth() / 2;
+    const int py = mouse_ ? y_ - params.windowY0 : PictureHeight() / 2;
+    try {
+      // A long search stops at Esc, as a drawing does, and the view stays. It counts as busy
+      // as a drawing does (a key script then hands over only keys marked to come at once).
+      const auto escape = [] {
+        platform::NoteScreenWrite();
+        return platform::DosInputStatus() && platform::DosReadCharNoEcho() == platform::kCharEscape;
+      };
+      PlaneView next;
+      engine::Minibrot found;
+      if (MinibrotViewNear(CurrentPlaneView(), px, py, PictureWidth(), PictureHeight(), next,
+                           &found, escape)) {
+        GoTo(std::move(next), view);
+      } else if (found.status != engine::MinibrotStatus::Stopped) {
+        Bell();
+      }
+    } catch (const std::bad_alloc&) {
+      Bell();
+    }
     return true;
   }
   return false;
