@@ -167,8 +167,8 @@ struct NewtonStep {
   Complex operator()(Complex& z) const noexcept {
     const Complex p = ComplexPowerInt(z, m);
     const Complex q = ComplexMul(p, z);
-    z = ComplexDiv(ComplexAdd(ComplexMul(a, q), ComplexOne), ComplexMul(n, p));
-    return ComplexSub(q, ComplexOne);
+    z = ComplexDiv(ComplexAdd(ComplexMul(a, q), kComplexOne), ComplexMul(n, p));
+    return ComplexSub(q, kComplexOne);
   }
 };
 
@@ -356,7 +356,7 @@ std::uint16_t SqrRecipFn(const IterationConstants& constants, Extended x, Extend
   const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
       constants, Complex{x, y},
-      [&](Complex& z) { z = ComplexSqr(ComplexDiv(ComplexOne, ApplyFunctionCode(fn1, z))); },
+      [&](Complex& z) { z = ComplexSqr(ComplexDiv(kComplexOne, ApplyFunctionCode(fn1, z))); },
       pixel);
 }
 
@@ -366,7 +366,7 @@ std::uint16_t Lambda(const IterationConstants& constants, Extended x, Extended y
   const Complex k{constants.params[0], constants.params[1]};
   return EscapeLoop<kDetect, Test>(
       constants, Complex{x, y},
-      [&](Complex& z) { z = ComplexMul(ComplexMul(ComplexSub(ComplexOne, z), z), k); }, pixel);
+      [&](Complex& z) { z = ComplexMul(ComplexMul(ComplexSub(kComplexOne, z), z), k); }, pixel);
 }
 
 template <bool kDetect, typename Test>
@@ -393,7 +393,7 @@ template <bool kDetect, typename Test>
 std::uint16_t JuliaFnExp(const IterationConstants& constants, Extended x, Extended y,
                          PixelState& pixel) noexcept {
   const Complex k{constants.params[0], constants.params[1]};
-  const Complex e = ComplexE;
+  const Complex e = complexE;
   const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
       constants, Complex{x, y},
@@ -551,54 +551,57 @@ std::uint16_t NewtonBasinRoutine(const IterationConstants& constants, Extended x
 constexpr std::array<int, 4> kPowers = {0, 2, 3, 4};        // 0: the exponent read at run time
 constexpr std::size_t kTestChoices = kEscapeTestCount + 1;  // the last: the test in force
 
-template <Formula F, bool kDetect, typename Test, int kPower>
+template <Formula kFormula, bool kDetect, typename Test, int kPower>
 std::uint16_t Instance(Extended x, Extended y, PixelState& pixel) noexcept {
-  return OnConstants(&Instance<F, kDetect, Test, kPower>, x, y, pixel,
+  return OnConstants(&Instance<kFormula, kDetect, Test, kPower>, x, y, pixel,
                      [&](const IterationConstants& k) -> std::uint16_t {
-                       if constexpr (F == Formula::FastMandelbrot)
+                       if constexpr (kFormula == Formula::FastMandelbrot)
                          return FastMandelbrot<kDetect>(k, x, y, pixel);
-                       if constexpr (F == Formula::FastJulia)
+                       if constexpr (kFormula == Formula::FastJulia)
                          return FastJulia<kDetect>(k, x, y, pixel);
-                       if constexpr (F == Formula::MandelbrotPower) {
+                       if constexpr (kFormula == Formula::MandelbrotPower) {
                          return MandelbrotPower<kDetect, Test, kPower>(k, x, y, pixel);
                        }
-                       if constexpr (F == Formula::JuliaPower) {
+                       if constexpr (kFormula == Formula::JuliaPower) {
                          return JuliaPower<kDetect, Test, kPower>(k, x, y, pixel);
                        }
-                       if constexpr (F == Formula::Skat) return Skat<kDetect>(k, x, y, pixel);
-                       if constexpr (F == Formula::HalfChaos)
+                       if constexpr (kFormula == Formula::Skat)
+                         return Skat<kDetect>(k, x, y, pixel);
+                       if constexpr (kFormula == Formula::HalfChaos)
                          return HalfChaos<kDetect>(k, x, y, pixel);
-                       if constexpr (F == Formula::Chaos) return Chaos<kDetect>(k, x, y, pixel);
-                       if constexpr (F == Formula::Newton) return NewtonRoutine(k, x, y, pixel);
-                       if constexpr (F == Formula::NewtonBasin)
+                       if constexpr (kFormula == Formula::Chaos)
+                         return Chaos<kDetect>(k, x, y, pixel);
+                       if constexpr (kFormula == Formula::Newton)
+                         return NewtonRoutine(k, x, y, pixel);
+                       if constexpr (kFormula == Formula::NewtonBasin)
                          return NewtonBasinRoutine(k, x, y, pixel);
-                       if constexpr (F == Formula::Spider)
+                       if constexpr (kFormula == Formula::Spider)
                          return Spider<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::MandelSphere)
+                       if constexpr (kFormula == Formula::MandelSphere)
                          return MandelSphere<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::MandelDual)
+                       if constexpr (kFormula == Formula::MandelDual)
                          return MandelDual<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::MandelFn)
+                       if constexpr (kFormula == Formula::MandelFn)
                          return MandelFn<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::LambdaFn)
+                       if constexpr (kFormula == Formula::LambdaFn)
                          return LambdaFn<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::SqrFn)
+                       if constexpr (kFormula == Formula::SqrFn)
                          return SqrFn<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::SqrRecipFn)
+                       if constexpr (kFormula == Formula::SqrRecipFn)
                          return SqrRecipFn<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::Lambda)
+                       if constexpr (kFormula == Formula::Lambda)
                          return Lambda<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::Tetrate)
+                       if constexpr (kFormula == Formula::Tetrate)
                          return Tetrate<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::JuliaFnZSqrd)
+                       if constexpr (kFormula == Formula::JuliaFnZSqrd)
                          return JuliaFnZSqrd<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::JuliaFnExp)
+                       if constexpr (kFormula == Formula::JuliaFnExp)
                          return JuliaFnExp<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::FnZSquared)
+                       if constexpr (kFormula == Formula::FnZSquared)
                          return FnZSquared<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::FnTimesFn)
+                       if constexpr (kFormula == Formula::FnTimesFn)
                          return FnTimesFn<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::None) return 0;
+                       if constexpr (kFormula == Formula::None) return 0;
                      });
 }
 
@@ -620,34 +623,36 @@ constexpr bool WatchesCycles(Formula f) noexcept {
 
 using TestRow = std::array<IterationRoutine, kTestChoices>;
 
-template <Formula F, bool kDetect, int kPower, std::size_t... kCodes>
+template <Formula kFormula, bool kDetect, int kPower, std::size_t... kCodes>
 constexpr TestRow ByTest(std::index_sequence<kCodes...>) noexcept {
-  return TestRow{&Instance<F, kDetect, FixedTest<static_cast<std::uint8_t>(kCodes)>, kPower>...,
-                 &Instance<F, kDetect, DrawingTest, kPower>};
+  return TestRow{
+      &Instance<kFormula, kDetect, FixedTest<static_cast<std::uint8_t>(kCodes)>, kPower>...,
+      &Instance<kFormula, kDetect, DrawingTest, kPower>};
 }
 
 // [checks][power][test] of one formula; formulas without a test or a power repeat the one
 // instance they have.
 using FormulaInstances = std::array<std::array<TestRow, kPowers.size()>, 2>;
 
-template <Formula F, bool kDetect, std::size_t... kPowerIndex>
+template <Formula kFormula, bool kDetect, std::size_t... kPowerIndex>
 constexpr std::array<TestRow, kPowers.size()> ByPower(
     std::index_sequence<kPowerIndex...>) noexcept {
-  if constexpr (UsesEscapeTest(F)) {
-    return {ByTest < F, kDetect,
-            UsesPower(F) ? kPowers[kPowerIndex]
-                         : 0 > (std::make_index_sequence<kEscapeTestCount>{})...};
+  if constexpr (UsesEscapeTest(kFormula)) {
+    return {ByTest < kFormula, kDetect,
+            UsesPower(kFormula) ? kPowers[kPowerIndex]
+                                : 0 > (std::make_index_sequence<kEscapeTestCount>{})...};
   } else {
     TestRow row{};
-    row.fill(&Instance<F, kDetect, DrawingTest, 0>);
+    row.fill(&Instance<kFormula, kDetect, DrawingTest, 0>);
     return {(static_cast<void>(kPowerIndex), row)...};
   }
 }
 
-template <Formula F>
+template <Formula kFormula>
 constexpr FormulaInstances InstancesOf() noexcept {
-  constexpr auto powers = std::make_index_sequence<kPowers.size()>{};
-  return FormulaInstances{ByPower<F, false>(powers), ByPower<F, true>(powers)};
+  constexpr auto kPowerIndices = std::make_index_sequence<kPowers.size()>{};
+  return FormulaInstances{ByPower<kFormula, false>(kPowerIndices),
+                          ByPower<kFormula, true>(kPowerIndices)};
 }
 
 constexpr std::size_t kFormulaCount = static_cast<std::size_t>(Formula::FnTimesFn) + 1;

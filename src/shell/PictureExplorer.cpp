@@ -403,7 +403,7 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
       engine::Minibrot found;
       if (MinibrotViewNear(CurrentPlaneView(), px, py, PictureWidth(), PictureHeight(), next,
                            &found, escape)) {
-        GoTo(std::move(next), view);
+        GoTo(next, view);
       } else if (found.status != engine::MinibrotStatus::Stopped) {
         Bell();
       }
