@@ -19,6 +19,7 @@
 #include "shell/ShellState.h"
 #include "shell/ValueDialogs.h"
 #include "shell/ViewZoom.h"
+#include "platform/Keyboard.h"
 #include "tui/Input.h"
 
 namespace shell {
@@ -89,6 +90,8 @@ void ViewPicture() noexcept {
       continue;
     }
     const std::uint16_t code = tui::ReadKeyCode();
+    // A file dropped on the window ends the view; the menu opens it (OpenDroppedFiles).
+    if (code == platform::kKeyDroppedFile) break;
     if (explorer.HandleKey(code, view)) continue;
     open = view.HandleKey(code);
   }
