@@ -65,7 +65,8 @@ bool WidenToPictureShape(std::int32_t width, std::int32_t height) noexcept {
     SetCorners(centreX - planeWidth / 2.0L, params.yMin, centreX + planeWidth / 2.0L, params.yMax);
   } else {
     const Extended centreY = params.yMin + (params.yMax - params.yMin) / 2.0L;
-    SetCorners(params.xMin, centreY - planeHeight / 2.0L, params.xMax, centreY + planeHeight / 2.0L);
+    SetCorners(params.xMin, centreY - planeHeight / 2.0L, params.xMax,
+               centreY + planeHeight / 2.0L);
   }
   return true;
 }

@@ -21,7 +21,7 @@ struct PicturePlane {
   int windowY0 = 0;
   int width = 0;
   int height = 0;
-  Extended zoom = 1.0L;  // how many times smaller than the fractal type's start window
+  Extended zoom = 1.0L;       // how many times smaller than the fractal type's start window
   std::uint32_t maxIter = 0;  // the iteration limit it was drawn with; 0 shows none
 };
 

@@ -551,8 +551,7 @@ int RunMovieBatch(const MovieOptions& movieOptions) {
     square.width = plan.options.width;
     square.height = plan.options.height;
   }
-  if (std::string problem = LoadKeyFrames(plan.options.keys, plan.keys, square);
-      !problem.empty()) {
+  if (std::string problem = LoadKeyFrames(plan.options.keys, plan.keys, square); !problem.empty()) {
     Report(problem);
     return kMovieBadInput;
   }

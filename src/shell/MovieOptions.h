@@ -18,8 +18,8 @@ struct MovieOptions {
   std::int64_t stepsPerKey = 0;  // /MOVIE=N: frames from one key frame to the next
   std::int32_t width = 1280;     // /SIZE=WxH
   std::int32_t height = 720;
-  bool sizeGiven = false;  // /SIZE= was given: the key frames get square pixels...
-  bool stretch = false;    // ...unless /STRETCH keeps their rectangles
+  bool sizeGiven = false;          // /SIZE= was given: the key frames get square pixels...
+  bool stretch = false;            // ...unless /STRETCH keeps their rectangles
   std::int32_t supersampling = 1;  // /AA=n
   double framesPerSecond = 30.0;   // /FPS=f
   bool framesGiven = false;        // /FRAMES=a-b (1-based, inclusive)

@@ -229,9 +229,9 @@ void PictureExplorer::FollowBox() noexcept {
   if (!boxShown_ && std::max(std::abs(dx), std::abs(dy)) < kDragThreshold) return;
   // The box shown is the one the release zooms into: the picture's shape about the drag's.
   const engine::FractalParams& params = engine::fractalParams;
-  const PixelBox shaped = ShapedBox({std::min(startX_, x_), std::min(startY_, y_),
-                                     std::max(startX_, x_), std::max(startY_, y_)},
-                                    PictureWidth(), PictureHeight());
+  const PixelBox shaped = ShapedBox(
+      {std::min(startX_, x_), std::min(startY_, y_), std::max(startX_, x_), std::max(startY_, y_)},
+      PictureWidth(), PictureHeight());
   const graphics::VesaScreen& screen = graphics::vesaScreen;
   const int left = std::max(0, static_cast<int>(params.windowX0));
   const int top = std::max(0, static_cast<int>(params.windowY0));

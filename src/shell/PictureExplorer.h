@@ -1,8 +1,8 @@
 // Exploring the picture in the view with the mouse and a few keys: the wheel zooms about the
 // pointer, a left drag zooms to its box, a right drag moves the plane, PgUp and PgDn zoom about
 // the centre, Backspace goes back a view and Shift+Backspace forward again, "]" and "[" double
-// and halve Max Iteration, "A" raises it with the zoom, F1 shows a card of the view's keys. Every new view is
-// drawn at once, as a new drawing of the current values.
+// and halve Max Iteration, "A" raises it with the zoom, F1 shows a card of the view's keys. Every
+// new view is drawn at once, as a new drawing of the current values.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +35,9 @@ class PictureExplorer {
   // wheel notch gives a new view.
   void Act(PictureViewState& view) noexcept;
 
-  // The explorer's keys (PgUp, PgDn, Backspace, Shift+Backspace, "]", "[", "A", F1), and any key while the help card shows or
-  // a drag goes on, which only takes the card away or ends the drag. False for every other
-  // key, which the view handles.
+  // The explorer's keys (PgUp, PgDn, Backspace, Shift+Backspace, "]", "[", "A", F1), and any key
+  // while the help card shows or a drag goes on, which only takes the card away or ends the drag.
+  // False for every other key, which the view handles.
   bool HandleKey(std::uint16_t code, PictureViewState& view) noexcept;
 
   // The lines of the help card.

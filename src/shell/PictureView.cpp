@@ -11,6 +11,7 @@
 #include "engine/Perturbation.h"
 #include "files/PcxFile.h"
 #include "graphics/VesaScreen.h"
+#include "platform/Keyboard.h"
 #include "shell/FileSelect.h"
 #include "shell/MainScreen.h"
 #include "shell/PictureExplorer.h"
@@ -19,7 +20,6 @@
 #include "shell/ShellState.h"
 #include "shell/ValueDialogs.h"
 #include "shell/ViewZoom.h"
-#include "platform/Keyboard.h"
 #include "tui/Input.h"
 
 namespace shell {

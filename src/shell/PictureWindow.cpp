@@ -68,8 +68,8 @@ void SavePictureAndValues(std::string_view baseName) noexcept {
 
 void NoteSave(std::string_view what, ErrorCode code) noexcept {
   try {
-    platform::SetCaptionNotice(
-        (code == error::kNone ? "saved " : "could not save ") + std::string(what));
+    platform::SetCaptionNotice((code == error::kNone ? "saved " : "could not save ") +
+                               std::string(what));
   } catch (const std::bad_alloc&) {
     // Without memory the title only misses the notice.
   }

@@ -41,10 +41,9 @@ Extended ViewZoomOf(const PlaneView& view) noexcept {
   if (!engine::IsValidFractalType(params.fractalType)) return 1.0L;
   const engine::FractalTypeEntry& type = engine::FractalType(params.fractalType);
   const Extended startWidth = type.xMax - type.xMin;
-  const Extended width = view.deep
-                             ? 2.0L * engine::HalfWidthOf(view.place.magnification,
-                                                          view.place.xMagFactor)
-                             : view.xMax - view.xMin;
+  const Extended width =
+      view.deep ? 2.0L * engine::HalfWidthOf(view.place.magnification, view.place.xMagFactor)
+                : view.xMax - view.xMin;
   const Extended zoom = startWidth / width;
   return std::isfinite(zoom) && zoom != 0.0L ? std::fabs(zoom) : 1.0L;
 }

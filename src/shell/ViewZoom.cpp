@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "engine/DeepView.h"
@@ -170,14 +170,14 @@ PixelBox ShapedBox(PixelBox box, int width, int height) noexcept {
     const std::int64_t wanted = (dy * width + height - 1) / height;
     const std::int64_t extra = wanted - dx;
     box.x1 = static_cast<int>(std::clamp<std::int64_t>(box.x1 - extra / 2, INT32_MIN, INT32_MAX));
-    box.x2 = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{box.x1} + wanted, INT32_MIN,
-                                                       INT32_MAX));
+    box.x2 = static_cast<int>(
+        std::clamp<std::int64_t>(std::int64_t{box.x1} + wanted, INT32_MIN, INT32_MAX));
   } else if (dx * height > dy * width) {
     const std::int64_t wanted = (dx * height + width - 1) / width;
     const std::int64_t extra = wanted - dy;
     box.y1 = static_cast<int>(std::clamp<std::int64_t>(box.y1 - extra / 2, INT32_MIN, INT32_MAX));
-    box.y2 = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{box.y1} + wanted, INT32_MIN,
-                                                       INT32_MAX));
+    box.y2 = static_cast<int>(
+        std::clamp<std::int64_t>(std::int64_t{box.y1} + wanted, INT32_MIN, INT32_MAX));
   }
   return box;
 }
