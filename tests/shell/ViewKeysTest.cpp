@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ProgramRunner.h"
@@ -156,6 +157,19 @@ TEST(ViewKeys, DroppedFilesDrawInTheMenuAndInTheView) {
   EXPECT_EQ(ReadFile("ZELVA002.PCX"), ReadFile("FIRST.PCX"));
   // A file of no kind the program opens shows the error box and leaves the menu as it was.
   RunKeys("drop:in/NOTHING.TXT Enter S M Q");
+}
+
+TEST(ViewKeys, ADroppedParameterFileDrawsItsEntryOrOpensTheBrowserForSeveral) {
+  testsupport::TempDirectory temp;
+  {
+    std::ofstream("ONE.PAR", std::ios::binary) << "A { type=mandel maxiter=30 }\r\n";
+    std::ofstream("TWO.PAR", std::ios::binary)
+        << "B { type=mandel maxiter=20 }\r\nC { type=mandel maxiter=25 }\r\n";
+  }
+  // One entry draws at once; of two, Down and Enter in the browser pick the second.
+  RunKeys("drop:ONE.PAR S M drop:TWO.PAR Down Enter S M Q");
+  EXPECT_EQ(ValuesOf("ZELVA001.FRA").maxIter, 30);
+  EXPECT_EQ(ValuesOf("ZELVA002.FRA").maxIter, 25);
 }
 
 }  // namespace
