@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "platform/Keyboard.h"
 
@@ -24,6 +25,8 @@ bool TakeDroppedFile(std::string& name) {
   if (!droppedFile) return false;
   name = std::move(*droppedFile);
   droppedFile.reset();
+  // The code that woke the program for it has done its work.
+  KeyboardDiscard(kKeyDroppedFile);
   return true;
 }
 

@@ -53,7 +53,8 @@ void SetCloseHandler(CloseHandler handler) noexcept;
 
 // A file dropped on the front end's window: the front end hands in its name, which replaces any
 // name not yet taken, and queues kKeyDroppedFile. The program takes the name when it sees that
-// code (or whenever it asks); false when no name waits.
+// code (or whenever it asks; a drawing may have read the code), which takes the code out of the
+// queue too; false when no name waits.
 void DropFile(std::string_view name);
 bool TakeDroppedFile(std::string& name);
 bool DroppedFileWaiting() noexcept;

@@ -237,6 +237,19 @@ std::uint16_t PcKeyCode(PcKey key, KeyModifiers mods, char character) noexcept {
   return 0;
 }
 
+void KeyboardDiscard(std::uint16_t code) noexcept {
+  for (std::size_t i = queue.size(); i-- > 0;) {
+    if (queue[i] != code) continue;
+    queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < queueShifted.size())
+      queueShifted.erase(queueShifted.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  // Half read by DOS 07h or CRT ReadKey: the scan code still to come goes too.
+  const int scan = code >> 8;
+  if ((code & 0xFF) == 0 && pendingDosScan == scan) pendingDosScan = -1;
+  if ((code & 0xFF) == 0 && pendingConsoleScan == scan) pendingConsoleScan = -1;
+}
+
 bool LastKeyShifted() noexcept {
   return lastKeyShifted;
 }

@@ -64,6 +64,8 @@ void KeyboardPush(std::uint16_t code) noexcept;
 // The same with whether Shift was held, which the program asks after reading the key.
 void KeyboardPush(std::uint16_t code, bool shifted) noexcept;
 void KeyboardClear() noexcept;
+// Takes every queued key of that code out of the queue (a signal that is no longer needed).
+void KeyboardDiscard(std::uint16_t code) noexcept;
 std::size_t KeyboardPending() noexcept;
 
 // Program side; every call pumps the front end first.
