@@ -85,6 +85,9 @@ struct ParFile {
   // The current line starts another entry: the entry before it ends there, and the next
   // ReadParLine serves this line again so that a listing still finds that entry.
   bool lineHeld = false;
+  // Why the last entry read names a view this program does not draw (a `center-mag` that is
+  // not X/Y/MAG[/XMAG] numbers, or a view beyond the bounds); empty when it names none.
+  std::string entryFault;
 };
 
 extern ParFile parFile;
@@ -112,7 +115,8 @@ void ParseEntry() noexcept;
 std::string GetEntryType();
 
 // Entry n (1-based) of the file applied on top of the current values; keys the entry does
-// not name keep their values. An entry number beyond the last entry applies nothing.
+// not name keep their values. An entry number beyond the last entry applies nothing. A refused
+// `center-mag` leaves the window as it was and is said in parFile.entryFault.
 void ReadParEntry(std::string_view fileName, int entryNumber) noexcept;
 
 struct ParListRow {

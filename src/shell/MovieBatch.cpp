@@ -12,6 +12,7 @@
 #include "engine/FractalParams.h"
 #include "engine/FractalTypeTable.h"
 #include "engine/OffscreenRenderer.h"
+#include "engine/Perturbation.h"
 #include "engine/PictureShape.h"
 #include "files/MovieFrames.h"
 #include "files/MovieOutput.h"
@@ -141,6 +142,10 @@ std::string SafeName(std::string_view name, std::string_view fallback) {
 
 std::string CheckDrawable(const std::string& origin) {
   const std::uint8_t depth = engine::fractalParams.bitsPerPixel;
+  // A deep view the engine does not draw as it is (its type, or past the bounds).
+  if (std::string fault = engine::DeepDrawingFault(320, 200); !fault.empty()) {
+    return origin + ": " + fault;
+  }
   if (depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24) return "";
   return origin + ": its colour depth (" + std::to_string(depth) +
          " bits) is none of 8, 15, 16 or 24, so it cannot be drawn";
@@ -186,6 +191,7 @@ std::string LoadParKeyFrames(const std::string& fileName, std::vector<engine::Ke
     engine::SetDrawStyle(1);
     const std::string& entry = listed.name;
     const std::string origin = fileName + ", entry " + entry;
+    if (!files::parFile.entryFault.empty()) return origin + ": " + files::parFile.entryFault;
     if (std::string problem = CheckDrawable(origin); !problem.empty()) return problem;
     keys.push_back(CurrentKeyFrame(SafeName(entry, BaseName(fileName)), origin, fileName, square));
   }

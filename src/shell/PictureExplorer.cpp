@@ -344,8 +344,16 @@ PlaneView PictureExplorer::Settle(PlaneView next) const {
 
 void PictureExplorer::GoTo(PlaneView next, PictureViewState& view) noexcept {
   // Past what the 80-bit corners of a view that cannot turn deep resolve, the window would
-  // shrink to nothing, and no zoom leaves a window without width or height.
-  if (!HasWindow(next)) {
+  // shrink to nothing, and no zoom leaves a window without width or height. A deep move that
+  // could not be placed (past the deepest view drawn) leaves the view as it was: the bell says
+  // so, and nothing is drawn again.
+  bool unchanged = false;
+  try {
+    unchanged = next.deep && next == CurrentPlaneView();
+  } catch (const std::bad_alloc&) {
+    // Without memory to compare, the view is drawn again as any move's.
+  }
+  if (!HasWindow(next) || unchanged) {
     Bell();
     return;
   }

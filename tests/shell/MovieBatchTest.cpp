@@ -259,6 +259,8 @@ TEST_F(MovieBatchTest, BadInputStopsBeforeDrawing) {
   WriteText("JULIA.PAR", "J {\r\n  type=JULIA maxiter=30\r\n  }\r\n");
   WriteText("SHORT.FRA", std::string(100, 'x'));
   WriteText("NOTES.TXT", "not a key frame");
+  WriteText("LETTER.PAR", "B {\r\n  type=MANDEL center-mag=-0.75/0.1x/1e30\r\n  }\r\n");
+  WriteText("LAM.PAR", "L {\r\n  type=LAMBDA center-mag=0.5/0.1/1e30\r\n  }\r\n");
   const std::uint32_t pixels[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
   ASSERT_TRUE(platform::WritePng("PLAIN.PNG", 2, 2, pixels));
   const std::string plain = ReadFile("PLAIN.PNG");
@@ -282,6 +284,9 @@ TEST_F(MovieBatchTest, BadInputStopsBeforeDrawing) {
       {"PLAIN.PNG ZOOM.PAR /MOVIE=3", "PLAIN.PNG: a PNG without Zelvarin's values inside"},
       {"CUT.PNG ZOOM.PAR /MOVIE=3", "CUT.PNG: not a readable Zelvarin PNG"},
       {"NOTES.TXT ZOOM.PAR /MOVIE=3", "NOTES.TXT: a key frame is a value file (.FRA)"},
+      {"LETTER.PAR ZOOM.PAR /MOVIE=3",
+       "LETTER.PAR, entry B: center-mag: its centre is not a number"},
+      {"LAM.PAR ZOOM.PAR /MOVIE=3", "LAM.PAR, entry L: LAMBDA cannot be drawn this deep"},
   };
   for (const Case& c : cases) {
     const programrun::Outcome run = RunMovie(c.parameters);
