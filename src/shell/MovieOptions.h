@@ -1,6 +1,6 @@
-// The command line of a key-frame movie: "KEY1 KEY2 ... /MOVIE=N [/SIZE=WxH] [/AA=n] [/FPS=f]
-// [/FRAMES=a-b]". Options in any case, anywhere among the parameters; every other parameter
-// names key frames (a file, or a mask of its own).
+// The command line of a key-frame movie: "KEY1 KEY2 ... /MOVIE=N [/SIZE=WxH [/STRETCH]] [/AA=n]
+// [/FPS=f] [/FRAMES=a-b]". Options in any case, anywhere among the parameters; every other
+// parameter names key frames (a file, or a mask of its own).
 #pragma once
 
 #include <cstdint>
