@@ -589,7 +589,7 @@ bool IsUnknownOption(std::string_view parameter) {
   }
   name = name.substr(0, name.find('='));
   if (name.empty() || IsOption(parameter) || IsVersionRequest(parameter) ||
-      IsMovieOption(parameter)) {
+      IsMovieOption(parameter) || IsFindOption(parameter)) {
     return false;
   }
   for (const char c : name) {
@@ -641,6 +641,11 @@ CommandRequest ParseCommandLine(const std::vector<std::string>& parameters) {
       request.problem = parameter + ": not an option of this program (zelvarin /? lists them)";
       return request;
     }
+  }
+  if (IsFindRequest(parameters)) {
+    request.run = RunKind::Find;
+    request.problem = ParseFindOptions(parameters, request.find);
+    return request;
   }
   if (IsMovieRequest(parameters)) {
     request.run = RunKind::Movie;
@@ -730,6 +735,7 @@ int RunCommandRequest(const CommandRequest& request) {
     return 2;
   }
   if (request.run == RunKind::Movie) return RunMovieBatch(request.movie);
+  if (request.run == RunKind::Find) return RunMinibrotBatch(request.find);
   batchFailed = false;
   const BatchOptions& options = request.options;
   // Ctrl+C, SIGTERM and SIGHUP stop the run cleanly.

@@ -12,9 +12,11 @@
 #include "engine/FractalParams.h"
 #include "engine/Perturbation.h"
 #include "platform/AsciiCase.h"
+#include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/ScreenOverlay.h"
 #include "platform/TextConsole.h"
+#include "shell/MinibrotZoom.h"
 #include "shell/PictureViewState.h"
 #include "shell/ShellState.h"
 #include "shell/ViewIterations.h"
@@ -89,6 +91,7 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("PgUp PgDn   zoom in/out at centre");
   lines.emplace_back("Backspace   back a view (Shift: fwd)");
   lines.emplace_back("] [ A       iter x2, /2, automatic");
+  lines.emplace_back("N           zoom to nearest minibrot");
   lines.emplace_back("Esc         stop a drawing");
   lines.emplace_back("Z           zoom box with the keys");
   lines.emplace_back("S           save picture and values");
@@ -342,7 +345,8 @@ PlaneView PictureExplorer::Settle(PlaneView next) const {
   return Settled(std::move(next), PictureWidth(), PictureHeight(), engine::FormulaDrawsDeep());
 }
 
-void PictureExplorer::GoTo(PlaneView next, PictureViewState& view) noexcept {
+void PictureExplorer::GoTo(PlaneView next, PictureViewState& view,
+                           bool keepHigherIterations) noexcept {
   // Past what the 80-bit corners of a view that cannot turn deep resolve, the window would
   // shrink to nothing, and no zoom leaves a window without width or height. A deep move that
   // could not be placed (past the deepest view drawn) leaves the view as it was: the bell says
@@ -358,7 +362,10 @@ void PictureExplorer::GoTo(PlaneView next, PictureViewState& view) noexcept {
     return;
   }
   Remember();
-  next.maxIter = MaxIterForNewView(next);
+  // With automatic iterations the rule's value, or a view's own when that is higher (the
+  // minibrot's).
+  const std::uint16_t ruled = MaxIterForNewView(next);
+  next.maxIter = keepHigherIterations ? std::max(next.maxIter, ruled) : ruled;
   ApplyPlaneView(next);
   Redraw(view);
 }
@@ -458,6 +465,32 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
       ChangeIterations(key, view);
       return true;
     }
+  }
+  if (!platform::IsExtendedKey(code) &&
+      platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'n') {
+    // The minibrot nearest the pointer, or the picture's centre without a mouse.
+    const engine::FractalParams& params = engine::fractalParams;
+    const int px = mouse_ ? x_ - params.windowX0 : PictureWidth() / 2;
+    const int py = mouse_ ? y_ - params.windowY0 : PictureHeight() / 2;
+    try {
+      // A long search stops at Esc, as a drawing does, and the view stays. It counts as busy
+      // as a drawing does (a key script then hands over only keys marked to come at once).
+      const auto escape = [] {
+        platform::NoteScreenWrite();
+        return platform::DosInputStatus() && platform::DosReadCharNoEcho() == platform::kCharEscape;
+      };
+      PlaneView next;
+      engine::Minibrot found;
+      if (MinibrotViewNear(CurrentPlaneView(), px, py, PictureWidth(), PictureHeight(), next,
+                           &found, escape)) {
+        GoTo(std::move(next), view, true);
+      } else if (found.status != engine::MinibrotStatus::Stopped) {
+        Bell();
+      }
+    } catch (const std::bad_alloc&) {
+      Bell();
+    }
+    return true;
   }
   return false;
 }
