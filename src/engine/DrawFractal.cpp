@@ -18,6 +18,8 @@
 #include "engine/PairedLoops.h"
 #include "engine/ParallelColours.h"
 #include "engine/Perturbation.h"
+#include "engine/Picture.h"
+#include "engine/Render.h"
 #include "engine/SphereMap.h"
 #include "platform/Keyboard.h"
 #include "platform/WindowCaption.h"
@@ -406,7 +408,10 @@ void DescribePicturePlane() noexcept {
   platform::DescribePicturePlane(plane);
 }
 
-void DrawFractal() noexcept {
+namespace {
+
+// The classic drawing of the current fractal from engineState's position.
+void DrawCurrentFractal() noexcept {
   FractalParams& params = fractalParams;
   EngineState& state = engineState;
 
@@ -437,20 +442,11 @@ void DrawFractal() noexcept {
   // file may hold any window) is walked only as far as the screen reaches, so the work follows
   // the visible pixels and no pixel position overflows. A start above the window starts at
   // its top.
-  Drawing drawing;
+  Drawing drawing = PlanDrawing(params, state, params.width, params.height,
+                                std::clamp(params.width, 0, graphics::vesaScreen.maxX + 1),
+                                std::clamp(params.height, 0, graphics::vesaScreen.maxY + 1));
   drawing.depth = graphics::vesaScreen.depth;
-  drawing.width = std::clamp(params.width, 0, graphics::vesaScreen.maxX + 1);
-  drawing.height = std::clamp(params.height, 0, graphics::vesaScreen.maxY + 1);
-  drawing.windowWidth = params.width;
-  drawing.windowHeight = params.height;
   state.posY = std::max(state.posY, 0);
-  drawing.xMin = params.xMin;
-  drawing.yMax = params.yMax;
-  drawing.stepX = params.stepX;
-  drawing.stepY = params.stepY;
-  drawing.routine = state.formulaRoutine;
-  drawing.inverted = state.formulaRoutine == &InversionWrapper;
-  drawing.paired = PairedRoutineFor(drawing.inverted ? state.innerRoutine : state.formulaRoutine);
   PrepareDeepDrawing(drawing);
   const unsigned threads = DrawingThreadCount();
 
@@ -464,18 +460,9 @@ void DrawFractal() noexcept {
     case kFastStyle:
       if (state.interrupted != 1) RunFast(drawing, threads);
       break;
-    case kSphereStyle: {
-      SphereGeometry sphere;
-      sphere.halfWidth = params.halfWidth;
-      sphere.halfHeight = params.halfHeight;
-      sphere.radius = params.sphereRadius;
-      sphere.centreX = params.centreX;
-      sphere.centreY = params.centreY;
-      sphere.scale = params.sphereScale;
-      FinishSphere(drawing, params.rotateX, params.rotateY, sphere);
-      RunSphere(drawing, sphere, threads);
+    case kSphereStyle:
+      RunSphere(drawing, PlanSphere(params, drawing), threads);
       break;
-    }
     case kPreviewStyle:
       RunPreview(drawing, threads);
       break;
@@ -490,6 +477,24 @@ void DrawFractal() noexcept {
   params.calcPosX = state.posX;
   params.calcPosY = state.posY;
   params.interrupted = static_cast<std::uint8_t>(state.interrupted);
+}
+
+}  // namespace
+
+void Render(const Picture& picture, ScreenTarget& target) noexcept {
+  ApplyPictureToGlobals(picture);
+  SetCalcPosition(target.startX, target.startY);
+  DrawCurrentFractal();
+  target.stopX = engineState.posX;
+  target.stopY = engineState.posY;
+  target.interrupted = engineState.interrupted == 1;
+}
+
+void DrawFractal() noexcept {
+  ScreenTarget target;
+  target.startX = engineState.posX;
+  target.startY = engineState.posY;
+  Render(PictureFromGlobals(), target);
 }
 
 }  // namespace engine

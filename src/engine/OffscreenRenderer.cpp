@@ -17,6 +17,8 @@
 #include "engine/IterationFormulas.h"
 #include "engine/PairedLoops.h"
 #include "engine/Perturbation.h"
+#include "engine/Picture.h"
+#include "engine/Render.h"
 #include "engine/SphereMap.h"
 #include "graphics/ColourMap.h"
 #include "platform/VideoCard.h"
@@ -48,19 +50,8 @@ class StandardSamples final : public SampleSource {
     }
     // The drawing as DrawFractal plans it for a window of the sample picture's size; a deep
     // view then takes the perturbed routines and deltas from its centre.
-    drawing_ = Drawing{};
-    drawing_.width = sampleWidth;
-    drawing_.height = sampleHeight;
-    drawing_.windowWidth = sampleWidth;
-    drawing_.windowHeight = sampleHeight;
-    drawing_.xMin = params.xMin;
-    drawing_.yMax = params.yMax;
-    drawing_.stepX = (params.xMax - params.xMin) / sampleWidth;
-    drawing_.stepY = (params.yMax - params.yMin) / sampleHeight;
-    drawing_.routine = engineState.formulaRoutine;
-    drawing_.inverted = drawing_.routine == &InversionWrapper;
-    drawing_.paired =
-        PairedRoutineFor(drawing_.inverted ? engineState.innerRoutine : drawing_.routine);
+    drawing_ =
+        PlanDrawing(params, engineState, sampleWidth, sampleHeight, sampleWidth, sampleHeight);
     params.width = sampleWidth;
     params.height = sampleHeight;
     PrepareDeepDrawing(drawing_);
@@ -75,17 +66,9 @@ class StandardSamples final : public SampleSource {
       row = y;
       y -= drawing_.stepY;
     }
-    sphere_ = params.drawStyle == 2;
-    if (sphere_) {
-      geometry_.halfWidth = sampleWidth / 2;
-      geometry_.halfHeight = sampleHeight / 2;
-      geometry_.radius = geometry_.halfHeight;
-      geometry_.centreX = (params.xMax - params.xMin) / 2.0L + params.xMin;
-      geometry_.centreY = (params.yMax - params.yMin) / 2.0L + params.yMin;
-      geometry_.scale = 1.0L / (3.0L / (params.xMax - params.xMin));
-      // The sample picture is the whole window: width and windowWidth are the same.
-      FinishSphere(drawing_, params.rotateX, params.rotateY, geometry_);
-    }
+    sphere_ = params.drawStyle == kSphereStyle;
+    // The sample picture is the whole window: width and windowWidth are the same.
+    if (sphere_) geometry_ = PlanSphere(params, drawing_);
     return drawing_.routine != nullptr;
   }
 
@@ -359,7 +342,7 @@ class BandRing {
   std::vector<std::thread> workers_;
 };
 
-RenderResult HandOn(Job& job, BandSink& sink, const RenderRequest& request, std::int32_t band,
+RenderResult HandOn(Job& job, BandSink& sink, const BandTarget& request, std::int32_t band,
                     const std::uint8_t* rgb) noexcept {
   const RgbBand out = BandOf(job, band, rgb);
   if (!sink.TakeBand(out)) return RenderResult::SinkFailed;
@@ -375,7 +358,7 @@ RenderResult HandOn(Job& job, BandSink& sink, const RenderRequest& request, std:
   return RenderResult::Complete;
 }
 
-RenderResult RunJob(Job& job, BandSink& sink, const RenderRequest& request, unsigned threads) {
+RenderResult RunJob(Job& job, BandSink& sink, const BandTarget& request, unsigned threads) {
   if (threads <= 1) {
     Scratch scratch;
     scratch.Allocate(job);
@@ -423,35 +406,36 @@ void PrepareOffscreenDrawing() noexcept {
   engineState.interrupted = 0;
 }
 
-RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcept {
-  const std::uint8_t depth = fractalParams.bitsPerPixel;
-  if (request.width < 1 || request.width > kLargestPictureSide || request.height < 1 ||
-      request.height > kLargestPictureSide || request.supersampling < 1 ||
-      request.supersampling > kMostSupersampling ||
+RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept {
+  const std::uint8_t depth = picture.values.bitsPerPixel;
+  if (picture.width < 1 || picture.width > kLargestPictureSide || picture.height < 1 ||
+      picture.height > kLargestPictureSide || picture.supersampling < 1 ||
+      picture.supersampling > kMostSupersampling ||
       !(depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24)) {
     return RenderResult::BadRequest;
   }
+  ApplyPictureToGlobals(picture);
   PrepareOffscreenDrawing();
 
   StandardSamples standard;
   Job job;
-  job.source = request.source != nullptr ? request.source : &standard;
-  job.width = request.width;
-  job.height = request.height;
-  job.n = request.supersampling;
+  job.source = target.source != nullptr ? target.source : &standard;
+  job.width = picture.width;
+  job.height = picture.height;
+  job.n = picture.supersampling;
   job.depth = depth;
-  job.stop = request.stop;
+  job.stop = target.stop;
   const std::int64_t samplesPerRow = static_cast<std::int64_t>(job.width) * job.n * job.n;
   job.bandRows = static_cast<std::int32_t>(std::clamp<std::int64_t>(
       (kBandSamples + samplesPerRow - 1) / samplesPerRow, 1, kMostBandRows));
   job.bands = (job.height + job.bandRows - 1) / job.bandRows;
-  if (depth <= 8) job.palette = request.palette != nullptr ? *request.palette : OffscreenPalette();
+  if (depth <= 8) job.palette = picture.hasPalette ? picture.palette : OffscreenPalette();
   if (!job.source->Begin(job.width * job.n, job.height * job.n)) return RenderResult::NoMemory;
 
-  const unsigned threads = request.threads != 0 ? request.threads : DrawingThreadCount();
+  const unsigned threads = target.threads != 0 ? target.threads : DrawingThreadCount();
   RenderResult result = RenderResult::NoMemory;
   try {
-    result = RunJob(job, sink, request, threads);
+    result = RunJob(job, sink, target, threads);
   } catch (const std::exception&) {
     // No memory for the bands, or no thread could be started.
     result = RenderResult::NoMemory;
@@ -460,6 +444,27 @@ RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcep
   engineState.interrupted = stopped ? 1 : 0;
   fractalParams.interrupted = stopped ? 1 : 0;
   return result;
+}
+
+RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcept {
+  Picture picture = PictureFromGlobals();
+  picture.width = request.width;
+  picture.height = request.height;
+  picture.supersampling = request.supersampling;
+  if (request.palette != nullptr) {
+    picture.hasPalette = true;
+    picture.palette = *request.palette;
+  }
+  BandTarget target;
+  target.threads = request.threads;
+  target.stop = request.stop;
+  target.source = request.source;
+  try {
+    target.progress = request.progress;
+  } catch (...) {
+    return RenderResult::NoMemory;
+  }
+  return Render(picture, target, sink);
 }
 
 }  // namespace engine
