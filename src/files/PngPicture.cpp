@@ -93,18 +93,6 @@ class CheckedFileSink : public ByteSink {
   platform::DosFile& file_;
 };
 
-// Hands the renderer's bands to the picture writer.
-class WriterBandSink : public engine::BandSink {
- public:
-  explicit WriterBandSink(PngPictureWriter& writer) noexcept : writer_(writer) {}
-  bool TakeBand(const engine::RgbBand& band) noexcept override {
-    return writer_.WriteRows(band.rgb, static_cast<std::uint32_t>(band.rows));
-  }
-
- private:
-  PngPictureWriter& writer_;
-};
-
 std::string EntryText(std::string_view entryName) {
   return CurrentParEntryText(entryName.empty() ? std::string_view("PICTURE") : entryName,
                              "drawn by Zelvarin");
@@ -405,55 +393,63 @@ std::string CurrentParEntryText(std::string_view entryName, std::string_view com
 
 // --- Pictures on disk --------------------------------------------------------------------
 
-ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
-                         const engine::RenderRequest& request,
-                         engine::RenderResult* result) noexcept {
-  engine::RenderResult outcome = engine::RenderResult::BadRequest;
-  if (result != nullptr) *result = outcome;
-  const std::uint8_t depth = engine::fractalParams.bitsPerPixel;
-  if (request.width < 1 || request.width > engine::kLargestPictureSide || request.height < 1 ||
-      request.height > engine::kLargestPictureSide || request.supersampling < 1 ||
-      request.supersampling > engine::kMostSupersampling ||
-      !(depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24)) {
-    return error::kVesaMode;
-  }
-  std::string entry;
-  PictureValues values;
+std::string DrawnEntryText(std::string_view entryName) {
+  return EntryText(entryName);
+}
+
+struct PngPictureFile::State {
+  platform::DosFile file;
+  CheckedFileSink sink{file};
+  PngPictureWriter writer{sink};
+  bool open = false;
+};
+
+PngPictureFile::PngPictureFile() noexcept = default;
+
+PngPictureFile::~PngPictureFile() {
+  Abandon();
+}
+
+ErrorCode PngPictureFile::Open(std::string_view fileName, std::uint32_t width, std::uint32_t height,
+                               const PictureValues& values, std::string_view entryText) noexcept {
+  Abandon();
   try {
-    // The values as the drawing leaves them (maxIter raised, rotations set), ahead of the pixels.
-    engine::PrepareOffscreenDrawing();
-    values = CurrentPictureValues(
-        static_cast<std::uint32_t>(request.width), static_cast<std::uint32_t>(request.height),
-        static_cast<std::uint8_t>(request.supersampling), PictureOrigin::Offscreen);
-    if (depth <= 8) {
-      values.hasPalette = true;
-      values.palette = request.palette != nullptr ? *request.palette : engine::OffscreenPalette();
-    }
-    entry = EntryText(entryName);
+    state_ = std::make_unique<State>();
   } catch (const std::bad_alloc&) {
     return error::kMemory;
   }
-  platform::DosFile file;
   // The file replaces an existing one only once it is complete (DosFile::Create).
-  if (!file.Create(fileName)) return error::kDiskWrite;
-  CheckedFileSink sink(file);
-  PngPictureWriter writer(sink);
-  bool written = writer.Begin(static_cast<std::uint32_t>(request.width),
-                              static_cast<std::uint32_t>(request.height), values, entry);
-  if (written) {
-    WriterBandSink bands(writer);
-    // The palette stored is the one the pixels are coloured through.
-    engine::RenderRequest drawn = request;
-    if (values.hasPalette) drawn.palette = &values.palette;
-    outcome = engine::RenderPicture(drawn, bands);
-    written = outcome == engine::RenderResult::Complete && writer.Finish();
+  if (!state_->file.Create(fileName)) {
+    state_.reset();
+    return error::kDiskWrite;
   }
-  if (result != nullptr) *result = outcome;
-  if (written && !sink.failed && file.Close()) return error::kNone;
-  file.Abandon();
-  if (outcome == engine::RenderResult::Stopped) return error::kNone;
-  if (outcome == engine::RenderResult::NoMemory) return error::kMemory;
+  state_->open = true;
+  if (!state_->writer.Begin(width, height, values, entryText)) {
+    Abandon();
+    return error::kDiskWrite;
+  }
+  return error::kNone;
+}
+
+bool PngPictureFile::TakeBand(const engine::RgbBand& band) noexcept {
+  return state_ != nullptr && state_->open &&
+         state_->writer.WriteRows(band.rgb, static_cast<std::uint32_t>(band.rows));
+}
+
+ErrorCode PngPictureFile::Finish() noexcept {
+  if (state_ == nullptr || !state_->open) return error::kDiskWrite;
+  const bool written = state_->writer.Finish();
+  if (written && !state_->sink.failed && state_->file.Close()) {
+    state_.reset();
+    return error::kNone;
+  }
+  Abandon();
   return error::kDiskWrite;
+}
+
+void PngPictureFile::Abandon() noexcept {
+  if (state_ != nullptr && state_->open) state_->file.Abandon();
+  state_.reset();
 }
 
 ErrorCode SaveScreenPng(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2,

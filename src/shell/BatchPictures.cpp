@@ -12,6 +12,7 @@
 #include "engine/OffscreenRenderer.h"
 #include "files/PngPicture.h"
 #include "platform/AsciiCase.h"
+#include "shell/PngDrawing.h"
 #include "shell/ShellState.h"
 
 namespace shell {
@@ -224,7 +225,7 @@ PictureOutcome DrawOffscreenPicture(std::string_view fileName, std::string_view 
   engine::RenderResult result = engine::RenderResult::Complete;
   ErrorCode code = error::kNone;
   if (save) {
-    code = files::DrawPngPicture(fileName, entryName, request, &result);
+    code = DrawPngPicture(fileName, entryName, request, &result);
   } else {
     DiscardBands discard;
     result = engine::RenderPicture(request, discard);

@@ -1,0 +1,205 @@
+// Off-screen pictures drawn into PNG files: what an independent decoder reads, the chunks read
+// back, and a stopped or failed drawing that leaves the old file alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "TempDirectory.h"
+#include "engine/ComplexMath.h"
+#include "engine/DeepView.h"
+#include "engine/DrawWorkers.h"
+#include "engine/EngineState.h"
+#include "engine/FractalParams.h"
+#include "engine/OffscreenRenderer.h"
+#include "files/PngPicture.h"
+#include "platform/Machine.h"
+#include "platform/PngStream.h"
+#include "shell/PngDrawing.h"
+
+namespace shell {
+namespace {
+
+using files::CurrentParEntryText;
+using files::PictureOrigin;
+using files::PngPictureInfo;
+using files::PngReadStatus;
+using files::ReadPngPicture;
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Pillow's view of a file: "W H", the "Zelvarin entry" text with line ends shown as "|", the
+// chunk names in order, then the pixels as RRGGBB words, one item per line.
+const char* kPillowReader = R"PY(
+import struct, sys
+from PIL import Image
+path = sys.argv[1]
+im = Image.open(path)
+im.load()
+assert im.mode == "RGB", im.mode
+w, h = im.size
+print(w, h)
+print(im.text.get("Zelvarin entry", "").replace("\r\n", "|"))
+data = open(path, "rb").read()
+pos, names = 8, []
+while pos < len(data):
+    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    names.append(kind.decode())
+    pos += 12 + n
+print(" ".join(names))
+print(" ".join("%02x%02x%02x" % im.getpixel((x, y)) for y in range(h) for x in range(w)))
+)PY";
+
+std::vector<std::string> PillowLines(const std::filesystem::path& png) {
+  const auto script = png.parent_path() / "read_png.py";
+  if (std::FILE* out = std::fopen(script.c_str(), "w")) {
+    std::fputs(kPillowReader, out);
+    std::fclose(out);
+  }
+  const std::string command = "/usr/bin/python3 " + script.string() + " " + png.string();
+  std::string text;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[8192];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+  }
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// The names in a directory, so a test sees that no temporary file stayed behind.
+std::vector<std::string> DirectoryNames(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(directory)) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Bytes ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+engine::RenderRequest Request(std::int32_t width, std::int32_t height, std::int32_t n = 1,
+                              unsigned threads = 0, const std::atomic<bool>* stop = nullptr) {
+  engine::RenderRequest request;
+  request.width = width;
+  request.height = height;
+  request.supersampling = n;
+  request.threads = threads;
+  request.stop = stop;
+  return request;
+}
+
+class RgbCollector : public engine::BandSink {
+ public:
+  bool TakeBand(const engine::RgbBand& band) noexcept override {
+    rgb.insert(rgb.end(), band.rgb, band.rgb + std::size_t(band.rows) * band.width * 3);
+    return true;
+  }
+  Bytes rgb;
+};
+
+class PngDrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetMachine();
+    engine::InitComplex();
+    engine::InitEngine();
+    engine::InitFractalParams();
+    engine::SetFractalType(1);
+    engine::SetMaxIter(30);
+    engine::fractalParams.bitsPerPixel = 24;
+    // Distinct channels, so a swap shows.
+    engine::SetOutsideRed("ITER*7");
+    engine::SetOutsideGreen("ZREAL*50+X*20");
+    engine::SetOutsideBlue("ZIMAG*50-Y*30");
+    engine::SetInsideGreen("X*80");
+  }
+  void TearDown() override { engine::SetDrawingThreadCount(0); }
+
+  static Bytes Rendered(std::int32_t width, std::int32_t height, std::int32_t n) {
+    engine::RenderRequest request;
+    request.width = width;
+    request.height = height;
+    request.supersampling = n;
+    RgbCollector sink;
+    EXPECT_EQ(engine::RenderPicture(request, sink), engine::RenderResult::Complete);
+    return sink.rgb;
+  }
+};
+
+TEST_F(PngDrawingTest, PillowReadsThePixelsAndBothChunks) {
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+  const testsupport::TempDirectory temp;
+  const std::int32_t width = 37, height = 23, n = 2;
+  ASSERT_EQ(DrawPngPicture("PICTURE.PNG", "SEAHORSE", Request(width, height, n, 3)), error::kNone);
+  EXPECT_EQ(DirectoryNames(temp.path), std::vector<std::string>{"PICTURE.PNG"});
+  const Bytes expected = Rendered(width, height, n);
+  const std::vector<std::string> lines = PillowLines(temp.path / "PICTURE.PNG");
+  ASSERT_EQ(lines.size(), 4u) << "Pillow could not read the file";
+  EXPECT_EQ(lines[0], "37 23");
+  std::string entry = CurrentParEntryText("SEAHORSE", "drawn by Zelvarin");
+  for (std::size_t at; (at = entry.find("\r\n")) != std::string::npos;) entry.replace(at, 2, "|");
+  EXPECT_EQ(lines[1], entry);
+  EXPECT_EQ(lines[1].substr(0, 10), "SEAHORSE {");
+  // Both ahead of the pixels, so a reader finds them without decoding the picture.
+  EXPECT_TRUE(lines[2].starts_with("IHDR zvAL tEXt IDAT") ||
+              lines[2].starts_with("IHDR tEXt zvAL IDAT"))
+      << lines[2];
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 4), "IEND");
+  std::string words;
+  char word[8];
+  for (std::size_t i = 0; i < expected.size(); i += 3) {
+    std::snprintf(word, sizeof word, "%02x%02x%02x", expected[i], expected[i + 1], expected[i + 2]);
+    words += (i == 0 ? "" : " ") + std::string(word);
+  }
+  EXPECT_EQ(lines[3], words);
+}
+
+TEST_F(PngDrawingTest, TheChunksReadBackAsWritten) {
+  const testsupport::TempDirectory temp;
+  ASSERT_EQ(DrawPngPicture("A.PNG", "A", Request(9, 4, 3)), error::kNone);
+  PngPictureInfo info;
+  ASSERT_EQ(ReadPngPicture("a.png", info), PngReadStatus::Ok);  // any case, as DOS names are
+  EXPECT_EQ(info.width, 9u);
+  EXPECT_EQ(info.height, 4u);
+  EXPECT_EQ(info.values.width, 9u);
+  EXPECT_EQ(info.values.height, 4u);
+  EXPECT_EQ(info.values.supersampling, 3);
+  EXPECT_EQ(info.values.origin, PictureOrigin::Offscreen);
+  engine::PersistentBlock block;
+  engine::EncodePersistentBlock(engine::fractalParams, block);
+  EXPECT_EQ(info.values.block, block);
+  EXPECT_EQ(info.entryText, CurrentParEntryText("A", "drawn by Zelvarin"));
+  EXPECT_TRUE(info.values.deepCentre.empty());
+}
+
+TEST_F(PngDrawingTest, AStoppedDrawingLeavesTheOldFileAsItWas) {
+  const testsupport::TempDirectory temp;
+  { std::ofstream("OLD.PNG") << "old"; }
+  std::atomic<bool> stop{true};
+  engine::RenderResult result = engine::RenderResult::Complete;
+  EXPECT_EQ(DrawPngPicture("OLD.PNG", "OLD", Request(50, 50, 1, 0, &stop), &result), error::kNone);
+  EXPECT_EQ(result, engine::RenderResult::Stopped);
+  EXPECT_EQ(ReadFile("OLD.PNG"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(DirectoryNames(temp.path), std::vector<std::string>{"OLD.PNG"});
+  EXPECT_EQ(DrawPngPicture("NOWHERE/X.PNG", "X", Request(5, 5)), error::kDiskWrite);
+  EXPECT_EQ(DrawPngPicture("X.PNG", "X", Request(0, 5)), error::kVesaMode);
+}
+
+}  // namespace
+}  // namespace shell
