@@ -1,12 +1,9 @@
 #include "engine/OffscreenRenderer.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "engine/Colouring.h"
@@ -253,93 +250,66 @@ RgbBand BandOf(const Job& job, std::int32_t band, const std::uint8_t* rgb) noexc
   return out;
 }
 
-// The bands computed ahead by the workers in a ring of slots, taken in order by the caller.
-// A worker starts band b only once band b - slots has been handed on, so memory stays at
-// `slots` bands however tall the picture is.
+// The bands computed by the drawing workers into a ring of slots, taken in order by the
+// caller. A worker starts band b only once band b - slots has been handed on, so memory stays
+// at `slots` bands however tall the picture is. Each sample row seeds its own RND, so the
+// workers leave the platform's generator alone. On one thread the caller computes each band
+// when it takes it.
 class BandRing {
  public:
-  BandRing(Job& job, unsigned threads) : job_(job), slots_(2 * threads + 2) {
+  BandRing(Job& job, unsigned threads)
+      : job_(job), workers_(threads > 1 ? threads : 0), slots_(threads > 1 ? 2 * threads + 2 : 1) {
     const std::size_t bandBytes = static_cast<std::size_t>(job.bandRows) * job.width * 3;
     buffers_.resize(slots_);
     for (std::vector<std::uint8_t>& buffer : buffers_) buffer.resize(bandBytes);
-    ready_.assign(slots_, -1);
-    scratch_.resize(threads);
+    scratch_.resize(slots_);
     for (Scratch& scratch : scratch_) scratch.Allocate(job);
-    try {
-      for (unsigned t = 0; t < threads; ++t) {
-        workers_.emplace_back([this, t] { Work(scratch_[t]); });
-      }
-    } catch (...) {
-      StopWorkers();
-      throw;
-    }
+    complete_.assign(slots_, 0);
+    PipelineOptions options;
+    options.ahead = slots_;
+    options.seedWorkers = false;
+    pipeline_ = std::make_unique<UnitPipeline>(
+        static_cast<std::size_t>(job.bands), workers_,
+        [this](UnitPipeline&, std::size_t band) { Compute(band); }, options);
   }
 
-  ~BandRing() { StopWorkers(); }
+  ~BandRing() {
+    // Bands under way stop at their next sample row; the pipeline then joins its workers.
+    job_.cancelled = true;
+    pipeline_.reset();
+  }
 
-  // Waits for the band; nullptr when the drawing is stopping.
+  BandRing(const BandRing&) = delete;
+  BandRing& operator=(const BandRing&) = delete;
+
+  // Waits for the band; nullptr when it was not computed (the drawing is stopping, or the
+  // pipeline had no room for its bookkeeping).
   const std::uint8_t* Take(std::int32_t band) noexcept {
-    std::unique_lock<std::mutex> lock(mutex_);
+    pipeline_->WaitFor(static_cast<std::size_t>(band));
     const std::size_t slot = static_cast<std::size_t>(band) % slots_;
-    while (ready_[slot] != band) {
-      if (job_.Stopping()) return nullptr;
-      // Ctrl+C sets the stop flag from outside without a notification; look again soon.
-      changed_.wait_for(lock, std::chrono::milliseconds(50));
-    }
-    return buffers_[slot].data();
+    return complete_[slot] == 1 ? buffers_[slot].data() : nullptr;
   }
 
   void Release(std::int32_t band) noexcept {
-    std::lock_guard<std::mutex> lock(mutex_);
-    consumed_ = band + 1;
-    changed_.notify_all();
+    complete_[static_cast<std::size_t>(band) % slots_] = 0;
+    pipeline_->Release(static_cast<std::size_t>(band));
   }
 
  private:
-  void StopWorkers() noexcept {
-    job_.cancelled = true;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      changed_.notify_all();
-    }
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
-  }
-
-  void Work(Scratch& scratch) noexcept {
-    for (;;) {
-      std::int32_t band = 0;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] {
-          return job_.Stopping() || next_ >= job_.bands ||
-                 next_ < consumed_ + static_cast<std::int32_t>(slots_);
-        });
-        if (job_.Stopping() || next_ >= job_.bands) return;
-        band = next_++;
-      }
-      const std::size_t slot = static_cast<std::size_t>(band) % slots_;
-      if (!ComputeBand(job_, scratch, band, buffers_[slot].data())) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        changed_.notify_all();
-        return;
-      }
-      std::lock_guard<std::mutex> lock(mutex_);
-      ready_[slot] = band;
-      changed_.notify_all();
-    }
+  void Compute(std::size_t band) noexcept {
+    const std::size_t slot = band % slots_;
+    const bool done =
+        ComputeBand(job_, scratch_[slot], static_cast<std::int32_t>(band), buffers_[slot].data());
+    complete_[slot] = done ? 1 : 0;
   }
 
   Job& job_;
+  unsigned workers_;
   std::size_t slots_;
   std::vector<std::vector<std::uint8_t>> buffers_;
-  std::vector<std::int32_t> ready_;
   std::vector<Scratch> scratch_;
-  std::int32_t next_ = 0;
-  std::int32_t consumed_ = 0;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::thread> workers_;
+  std::vector<std::uint8_t> complete_;
+  std::unique_ptr<UnitPipeline> pipeline_;
 };
 
 RenderResult HandOn(Job& job, BandSink& sink, const BandTarget& request, std::int32_t band,
@@ -359,22 +329,11 @@ RenderResult HandOn(Job& job, BandSink& sink, const BandTarget& request, std::in
 }
 
 RenderResult RunJob(Job& job, BandSink& sink, const BandTarget& request, unsigned threads) {
-  if (threads <= 1) {
-    Scratch scratch;
-    scratch.Allocate(job);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(job.bandRows) * job.width * 3);
-    for (std::int32_t band = 0; band < job.bands; ++band) {
-      if (!ComputeBand(job, scratch, band, rgb.data())) return RenderResult::Stopped;
-      const RenderResult handed = HandOn(job, sink, request, band, rgb.data());
-      if (handed != RenderResult::Complete) return handed;
-    }
-    return RenderResult::Complete;
-  }
   BandRing ring(job, threads);
   for (std::int32_t band = 0; band < job.bands; ++band) {
     if (job.Stopping()) return RenderResult::Stopped;
     const std::uint8_t* rgb = ring.Take(band);
-    if (rgb == nullptr) return RenderResult::Stopped;
+    if (rgb == nullptr) return job.Stopping() ? RenderResult::Stopped : RenderResult::NoMemory;
     const RenderResult handed = HandOn(job, sink, request, band, rgb);
     if (handed != RenderResult::Complete) return handed;
     ring.Release(band);
