@@ -27,23 +27,42 @@ std::uint8_t ToByte(Extended value) noexcept {
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(platform::TruncToInt32(value, 0)));
 }
 
+ColourContext CurrentColourContext(const FractalParams& params,
+                                   const graphics::Palette* palette) noexcept {
+  ColourContext context;
+  context.params = &params;
+  context.maxIter = engineState.maxIter;
+  context.bailout = engineState.bailout;
+  context.potentialMaxColor = specialValues.potentialMaxColor;
+  context.potentialSlope = specialValues.potentialSlope;
+  context.decompColors = specialValues.decompColors;
+  context.palette = palette;
+  return context;
+}
+
 graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& pixel,
                                 std::uint8_t depth) noexcept {
+  return ComputeColour(CurrentColourContext(params, &graphics::vesaScreen.palette), pixel, depth);
+}
+
+graphics::Colour3 ComputeColour(const ColourContext& context, const PixelState& pixel,
+                                std::uint8_t depth) noexcept {
+  const FractalParams& params = *context.params;
   formula::FormulaInputs inputs;
   inputs.x = pixel.pointX;
   inputs.y = pixel.pointY;
   inputs.zRe = pixel.lastZ.re;
   inputs.zIm = pixel.lastZ.im;
   inputs.iter = pixel.pixelIter;
-  inputs.maxIter = engineState.maxIter;
-  inputs.bailout = engineState.bailout;
-  inputs.potentialMaxColor = specialValues.potentialMaxColor;
-  inputs.potentialSlope = specialValues.potentialSlope;
-  inputs.decompColors = specialValues.decompColors;
-  inputs.palette = &graphics::vesaScreen.palette;
+  inputs.maxIter = context.maxIter;
+  inputs.bailout = context.bailout;
+  inputs.potentialMaxColor = context.potentialMaxColor;
+  inputs.potentialSlope = context.potentialSlope;
+  inputs.decompColors = context.decompColors;
+  inputs.palette = context.palette;
   inputs.random = threadHasGenerator ? &ThreadRandom : nullptr;
 
-  const bool outside = pixel.pixelIter < engineState.maxIter;
+  const bool outside = pixel.pixelIter < context.maxIter;
   const formula::FormulaParser& red = outside ? params.outsideRedParser : params.insideRedParser;
   graphics::Colour3 colour{0, 0, 0};
   switch (depth) {

@@ -54,12 +54,12 @@ graphics::Colour3 ColourAt(const Drawing& drawing, Extended x, Extended y) noexc
     pixel.pointX = drawing.pointX + x;
     pixel.pointY = drawing.pointY + y;
     pixel.pixelIter = drawing.routine(x, y, pixel);
-    return ComputeColour(fractalParams, pixel, drawing.depth);
+    return ComputeColour(drawing.colours, pixel, drawing.depth);
   }
   pixel.pointX = x;
   pixel.pointY = y;
-  pixel.pixelIter = engineState.formulaRoutine(x, y, pixel);
-  return ComputeColour(fractalParams, pixel, drawing.depth);
+  pixel.pixelIter = drawing.routine(x, y, pixel);
+  return ComputeColour(drawing.colours, pixel, drawing.depth);
 }
 
 // The styles below ask a colour source for every colour they plot. Alone, the drawing's thread
@@ -442,7 +442,9 @@ void DrawCurrentFractal() noexcept {
   // file may hold any window) is walked only as far as the screen reaches, so the work follows
   // the visible pixels and no pixel position overflows. A start above the window starts at
   // its top.
-  Drawing drawing = PlanDrawing(params, state, params.width, params.height,
+  // The palette the MAP formulas read, as the colour map left it.
+  const graphics::Palette mapPalette = graphics::vesaScreen.palette;
+  Drawing drawing = PlanDrawing(params, state, &mapPalette, params.width, params.height,
                                 std::clamp(params.width, 0, graphics::vesaScreen.maxX + 1),
                                 std::clamp(params.height, 0, graphics::vesaScreen.maxY + 1));
   drawing.depth = graphics::vesaScreen.depth;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/Colouring.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/IterationFormulas.h"
@@ -29,6 +30,8 @@ struct Drawing {
   IterationRoutine routine = nullptr;
   PairedRoutine paired = nullptr;
   bool inverted = false;
+  // What the colouring reads besides the pixel.
+  ColourContext colours;
   // A deep drawing: xMin, yMax and the steps are deltas from the view's centre, and the
   // routines take deltas. The colouring still sees the point, as near as 80 bits hold it.
   bool deep = false;
@@ -52,12 +55,16 @@ inline void SettleDrawingValues() noexcept {
 }
 
 // The drawing of a window of windowWidth x windowHeight pixels onto the values' corners, of
-// which width x height pixels are walked, through the routine SelectFormula chose. A deep view
-// then takes it over (PrepareDeepDrawing).
+// which width x height pixels are walked, through the routine SelectFormula chose, coloured by
+// the formulas of `params` with the MAP formulas reading `mapPalette` (which outlives the
+// drawing; nullptr where the plan does not colour). A deep view then takes it over
+// (PrepareDeepDrawing).
 inline Drawing PlanDrawing(const FractalParams& params, const EngineState& state,
-                           std::int32_t windowWidth, std::int32_t windowHeight, std::int32_t width,
+                           const graphics::Palette* mapPalette, std::int32_t windowWidth,
+                           std::int32_t windowHeight, std::int32_t width,
                            std::int32_t height) noexcept {
   Drawing drawing;
+  drawing.colours = CurrentColourContext(params, mapPalette);
   drawing.width = width;
   drawing.height = height;
   drawing.windowWidth = windowWidth;

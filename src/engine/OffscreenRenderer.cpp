@@ -47,8 +47,8 @@ class StandardSamples final : public SampleSource {
     }
     // The drawing as DrawFractal plans it for a window of the sample picture's size; a deep
     // view then takes the perturbed routines and deltas from its centre.
-    drawing_ =
-        PlanDrawing(params, engineState, sampleWidth, sampleHeight, sampleWidth, sampleHeight);
+    drawing_ = PlanDrawing(params, engineState, nullptr, sampleWidth, sampleHeight, sampleWidth,
+                           sampleHeight);
     params.width = sampleWidth;
     params.height = sampleHeight;
     PrepareDeepDrawing(drawing_);
@@ -162,6 +162,10 @@ struct Job {
   std::int32_t bands = 0;
   std::uint8_t depth = 8;
   graphics::Palette palette;
+  // The colouring: the formulas and settings of the drawing, the MAP formulas reading a copy
+  // of the screen's palette as the drawing found it.
+  graphics::Palette mapPalette;
+  ColourContext colours;
   const std::atomic<bool>* stop = nullptr;
   std::atomic<bool> cancelled{false};
 
@@ -200,7 +204,6 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
   const std::uint32_t n2 = static_cast<std::uint32_t>(n * n);
   const std::int32_t firstRow = band * job.bandRows;
   const std::int32_t rows = std::min(job.bandRows, job.height - firstRow);
-  const FractalParams& params = fractalParams;
   const std::uint8_t colourDepth = job.depth <= 8 ? 8 : job.depth;
   for (std::int32_t r = 0; r < rows; ++r) {
     std::fill(scratch.sums.begin(), scratch.sums.end(), 0u);
@@ -215,8 +218,8 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
         for (std::int32_t i = 0; i < count; ++i) {
           graphics::Colour3 colour{0, 0, 0};
           if (scratch.blank[static_cast<std::size_t>(i)] == 0) {
-            colour =
-                ComputeColour(params, scratch.pixels[static_cast<std::size_t>(i)], colourDepth);
+            colour = ComputeColour(job.colours, scratch.pixels[static_cast<std::size_t>(i)],
+                                   colourDepth);
           }
           std::uint32_t* sum = &scratch.sums[static_cast<std::size_t>((colFirst + i) / n) * 3];
           if (colourDepth == 8) {
@@ -389,6 +392,8 @@ RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& 
       (kBandSamples + samplesPerRow - 1) / samplesPerRow, 1, kMostBandRows));
   job.bands = (job.height + job.bandRows - 1) / job.bandRows;
   if (depth <= 8) job.palette = picture.hasPalette ? picture.palette : OffscreenPalette();
+  job.mapPalette = graphics::vesaScreen.palette;
+  job.colours = CurrentColourContext(fractalParams, &job.mapPalette);
   if (!job.source->Begin(job.width * job.n, job.height * job.n)) return RenderResult::NoMemory;
 
   const unsigned threads = target.threads != 0 ? target.threads : DrawingThreadCount();

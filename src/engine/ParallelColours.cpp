@@ -55,7 +55,7 @@ class PointBatch {
     for (std::size_t i = 0; i < count; ++i) {
       pixels_[i].pointX = drawing_.deep ? drawing_.pointX + xs_[i] : xs_[i];
       pixels_[i].pointY = drawing_.deep ? drawing_.pointY + ys_[i] : ys_[i];
-      *colours_[i] = ComputeColour(fractalParams, pixels_[i], drawing_.depth);
+      *colours_[i] = ComputeColour(drawing_.colours, pixels_[i], drawing_.depth);
     }
   }
 
