@@ -211,9 +211,13 @@ std::string FormatDeepMagnification(Extended magnification) {
 }
 
 std::string DeepViewText() {
-  std::string text = deepView.centreX + "/" + deepView.centreY + "/" +
-                     FormatDeepMagnification(deepView.magnification);
-  if (deepView.xMagFactor != 1.0L) text += "/" + FormatDeepMagnification(deepView.xMagFactor);
+  return DeepViewTextOf(deepView);
+}
+
+std::string DeepViewTextOf(const DeepView& view) {
+  std::string text =
+      view.centreX + "/" + view.centreY + "/" + FormatDeepMagnification(view.magnification);
+  if (view.xMagFactor != 1.0L) text += "/" + FormatDeepMagnification(view.xMagFactor);
   return text;
 }
 

@@ -90,6 +90,8 @@ std::string FormatDeepMagnification(Extended magnification);
 // The held view as "X/Y/MAG", with "/XMAG" when the width factor is not 1: the centre's texts
 // whole and the reals in the fewest digits that read back exactly.
 std::string DeepViewText();
+// The same for the given view.
+std::string DeepViewTextOf(const DeepView& view);
 
 // Records the view such a text gives (the caller has set the corners it gave); false and
 // nothing recorded for a text that is no view.

@@ -344,15 +344,10 @@ RenderResult RunJob(Job& job, BandSink& sink, const BandTarget& request, unsigne
   return RenderResult::Complete;
 }
 
-}  // namespace
-
-std::unique_ptr<SampleSource> MakeStandardSampleSource() {
-  return std::make_unique<StandardSamples>();
-}
-
-graphics::Palette OffscreenPalette() noexcept {
+// The colour map at that path (none when empty), else the standard palette the card starts
+// with. The screen's palette and the DAC are not touched.
+graphics::Palette OffscreenPaletteOfMap(const std::string& path) noexcept {
   graphics::Palette palette;
-  const std::string path = DrawingColourMapPath();
   if (!path.empty()) {
     graphics::DacAccess noDac;
     noDac.writeBlock = &NoDacBlock;
@@ -360,6 +355,20 @@ graphics::Palette OffscreenPalette() noexcept {
   }
   std::memcpy(palette.bytes(), platform::StandardDacRegisters(), sizeof palette.entries);
   return palette;
+}
+
+}  // namespace
+
+std::unique_ptr<SampleSource> MakeStandardSampleSource() {
+  return std::make_unique<StandardSamples>();
+}
+
+graphics::Palette OffscreenPalette() noexcept {
+  return OffscreenPaletteOfMap(DrawingColourMapPath());
+}
+
+graphics::Palette OffscreenPalette(const Picture& picture) noexcept {
+  return OffscreenPaletteOfMap(DrawingColourMapPath(picture.values.mapFile.view()));
 }
 
 void PrepareOffscreenDrawing() noexcept {

@@ -93,6 +93,16 @@ class CheckedFileSink : public ByteSink {
   platform::DosFile& file_;
 };
 
+// The lines, each ended by CR LF.
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
 std::string EntryText(std::string_view entryName) {
   return CurrentParEntryText(entryName.empty() ? std::string_view("PICTURE") : entryName,
                              "drawn by Zelvarin");
@@ -355,17 +365,26 @@ bool PngPictureWriter::Finish() noexcept {
 
 PictureValues CurrentPictureValues(std::uint32_t width, std::uint32_t height,
                                    std::uint8_t supersampling, PictureOrigin origin) noexcept {
-  PictureValues values;
-  engine::EncodePersistentBlock(engine::fractalParams, values.block);
+  engine::Picture picture = engine::PictureFromGlobals();
+  PictureValues values = PictureValuesOf(picture, origin);
   values.width = width;
   values.height = height;
   values.supersampling = supersampling;
+  return values;
+}
+
+PictureValues PictureValuesOf(const engine::Picture& picture, PictureOrigin origin) noexcept {
+  PictureValues values;
+  values.block = engine::BlockOfPicture(picture);
+  values.width = static_cast<std::uint32_t>(std::max(picture.width, 0));
+  values.height = static_cast<std::uint32_t>(std::max(picture.height, 0));
+  values.supersampling = static_cast<std::uint8_t>(std::clamp(picture.supersampling, 0, 255));
   values.origin = origin;
   values.hasSpecial = true;
-  values.special = engine::specialValues;
-  if (engine::DeepViewHeld()) {
+  values.special = picture.special;
+  if (engine::PictureHoldsDeepView(picture)) {
     try {
-      values.deepCentre = engine::DeepViewText();
+      values.deepCentre = engine::DeepViewTextOf(picture.deep);
     } catch (const std::bad_alloc&) {
       values.deepCentre.clear();
     }
@@ -383,18 +402,18 @@ void ApplyPictureValues(const PictureValues& values) noexcept {
 }
 
 std::string CurrentParEntryText(std::string_view entryName, std::string_view comment) {
-  std::string text;
-  for (const std::string& line : ParEntryLines(entryName, comment)) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
+  return CrLfLines(ParEntryLines(entryName, comment));
 }
 
 // --- Pictures on disk --------------------------------------------------------------------
 
 std::string DrawnEntryText(std::string_view entryName) {
   return EntryText(entryName);
+}
+
+std::string DrawnEntryText(const engine::Picture& picture, std::string_view entryName) {
+  return CrLfLines(ParEntryLines(
+      picture, entryName.empty() ? std::string_view("PICTURE") : entryName, "drawn by Zelvarin"));
 }
 
 struct PngPictureFile::State {

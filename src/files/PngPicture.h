@@ -39,6 +39,7 @@
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/OffscreenRenderer.h"
+#include "engine/Picture.h"
 #include "files/PcxFile.h"
 #include "graphics/Palette.h"
 #include "platform/ErrorCode.h"
@@ -125,6 +126,9 @@ class PngPictureWriter {
 PictureValues CurrentPictureValues(std::uint32_t width, std::uint32_t height,
                                    std::uint8_t supersampling, PictureOrigin origin) noexcept;
 
+// The same for the given picture at its own size and supersampling.
+PictureValues PictureValuesOf(const engine::Picture& picture, PictureOrigin origin) noexcept;
+
 // Puts a picture's values in force: the persistent block as a value file's, the special values
 // when the picture has them, and its deep view (or none).
 void ApplyPictureValues(const PictureValues& values) noexcept;
@@ -135,6 +139,8 @@ std::string CurrentParEntryText(std::string_view entryName, std::string_view com
 // The entry text a drawn picture carries: the current fractal as the entry of that name
 // ("PICTURE" when empty), commented "drawn by Zelvarin".
 std::string DrawnEntryText(std::string_view entryName);
+// The same for the given picture.
+std::string DrawnEntryText(const engine::Picture& picture, std::string_view entryName);
 
 // A PNG picture written as the renderer hands on its bands. Open creates the file (through a
 // temporary beside it that replaces the named file only once complete) and writes the values

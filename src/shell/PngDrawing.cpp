@@ -3,61 +3,68 @@
 #include <new>
 #include <string>
 
-#include "engine/FractalParams.h"
-#include "engine/Picture.h"
-#include "engine/Render.h"
 #include "files/PngPicture.h"
 
 namespace shell {
 
+engine::Picture RequestedPicture(const engine::RenderRequest& request) noexcept {
+  engine::Picture picture = engine::PictureFromGlobals();
+  picture.width = request.width;
+  picture.height = request.height;
+  picture.supersampling = request.supersampling;
+  if (request.palette != nullptr) {
+    picture.hasPalette = true;
+    picture.palette = *request.palette;
+  }
+  return picture;
+}
+
+engine::BandTarget RequestedTarget(const engine::RenderRequest& request) {
+  engine::BandTarget target;
+  target.threads = request.threads;
+  target.stop = request.stop;
+  target.source = request.source;
+  target.progress = request.progress;
+  return target;
+}
+
 ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
-                         const engine::RenderRequest& request,
+                         const engine::Picture& picture, const engine::BandTarget& target,
                          engine::RenderResult* result) noexcept {
   engine::RenderResult outcome = engine::RenderResult::BadRequest;
   if (result != nullptr) *result = outcome;
-  const std::uint8_t depth = engine::fractalParams.bitsPerPixel;
-  if (request.width < 1 || request.width > engine::kLargestPictureSide || request.height < 1 ||
-      request.height > engine::kLargestPictureSide || request.supersampling < 1 ||
-      request.supersampling > engine::kMostSupersampling ||
+  const std::uint8_t depth = picture.values.bitsPerPixel;
+  if (picture.width < 1 || picture.width > engine::kLargestPictureSide || picture.height < 1 ||
+      picture.height > engine::kLargestPictureSide || picture.supersampling < 1 ||
+      picture.supersampling > engine::kMostSupersampling ||
       !(depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24)) {
     return error::kVesaMode;
   }
-  const auto width = static_cast<std::uint32_t>(request.width);
-  const auto height = static_cast<std::uint32_t>(request.height);
-  engine::Picture picture;
-  engine::BandTarget target;
+  engine::Picture settled;
   std::string entry;
   files::PictureValues values;
   try {
     // The values as the drawing leaves them (maxIter raised, rotations set), ahead of the pixels.
-    engine::PrepareOffscreenDrawing();
-    values =
-        files::CurrentPictureValues(width, height, static_cast<std::uint8_t>(request.supersampling),
-                                    files::PictureOrigin::Offscreen);
-    if (depth <= 8) {
-      values.hasPalette = true;
-      values.palette = request.palette != nullptr ? *request.palette : engine::OffscreenPalette();
+    settled = picture;
+    engine::SettlePicture(settled);
+    values = files::PictureValuesOf(settled, files::PictureOrigin::Offscreen);
+    if (depth <= 8 && !settled.hasPalette) {
+      settled.hasPalette = true;
+      settled.palette = engine::OffscreenPalette(settled);
     }
-    entry = files::DrawnEntryText(entryName);
-    picture = engine::PictureFromGlobals();
-    target.progress = request.progress;
+    // The palette stored is the one the pixels are coloured through.
+    values.hasPalette = settled.hasPalette && depth <= 8;
+    values.palette = settled.palette;
+    entry = files::DrawnEntryText(settled, entryName);
   } catch (const std::bad_alloc&) {
     return error::kMemory;
   }
-  picture.width = request.width;
-  picture.height = request.height;
-  picture.supersampling = request.supersampling;
-  // The palette stored is the one the pixels are coloured through.
-  picture.hasPalette = values.hasPalette;
-  picture.palette = values.palette;
-  target.threads = request.threads;
-  target.stop = request.stop;
-  target.source = request.source;
 
   files::PngPictureFile file;
-  ErrorCode code = file.Open(fileName, width, height, values, entry);
+  ErrorCode code = file.Open(fileName, static_cast<std::uint32_t>(settled.width),
+                             static_cast<std::uint32_t>(settled.height), values, entry);
   if (code == error::kNone) {
-    outcome = engine::Render(picture, target, file);
+    outcome = engine::Render(settled, target, file);
     if (outcome == engine::RenderResult::Complete) code = file.Finish();
   }
   if (result != nullptr) *result = outcome;
@@ -67,6 +74,19 @@ ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
   if (outcome == engine::RenderResult::Stopped) return error::kNone;
   if (outcome == engine::RenderResult::NoMemory) return error::kMemory;
   return error::kDiskWrite;
+}
+
+ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
+                         const engine::RenderRequest& request,
+                         engine::RenderResult* result) noexcept {
+  engine::BandTarget target;
+  try {
+    target = RequestedTarget(request);
+  } catch (const std::bad_alloc&) {
+    if (result != nullptr) *result = engine::RenderResult::BadRequest;
+    return error::kMemory;
+  }
+  return DrawPngPicture(fileName, entryName, RequestedPicture(request), target, result);
 }
 
 }  // namespace shell
