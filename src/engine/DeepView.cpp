@@ -68,19 +68,24 @@ bool IsDeepCoordinate(std::string_view text) noexcept {
 
 bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
                     Extended xMagFactor) noexcept {
+  return MakeDeepView(centreX, centreY, magnification, xMagFactor, fractalParams, deepView);
+}
+
+bool MakeDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+                  Extended xMagFactor, const FractalParams& values, DeepView& view) noexcept {
   if (!ValidMagnification(magnification) || !ValidFactor(xMagFactor) ||
       !IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) {
     return false;
   }
-  deepView.active = true;
-  deepView.centreX = centreX;
-  deepView.centreY = centreY;
-  deepView.magnification = magnification;
-  deepView.xMagFactor = xMagFactor;
-  deepView.xMin = fractalParams.xMin;
-  deepView.yMin = fractalParams.yMin;
-  deepView.xMax = fractalParams.xMax;
-  deepView.yMax = fractalParams.yMax;
+  view.active = true;
+  view.centreX = centreX;
+  view.centreY = centreY;
+  view.magnification = magnification;
+  view.xMagFactor = xMagFactor;
+  view.xMin = values.xMin;
+  view.yMin = values.yMin;
+  view.xMax = values.xMax;
+  view.yMax = values.yMax;
   return true;
 }
 

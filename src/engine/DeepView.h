@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/Complex.h"
+#include "engine/FractalParams.h"
 
 namespace engine {
 
@@ -35,6 +36,10 @@ bool IsDeepCoordinate(std::string_view text) noexcept;
 // positive number.
 bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
                     Extended xMagFactor = 1.0L) noexcept;
+
+// The same into `view` for values whose corners the view gave, leaving the global view alone.
+bool MakeDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+                  Extended xMagFactor, const FractalParams& values, DeepView& view) noexcept;
 
 // Sets the corners from the centre and magnification as `center-mag` always has (80-bit centre
 // minus and plus the half sizes) and records the deep view. False changes nothing.

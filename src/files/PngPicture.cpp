@@ -405,6 +405,11 @@ std::string CurrentParEntryText(std::string_view entryName, std::string_view com
   return CrLfLines(ParEntryLines(entryName, comment));
 }
 
+std::string ParEntryText(const engine::Picture& picture, std::string_view entryName,
+                         std::string_view comment) {
+  return CrLfLines(ParEntryLines(picture, entryName, comment));
+}
+
 // --- Pictures on disk --------------------------------------------------------------------
 
 std::string DrawnEntryText(std::string_view entryName) {
@@ -412,8 +417,8 @@ std::string DrawnEntryText(std::string_view entryName) {
 }
 
 std::string DrawnEntryText(const engine::Picture& picture, std::string_view entryName) {
-  return CrLfLines(ParEntryLines(
-      picture, entryName.empty() ? std::string_view("PICTURE") : entryName, "drawn by Zelvarin"));
+  return ParEntryText(picture, entryName.empty() ? std::string_view("PICTURE") : entryName,
+                      "drawn by Zelvarin");
 }
 
 struct PngPictureFile::State {

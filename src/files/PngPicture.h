@@ -135,6 +135,9 @@ void ApplyPictureValues(const PictureValues& values) noexcept;
 
 // The current fractal as a parameter-file entry (the text WriteParEntry appends), CR LF lines.
 std::string CurrentParEntryText(std::string_view entryName, std::string_view comment);
+// The same for the given picture.
+std::string ParEntryText(const engine::Picture& picture, std::string_view entryName,
+                         std::string_view comment);
 
 // The entry text a drawn picture carries: the current fractal as the entry of that name
 // ("PICTURE" when empty), commented "drawn by Zelvarin".
