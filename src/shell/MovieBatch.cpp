@@ -275,26 +275,20 @@ struct MoviePlan {
 // and view between its key frames, the key frame's special values and, for 256 colours, the
 // palette it is coloured through. The current fractal is left alone.
 engine::Picture FramePicture(const MoviePlan& plan, std::int64_t frame) {
-  const engine::MovieFrame values =
-      engine::MovieFrameValues(plan.keys, plan.options.stepsPerKey, frame - 1);
-  const engine::KeyFrame& key = plan.keys[values.key];
-  engine::Picture picture = engine::PictureFromBlock(values.values);
-  picture.special = key.special;
-  // The key frame's deep view put back on its own frame (the corners are already its own).
-  if (values.view.deep.active) {
-    engine::MakeDeepView(values.view.deep.centreX, values.view.deep.centreY,
-                         values.view.deep.magnification, values.view.deep.xMagFactor,
-                         picture.values, picture.deep);
-  }
+  engine::Picture picture =
+      engine::MovieFramePicture(plan.keys, plan.options.stepsPerKey, frame - 1);
   picture.values.interrupted = 0;  // the frame is written only once complete
   picture.width = plan.options.width;
   picture.height = plan.options.height;
   picture.supersampling = plan.options.supersampling;
   engine::SettlePicture(picture);
-  // A 256-colour frame keeps the palette it is coloured through, as every picture does.
-  if (picture.values.bitsPerPixel <= 8) {
+  // A 256-colour frame keeps the palette it is coloured through, as every picture does: the
+  // key frame's, else its colour map's.
+  if (picture.values.bitsPerPixel > 8) {
+    picture.hasPalette = false;
+  } else if (!picture.hasPalette) {
     picture.hasPalette = true;
-    picture.palette = key.hasPalette ? key.palette : engine::OffscreenPalette(picture);
+    picture.palette = engine::OffscreenPalette(picture);
   }
   return picture;
 }

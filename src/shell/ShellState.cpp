@@ -1,6 +1,7 @@
 #include "shell/ShellState.h"
 
 #include "engine/DrawFractal.h"
+#include "engine/Render.h"
 
 #include <cstdio>
 
@@ -22,6 +23,14 @@ void RunDrawingSequence(bool newPicture) noexcept {
   if (newPicture) shellState.calcTotal = 0.0L;
   StartCalcTimer();
   engine::DrawFractal();
+  StopCalcTimer();
+}
+
+void RunDrawingSequence(const engine::Picture& picture) noexcept {
+  shellState.calcTotal = 0.0L;
+  StartCalcTimer();
+  engine::ScreenTarget target;
+  engine::Render(picture, target);
   StopCalcTimer();
 }
 

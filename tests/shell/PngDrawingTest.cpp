@@ -19,6 +19,8 @@
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/OffscreenRenderer.h"
+#include "engine/Picture.h"
+#include "engine/Render.h"
 #include "files/PngPicture.h"
 #include "platform/Machine.h"
 #include "platform/PngStream.h"
@@ -199,6 +201,34 @@ TEST_F(PngDrawingTest, AStoppedDrawingLeavesTheOldFileAsItWas) {
   EXPECT_EQ(DirectoryNames(temp.path), std::vector<std::string>{"OLD.PNG"});
   EXPECT_EQ(DrawPngPicture("NOWHERE/X.PNG", "X", Request(5, 5)), error::kDiskWrite);
   EXPECT_EQ(DrawPngPicture("X.PNG", "X", Request(0, 5)), error::kVesaMode);
+}
+
+// The road from a picture to its file reads nothing of the current fractal: the same picture
+// gives the same bytes whatever the globals hold by then (another type, window, formulas,
+// colouring settings, depth and deep view).
+TEST_F(PngDrawingTest, APictureDrawsTheSameWhateverTheCurrentFractalHolds) {
+  const testsupport::TempDirectory temp;
+  engine::specialValues.potentialSlope = 700;
+  engine::Picture picture = engine::PictureFromGlobals();
+  picture.width = 23;
+  picture.height = 17;
+  picture.supersampling = 2;
+  engine::BandTarget target;
+  ASSERT_EQ(DrawPngPicture("A.PNG", "A", picture, target), error::kNone);
+
+  engine::SetFractalType(3);
+  engine::SetCorners(-0.1L, -0.2L, 0.3L, 0.4L);
+  engine::SetMaxIter(7);
+  engine::SetOutsideRed("X*3");
+  engine::SetOutsideGreen("0");
+  engine::SetMapFile("NONE.MAP");
+  engine::fractalParams.bitsPerPixel = 8;
+  engine::specialValues = engine::SpecialValues{};
+  engine::specialValues.invertFactor = 2.0L;
+  ASSERT_TRUE(engine::SetDeepView("-0.75", "0.1", 1e30L));
+  ASSERT_EQ(DrawPngPicture("B.PNG", "A", picture, target), error::kNone);
+  EXPECT_EQ(ReadFile("A.PNG"), ReadFile("B.PNG"));
+  EXPECT_GT(ReadFile("A.PNG").size(), 100u);
 }
 
 }  // namespace
