@@ -22,6 +22,7 @@
 #include "engine/Render.h"
 #include "engine/SphereMap.h"
 #include "platform/Keyboard.h"
+#include "platform/StopSignals.h"
 #include "platform/WindowCaption.h"
 
 namespace engine {
@@ -353,6 +354,11 @@ std::int32_t Difference(std::int32_t a, std::int32_t b) noexcept {
 
 bool CheckEscapeKey() noexcept {
   if (drawingRuns) ReportProgress();
+  // A batch run asked to stop by a signal stops as Esc stops it.
+  if (platform::StopSignals::Requested()) {
+    engineState.interrupted = 1;
+    return true;
+  }
   if (!platform::DosInputStatus()) return false;
   if (platform::DosReadCharNoEcho() != 27) return false;
   engineState.interrupted = 1;

@@ -3,8 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "engine/DeepView.h"
@@ -14,6 +17,7 @@
 #include "graphics/VideoModeTable.h"
 #include "platform/DosFiles.h"
 #include "platform/PngStream.h"
+#include "platform/ProgramVersion.h"
 
 namespace files {
 
@@ -101,6 +105,28 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
     text += "\r\n";
   }
   return text;
+}
+
+// The entry as the chunk stores it: CR LF line ends become LF, as PNG text wants.
+std::string StoredText(std::string_view text) {
+  std::string stored;
+  stored.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    stored.push_back(text[i]);
+  }
+  return stored;
+}
+
+// The entry as read back, with the CR LF line ends of a parameter file (older pictures stored
+// them so; a lone LF gains its CR).
+void AssignEntryText(std::string& entry, const std::uint8_t* begin, const std::uint8_t* end) {
+  entry.clear();
+  entry.reserve(static_cast<std::size_t>(end - begin));
+  for (const std::uint8_t* p = begin; p != end; ++p) {
+    if (*p == '\n' && (entry.empty() || entry.back() != '\r')) entry.push_back('\r');
+    entry.push_back(static_cast<char>(*p));
+  }
 }
 
 std::string EntryText(std::string_view entryName) {
@@ -296,7 +322,8 @@ PngReadStatus ReadChunks(ByteSource& source, PngPictureInfo& info) noexcept {
                                      static_cast<std::size_t>(end - kept.begin()));
       if (end != kept.end() && keyword == kPngEntryKeyword && info.entryText.empty()) {
         try {
-          info.entryText.assign(end + 1, kept.end());
+          AssignEntryText(info.entryText, kept.data() + (end - kept.begin()) + 1,
+                          kept.data() + kept.size());
         } catch (const std::bad_alloc&) {
           return PngReadStatus::ReadFailed;
         }
@@ -339,12 +366,16 @@ PngPictureWriter::PngPictureWriter(ByteSink& sink) noexcept : sink_(sink) {}
 PngPictureWriter::~PngPictureWriter() = default;
 
 bool PngPictureWriter::Begin(std::uint32_t width, std::uint32_t height, const PictureValues& values,
-                             std::string_view entryText) noexcept {
+                             std::string_view entryText, std::string_view creationTime) noexcept {
   if (state_ != nullptr) return false;
   try {
     state_ = std::make_unique<State>();
     std::vector<platform::PngTextChunk> texts;
-    if (!entryText.empty()) texts.push_back({kPngEntryKeyword, std::string(entryText)});
+    if (!entryText.empty()) texts.push_back({kPngEntryKeyword, StoredText(entryText)});
+    texts.push_back({kPngSoftwareKeyword, "Zelvarin " + std::string(platform::kProgramVersion)});
+    if (!creationTime.empty()) {
+      texts.push_back({kPngCreationTimeKeyword, std::string(creationTime)});
+    }
     std::vector<platform::PngExtraChunk> chunks(1);
     std::memcpy(chunks[0].type, kPngValuesChunk, 4);
     chunks[0].data = EncodePictureValues(values);
@@ -401,6 +432,34 @@ void ApplyPictureValues(const PictureValues& values) noexcept {
   if (!values.deepCentre.empty()) engine::RecordDeepViewText(values.deepCentre);
 }
 
+std::string CreationTimeText(std::int64_t secondsSinceEpoch) {
+  static constexpr const char* kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const auto time = static_cast<std::time_t>(secondsSinceEpoch);
+  std::tm parts{};
+  if (gmtime_r(&time, &parts) == nullptr || parts.tm_year + 1900 > 9999 ||
+      parts.tm_year + 1900 < 0) {
+    return "";
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[parts.tm_wday % 7],
+                parts.tm_mday, kMonths[parts.tm_mon % 12], parts.tm_year + 1900, parts.tm_hour,
+                parts.tm_min, parts.tm_sec);
+  return text;
+}
+
+std::string PictureCreationTime() {
+  std::int64_t seconds = static_cast<std::int64_t>(std::time(nullptr));
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH"); fixed != nullptr && *fixed != '\0') {
+    const char* end = fixed + std::strlen(fixed);
+    std::int64_t value = 0;
+    const auto [stop, error] = std::from_chars(fixed, end, value);
+    if (error == std::errc() && stop == end && value >= 0) seconds = value;
+  }
+  return CreationTimeText(seconds);
+}
+
 std::string CurrentParEntryText(std::string_view entryName, std::string_view comment) {
   return CrLfLines(ParEntryLines(entryName, comment));
 }
@@ -435,7 +494,8 @@ PngPictureFile::~PngPictureFile() {
 }
 
 ErrorCode PngPictureFile::Open(std::string_view fileName, std::uint32_t width, std::uint32_t height,
-                               const PictureValues& values, std::string_view entryText) noexcept {
+                               const PictureValues& values, std::string_view entryText,
+                               std::string_view creationTime) noexcept {
   Abandon();
   try {
     state_ = std::make_unique<State>();
@@ -448,7 +508,7 @@ ErrorCode PngPictureFile::Open(std::string_view fileName, std::uint32_t width, s
     return error::kDiskWrite;
   }
   state_->open = true;
-  if (!state_->writer.Begin(width, height, values, entryText)) {
+  if (!state_->writer.Begin(width, height, values, entryText, creationTime)) {
     Abandon();
     return error::kDiskWrite;
   }
@@ -485,9 +545,11 @@ ErrorCode SaveScreenPng(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, st
   const std::uint32_t width = x2 - x1 + 1u;
   const std::uint32_t height = y2 - y1 + 1u;
   std::string entry;
+  std::string created;
   std::vector<std::uint8_t> row;
   try {
     entry = EntryText(entryName);
+    created = PictureCreationTime();
     row.resize(std::size_t{width} * 3);
   } catch (const std::bad_alloc&) {
     return error::kMemory;
@@ -505,7 +567,7 @@ ErrorCode SaveScreenPng(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, st
   if (!file.Create(fileName)) return error::kDiskWrite;
   CheckedFileSink sink(file);
   PngPictureWriter writer(sink);
-  bool written = writer.Begin(width, height, values, entry);
+  bool written = writer.Begin(width, height, values, entry, created);
   for (std::uint32_t y = y1; written && y <= y2; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const graphics::Colour3 colour =

@@ -101,8 +101,13 @@ struct PngPictureInfo {
 PngReadStatus ReadPngPicture(ByteSource& source, PngPictureInfo& info) noexcept;
 PngReadStatus ReadPngPicture(std::string_view fileName, PngPictureInfo& info) noexcept;
 
+// The standard keywords of the text chunks every picture carries besides its entry.
+constexpr char kPngSoftwareKeyword[] = "Software";
+constexpr char kPngCreationTimeKeyword[] = "Creation Time";
+
 // One picture: begin with its size, values and entry text; then rows (any number per call);
-// then finish. Each call gives false once anything failed.
+// then finish. Each call gives false once anything failed. The entry is stored with LF line
+// ends, after a Software chunk; a Creation Time chunk follows when creationTime is not empty.
 class PngPictureWriter {
  public:
   explicit PngPictureWriter(ByteSink& sink) noexcept;
@@ -111,7 +116,7 @@ class PngPictureWriter {
   PngPictureWriter& operator=(const PngPictureWriter&) = delete;
 
   bool Begin(std::uint32_t width, std::uint32_t height, const PictureValues& values,
-             std::string_view entryText) noexcept;
+             std::string_view entryText, std::string_view creationTime = {}) noexcept;
   bool WriteRows(const std::uint8_t* rgb, std::uint32_t rows) noexcept;
   bool Finish() noexcept;
 
@@ -132,6 +137,14 @@ PictureValues PictureValuesOf(const engine::Picture& picture, PictureOrigin orig
 // Puts a picture's values in force: the persistent block as a value file's, the special values
 // when the picture has them, and its deep view (or none).
 void ApplyPictureValues(const PictureValues& values) noexcept;
+
+// The time in the form of RFC 1123 that the Creation Time chunk takes ("Sat, 02 Jan 2027
+// 10:31:15 GMT"), always in English and UTC.
+std::string CreationTimeText(std::int64_t secondsSinceEpoch);
+
+// When a picture saved now was made: the time SOURCE_DATE_EPOCH gives when it is set to a whole
+// number (so builds of a gallery can be reproduced byte for byte), else the clock's.
+std::string PictureCreationTime();
 
 // The current fractal as a parameter-file entry (the text WriteParEntry appends), CR LF lines.
 std::string CurrentParEntryText(std::string_view entryName, std::string_view comment);
@@ -156,9 +169,11 @@ class PngPictureFile final : public engine::BandSink {
   PngPictureFile(const PngPictureFile&) = delete;
   PngPictureFile& operator=(const PngPictureFile&) = delete;
 
-  // Gives 0, or 4 when the file cannot be created or the header not written.
+  // Gives 0, or 4 when the file cannot be created or the header not written. The creation
+  // time is stored as PngPictureWriter::Begin stores it.
   ErrorCode Open(std::string_view fileName, std::uint32_t width, std::uint32_t height,
-                 const PictureValues& values, std::string_view entryText) noexcept;
+                 const PictureValues& values, std::string_view entryText,
+                 std::string_view creationTime = {}) noexcept;
   bool TakeBand(const engine::RgbBand& band) noexcept override;
   // Gives 0 when every row was written and the file put in place, else 4 (nothing replaced).
   ErrorCode Finish() noexcept;

@@ -111,39 +111,33 @@ int OpenRegularForRead(const std::string& path) noexcept {
 
 }  // namespace
 
-void RemoveCaseVariants(const SplitName& split) noexcept {
-  DIR* dir = ::opendir(split.directory.empty() ? "." : split.directory.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> variants;
+std::string LeafForWriting(const std::string& directory, const std::string& leaf) {
+  if (EntryExists(JoinPath(directory, leaf))) return leaf;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return leaf;
+  std::string only;
+  std::size_t spellings = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view candidate(entry->d_name);
-    if (candidate != split.leaf && EqualNoCase(candidate, split.leaf)) {
-      variants.emplace_back(candidate);
-    }
+    if (!EqualNoCase(candidate, leaf)) continue;
+    ++spellings;
+    only = std::string(candidate);
   }
   ::closedir(dir);
-  for (const std::string& variant : variants) {
-    const std::string path = JoinPath(split.directory, variant);
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) ::unlink(path.c_str());
-  }
+  return spellings == 1 ? only : leaf;
 }
 
 namespace {
 
-// Creates (or truncates) a file in place under the program's spelling; gives the descriptor or
+// Creates (or truncates) a file in place under the name given; gives the descriptor or
 // -1. Only for a file that does not exist yet: replacing one goes through ReplacingFile.
-int CreateInPlace(std::string_view dosName, int extraFlags) noexcept {
-  const SplitName split = SplitDosName(dosName);
+int CreateInPlace(const SplitName& split, int extraFlags) noexcept {
   if (split.leaf.empty() || split.leaf == "." || split.leaf == "..") return -1;
   for (const char c : split.leaf) {
     if (IsWildcardOrControl(c)) return -1;
   }
   const std::string path = JoinPath(split.directory, split.leaf);
-  const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
-  if (fd < 0) return -1;
-  RemoveCaseVariants(split);
-  return fd;
+  return ::open(path.c_str(), O_CREAT | O_TRUNC | O_CLOEXEC | extraFlags, 0666);
 }
 
 }  // namespace
@@ -322,10 +316,12 @@ bool DosTextFile::Append(std::string_view name) noexcept {
   Close();
   impl_->out.Abandon();
   if (name.empty()) return false;
-  const std::string path = HostPath(name);
+  SplitName split = SplitDosName(name);
+  split.leaf = LeafForWriting(split.directory, split.leaf);
+  const std::string path = JoinPath(split.directory, split.leaf);
   impl_->failed = false;
   if (!EntryExists(path)) {
-    const int fd = CreateInPlace(name, O_WRONLY | O_APPEND);
+    const int fd = CreateInPlace(split, O_WRONLY | O_APPEND);
     if (fd < 0) return false;
     impl_->file = ::fdopen(fd, "ab");
     if (impl_->file == nullptr) ::close(fd);

@@ -1,6 +1,8 @@
 // DOS file services over the host file system. Names are DOS names: case-insensitive (an
 // existing file is found whatever the case of its name on disk), "\" or "/" between
-// directories, relative to the current directory. Every operation reports failure as its
+// directories, relative to the current directory. A file written (created, replaced or
+// appended to) keeps the one spelling on disk when exactly one exists, and otherwise gets the
+// name as spelled; no other spelling is ever removed. Every operation reports failure as its
 // result; nothing here throws or stops the program.
 #pragma once
 
@@ -23,8 +25,9 @@ constexpr std::uint8_t kFiles = 0x27;  // ordinary files of any attribute
 constexpr std::uint8_t kAll = 0x3F;    // also directories and volume labels
 }  // namespace DosAttribute
 
-// The host path a DOS name stands for: an existing entry whatever the case of each part,
-// otherwise the name as spelled (so a created file gets the program's spelling).
+// The host path a DOS name stands for when it is read: an existing entry whatever the case of
+// each part (the exact spelling first, else the first other spelling in byte order), otherwise
+// the name as spelled.
 std::string HostPath(std::string_view dosName);
 
 // A binary file. Closed on destruction.

@@ -18,8 +18,10 @@ SplitName SplitDosName(std::string_view dosName);
 // Joins a directory prefix ("" for the current directory, "/" for the root) and a part.
 std::string JoinPath(const std::string& directory, std::string_view part);
 
-// After a file was created under the program's spelling, the files whose names differ from it
-// only in case are removed, so the new file replaces them.
-void RemoveCaseVariants(const SplitName& split) noexcept;
+// The spelling a file written as `leaf` in `directory` gets: the name as spelled when it exists
+// or when no other spelling does, the one spelling on disk when there is exactly one (DOS names
+// one file in any case), and the name as spelled again when several are there, so that none of
+// them is replaced.
+std::string LeafForWriting(const std::string& directory, const std::string& leaf);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/ReplacingFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,11 @@
 #include <climits>
 #include <cstdlib>
 #include <exception>
+#include <map>
+#include <mutex>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/DosFiles.h"
 #include "platform/DosNames.h"
@@ -30,6 +36,107 @@ SplitName SplitHostPath(std::string_view hostPath) {
   return split;
 }
 
+// Temporary files are ".LEAF." and six characters that mkostemp picks from letters and digits.
+constexpr std::size_t kRandomPart = 6;
+
+bool IsRandomPart(std::string_view text) noexcept {
+  if (text.size() != kRandomPart) return false;
+  for (const char c : text) {
+    const bool letterOrDigit =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!letterOrDigit) return false;
+  }
+  return true;
+}
+
+// The leaf a name of the temporary-file form stands for, or "" for any other name.
+std::string TemporaryLeaf(std::string_view name) {
+  if (name.size() < kRandomPart + 3 || name.front() != '.') return {};
+  const std::size_t dot = name.size() - kRandomPart - 1;
+  if (name[dot] != '.' || !IsRandomPart(name.substr(dot + 1))) return {};
+  return std::string(name.substr(1, dot - 1));
+}
+
+// A writer holds an exclusive lock on its temporary file from creation to rename, and the
+// kernel drops it when the writer ends in any way (a crash or kill -9 too). A temporary file
+// whose lock can be taken therefore has no live owner; it is removed only when it is still the
+// file that was locked, a regular file of this user. Where locks do not work nothing is removed.
+void RemoveIfStale(const std::string& path) noexcept {
+  // Opened for writing (nothing is written): NFS takes such locks only on a writable file.
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat locked {};
+  struct stat named {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
+      locked.st_uid == ::geteuid() && ::lstat(path.c_str(), &named) == 0 &&
+      named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
+    ::unlink(path.c_str());
+  }
+  ::close(fd);
+}
+
+// Temporary files left in each directory when this process first wrote there, by leaf: each
+// directory is read once, and a leaf's files are looked at when that name is written.
+class LeftTemporaries {
+ public:
+  void RemoveStale(const std::string& directory, const std::string& leaf) {
+    struct stat info {};
+    if (::stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return;
+    const std::pair<dev_t, ino_t> key{info.st_dev, info.st_ino};
+    std::vector<std::string> names;
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      auto found = directories_.find(key);
+      if (found == directories_.end()) found = directories_.emplace(key, Read(directory)).first;
+      const auto left = found->second.find(leaf);
+      if (left == found->second.end()) return;
+      names = std::move(left->second);
+      found->second.erase(left);
+    }
+    for (const std::string& name : names) RemoveIfStale(JoinPath(directory, name));
+  }
+
+ private:
+  using ByLeaf = std::map<std::string, std::vector<std::string>>;
+
+  static ByLeaf Read(const std::string& directory) {
+    ByLeaf byLeaf;
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return byLeaf;
+    while (const dirent* entry = ::readdir(dir)) {
+      std::string leaf = TemporaryLeaf(entry->d_name);
+      if (!leaf.empty()) byLeaf[std::move(leaf)].emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return byLeaf;
+  }
+
+  std::mutex mutex_;
+  std::map<std::pair<dev_t, ino_t>, ByLeaf> directories_;
+};
+
+LeftTemporaries leftTemporaries;
+
+// Creates the locked temporary file for `leaf` in `directory`; gives its descriptor or -1. A
+// file that another run's clean-up removed between its creation and the lock is made again.
+int CreateTemporary(const std::string& directory, const std::string& leaf, std::string& temporary) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temporary = JoinPath(directory, "." + leaf + ".XXXXXX");
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      // Held by a clean-up that is about to remove it; without locks, written unlocked.
+      if (errno != EWOULDBLOCK) return fd;
+      ::close(fd);
+      continue;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
 }  // namespace
 
 ReplacingFile::~ReplacingFile() {
@@ -39,8 +146,10 @@ ReplacingFile::~ReplacingFile() {
 bool ReplacingFile::Open(std::string_view dosName) noexcept {
   Abandon();
   try {
-    const SplitName split = SplitDosName(dosName);
-    return OpenIn(split, HostPath(dosName), true);
+    SplitName split = SplitDosName(dosName);
+    split.leaf = LeafForWriting(split.directory, split.leaf);
+    const std::string path = JoinPath(split.directory, split.leaf);
+    return OpenIn(split, path, true);
   } catch (const std::exception&) {
     return false;
   }
@@ -67,31 +176,22 @@ bool ReplacingFile::OpenIn(const SplitName& name, const std::string& existing,
     }
   }
   try {
-    // A destination that is a symbolic link is replaced where the link points, as writing
-    // through the link would have done; the link stays.
-    SplitName destination = name;
-    std::string path = existing;
-    struct stat info {};
-    if (::lstat(existing.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-      char* target = ::realpath(existing.c_str(), nullptr);
-      if (target != nullptr) {
-        path = target;
-        std::free(target);
-        destination = SplitHostPath(path);
-        dosName = false;
-      }
-    }
     // What replacing could not do in place is refused before anything is written: an existing
-    // directory or device, or a file the user may not write (a read-only picture stays).
+    // directory or device, or a file the user may not write (a read-only picture stays). A
+    // symbolic link is replaced as a name: its target is neither looked at nor written.
     mode_t mode = 0666;
     bool exists = false;
-    if (::stat(path.c_str(), &info) == 0) {
-      if (!S_ISREG(info.st_mode) || ::access(path.c_str(), W_OK) != 0) return false;
+    struct stat info {};
+    if (::lstat(existing.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
+      if (!S_ISREG(info.st_mode) || ::access(existing.c_str(), W_OK) != 0) return false;
       mode = info.st_mode & 07777;
       exists = true;
     }
-    std::string temporary = JoinPath(destination.directory, "." + destination.leaf + ".XXXXXX");
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    leftTemporaries.RemoveStale(name.directory, name.leaf);
+    std::string directory = name.directory;
+    std::string leaf = name.leaf;
+    std::string temporary;
+    const int fd = CreateTemporary(name.directory, name.leaf, temporary);
     if (fd < 0) return false;
     // The new file keeps the old one's permissions; a new name gets the usual ones.
     if (exists) {
@@ -102,10 +202,10 @@ bool ReplacingFile::OpenIn(const SplitName& name, const std::string& existing,
       ::fchmod(fd, 0666 & ~mask);
     }
     fd_ = fd;
+    lockFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     failed_ = false;
-    dosName_ = dosName;
-    directory_ = std::move(destination.directory);
-    leaf_ = std::move(destination.leaf);
+    directory_ = std::move(directory);
+    leaf_ = std::move(leaf);
     temporary_ = std::move(temporary);
     return true;
   } catch (const std::exception&) {
@@ -161,14 +261,16 @@ bool ReplacingFile::Commit() noexcept {
     if (failed_ || !closed || ::rename(temporary_.c_str(), destination.c_str()) != 0) {
       ::unlink(temporary_.c_str());
       temporary_.clear();
+      ReleaseLock();
       return false;
     }
     temporary_.clear();
-    if (dosName_) RemoveCaseVariants(SplitName{directory_, leaf_});
+    ReleaseLock();
     return true;
   } catch (const std::exception&) {
     ::unlink(temporary_.c_str());
     temporary_.clear();
+    ReleaseLock();
     return false;
   }
 }
@@ -182,6 +284,12 @@ void ReplacingFile::Abandon() noexcept {
     ::unlink(temporary_.c_str());
     temporary_.clear();
   }
+  ReleaseLock();
+}
+
+void ReplacingFile::ReleaseLock() noexcept {
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
 }
 
 }  // namespace platform

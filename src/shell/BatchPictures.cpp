@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 
 #include "engine/FractalParams.h"
@@ -23,13 +22,6 @@ constexpr std::string_view kPngOption = "/PNG";
 constexpr std::string_view kSizeOption = "/SIZE=";
 constexpr std::string_view kSupersamplingOption = "/AA=";
 
-std::atomic<bool> interruptRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // A whole number of decimal digits within 1..most; no sign, no blanks.
 bool ParseCount(std::string_view text, std::int32_t most, std::int32_t& value) {
   if (text.empty() || text.size() > 6) return false;
@@ -42,17 +34,6 @@ bool ParseCount(std::string_view text, std::int32_t most, std::int32_t& value) {
   value = result;
   return true;
 }
-
-extern "C" void OnInterrupt(int) {
-  // A second Ctrl+C ends the program at once, as it would without this handler.
-  if (interruptRequested.exchange(true)) {
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
-  }
-}
-
-struct sigaction previousAction {};
-bool installed = false;
 
 std::string Clock(double seconds) {
   const auto whole = static_cast<long>(seconds);
@@ -131,8 +112,8 @@ std::string FormatProgressLine(std::string_view name, std::uint64_t done, std::u
 
 bool IsPictureOption(std::string_view parameter) {
   const std::string upper = platform::UpperAscii(parameter);
-  return upper == kPngOption || StartsWith(upper, kSizeOption) ||
-         StartsWith(upper, kSupersamplingOption);
+  return upper == kPngOption || upper.starts_with(kSizeOption) ||
+         upper.starts_with(kSupersamplingOption);
 }
 
 std::string ApplyPictureOption(std::string_view parameter, PictureOptions& options) {
@@ -140,7 +121,7 @@ std::string ApplyPictureOption(std::string_view parameter, PictureOptions& optio
   const std::string_view text(upper);
   if (text == kPngOption) {
     options.png = true;
-  } else if (StartsWith(text, kSizeOption)) {
+  } else if (text.starts_with(kSizeOption)) {
     const std::string_view value = text.substr(kSizeOption.size());
     const std::size_t cross = value.find('X');
     std::int32_t width = 0, height = 0;
@@ -152,7 +133,7 @@ std::string ApplyPictureOption(std::string_view parameter, PictureOptions& optio
     options.sizeGiven = true;
     options.width = width;
     options.height = height;
-  } else if (StartsWith(text, kSupersamplingOption)) {
+  } else if (text.starts_with(kSupersamplingOption)) {
     std::int32_t n = 0;
     if (!ParseCount(text.substr(kSupersamplingOption.size()), engine::kMostSupersampling, n)) {
       return std::string(parameter) + ": /AA= takes a whole number 1 to 8";
@@ -176,31 +157,8 @@ std::vector<std::string> PictureHelpLines() {
   };
 }
 
-BatchInterrupt::BatchInterrupt() noexcept {
-  interruptRequested = false;
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  // Reads and writes under way carry on; the drawing looks at the flag.
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  installed = sigaction(SIGINT, &action, &previousAction) == 0;
-}
-
-BatchInterrupt::~BatchInterrupt() {
-  if (installed) sigaction(SIGINT, &previousAction, nullptr);
-  installed = false;
-}
-
-const std::atomic<bool>& BatchInterrupt::Flag() noexcept {
-  return interruptRequested;
-}
-
-void BatchInterrupt::Request(bool requested) noexcept {
-  interruptRequested = requested;
-}
-
 void ReportBatchProblem(std::string_view line) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fprintf(stderr, "zelvarin: %.*s\n", static_cast<int>(line.size()), line.data());
   std::fflush(stderr);
 }
 

@@ -11,6 +11,7 @@
 
 #include "graphics/Palette.h"
 #include "platform/ErrorCode.h"
+#include "platform/StopSignals.h"
 
 namespace shell {
 
@@ -37,21 +38,10 @@ std::string ApplyPictureOption(std::string_view parameter, PictureOptions& optio
 // The lines the help screen shows after its own.
 std::vector<std::string> PictureHelpLines();
 
-// Ctrl+C while a batch run draws pictures: the first press asks the run to stop (the picture
-// being drawn is dropped, saved ones stay); a second one ends the program at once. Installed for
-// the life of the object.
-class BatchInterrupt {
- public:
-  BatchInterrupt() noexcept;
-  ~BatchInterrupt();
-  BatchInterrupt(const BatchInterrupt&) = delete;
-  BatchInterrupt& operator=(const BatchInterrupt&) = delete;
-
-  static const std::atomic<bool>& Flag() noexcept;
-  static bool Requested() noexcept { return Flag().load(); }
-  // For tests: as if Ctrl+C had been pressed, or put back.
-  static void Request(bool requested) noexcept;
-};
+// Ctrl+C, SIGTERM or SIGHUP while a batch run draws: the first asks the run to stop (a picture
+// being drawn off-screen is dropped, one drawn on the screen is saved as Esc leaves it, saved
+// ones stay); a second one ends the program at once.
+using BatchInterrupt = platform::StopSignals;
 
 // How one off-screen picture of the batch ended.
 enum class PictureOutcome : std::uint8_t { Saved, Failed, Stopped };
@@ -70,7 +60,7 @@ PictureOutcome DrawOffscreenPicture(std::string_view fileName, std::string_view 
 std::string FormatProgressLine(std::string_view name, std::uint64_t done, std::uint64_t total,
                                double elapsedSeconds);
 
-// One line on standard error.
+// One line on standard error, after "zelvarin: ".
 void ReportBatchProblem(std::string_view line);
 
 }  // namespace shell

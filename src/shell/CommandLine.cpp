@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "engine/DeepView.h"
 #include "engine/DrawFractal.h"
@@ -17,6 +19,7 @@
 #include "graphics/VideoModeTable.h"
 #include "platform/AsciiCase.h"
 #include "platform/DosFiles.h"
+#include "platform/ProgramVersion.h"
 #include "platform/TextConsole.h"
 #include "shell/BatchLog.h"
 #include "shell/MovieBatch.h"
@@ -29,30 +32,18 @@ namespace {
 
 constexpr std::string_view kVideoOption = "/VIDEO=";
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-// The directory part of a mask as written: everything up to the last "/", "\" or ":".
-std::string MaskDirectory(std::string_view mask) {
-  const std::size_t end = mask.find_last_of("/\\:");
-  return end == std::string_view::npos ? std::string() : std::string(mask.substr(0, end + 1));
-}
-
-// The entry's name without its extension (from the last dot on), kept whole.
-std::string EntryBase(std::string_view name) {
-  const std::size_t dot = name.find_last_of('.');
-  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
-}
-
 // Whether the current run skipped a file or failed to save one; it then ends with status 1.
 bool batchFailed = false;
+
+// One line on standard error about a file: what the run wrote or kept.
+void ReportBatchNote(std::string_view fileName, std::string_view note) {
+  ReportBatchProblem(std::string(fileName) + ": " + std::string(note));
+}
 
 // One line on standard error for a file the run skipped or could not save.
 void ReportBatchFailure(std::string_view fileName, std::string_view reason) {
   batchFailed = true;
-  std::fprintf(stderr, "zelvarin: %.*s: %.*s\n", static_cast<int>(fileName.size()), fileName.data(),
-               static_cast<int>(reason.size()), reason.data());
+  ReportBatchNote(fileName, reason);
 }
 
 std::string_view ReadFailure(ErrorCode code) {
@@ -72,18 +63,92 @@ std::string_view ReadFailure(ErrorCode code) {
   }
 }
 
-// A value file keeps only the 80-bit corners of a deep view; the batch run says so.
-ErrorCode SaveBatchValues(const std::string& fileName) noexcept {
-  const ErrorCode saved = engine::SaveValues(fileName);
-  if (saved == error::kNone && engine::DeepViewIsDeepInWindow()) {
-    std::fprintf(stderr, "%s: a value file keeps only the 80-bit corners of this deep view\n",
-                 fileName.c_str());
-  }
-  return saved;
+// What an entry is up to: the run goes on, or the user stopped a drawing and it ends.
+enum class EntryOutcome { Next, LastFile };
+
+EntryOutcome AfterDrawing() {
+  return engine::fractalParams.interrupted != 0 ? EntryOutcome::LastFile : EntryOutcome::Next;
 }
 
-// What became of one entry: the run goes on, or the user stopped a drawing and it ends.
-enum class EntryOutcome { Next, LastFile };
+// An inclusive rectangle of the screen.
+struct ScreenRect {
+  std::uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// The values' window on the screen; the last column and row in 64 bits, so a malformed
+// window's INT_MIN does not wrap.
+ScreenRect WindowRect() {
+  const engine::FractalParams& params = engine::fractalParams;
+  return {static_cast<std::uint16_t>(params.windowX0), static_cast<std::uint16_t>(params.windowY0),
+          static_cast<std::uint16_t>(std::int64_t{params.windowX1} - 1),
+          static_cast<std::uint16_t>(std::int64_t{params.windowY1} - 1)};
+}
+
+ScreenRect ModeRect(const graphics::VideoMode& row) {
+  return {0, 0, static_cast<std::uint16_t>(row.width - 1),
+          static_cast<std::uint16_t>(row.height - 1)};
+}
+
+// The screen rectangle saved as NAME.PNG (with the values inside) or NAME.PCX.
+ErrorCode SaveScreenPicture(const ScreenRect& rect, const std::string& picture,
+                            std::string_view entryName, bool png, std::uint8_t bitsPerPixel) {
+  return png ? files::SaveScreenPng(rect.x1, rect.y1, rect.x2, rect.y2, picture, entryName)
+             : files::pcxFile.SavePicture(rect.x1, rect.y1, rect.x2, rect.y2, picture,
+                                          bitsPerPixel);
+}
+
+// What a drawn entry leaves: its picture, and the value file beside it.
+struct EntryFiles {
+  std::string picture;                 // NAME.PCX or NAME.PNG
+  bool pictureKept = false;            // it existed and was left alone (a parameter-file entry)
+  std::string values;                  // NAME.FRA, or "" when the entry writes none
+  bool valuesKept = false;             // NAME.FRA exists and is left alone
+  const ScreenRect* screen = nullptr;  // where the picture stands when it was drawn on the screen
+  std::string_view entryName;
+};
+
+// A deep view's values: a value file keeps only its 80-bit corners, which draw another picture,
+// so none is written. A PNG picture holds the values already; a PCX gets NAME.PNG, saved from
+// the screen, beside it. One line says which file keeps the view.
+void KeepDeepValues(const EntryFiles& files) {
+  constexpr std::string_view kWhy = "no value file, which would keep only the 80-bit corners";
+  const std::string& picture = files.picture;
+  const bool png = picture.size() >= 4 && platform::UpperAscii(picture).ends_with(".PNG");
+  if (png || files.screen == nullptr) {
+    ReportBatchNote(picture, "holds the values of this deep view; " + std::string(kWhy));
+    return;
+  }
+  const std::string beside = picture.substr(0, picture.size() - 4) + ".PNG";
+  if (tui::FileExists(beside)) {
+    ReportBatchNote(beside, "exists, kept; " + std::string(kWhy) + " of this deep view");
+    return;
+  }
+  const ScreenRect& rect = *files.screen;
+  if (files::SaveScreenPng(rect.x1, rect.y1, rect.x2, rect.y2, beside, files.entryName) !=
+      error::kNone) {
+    ReportBatchFailure(beside, "the values of this deep view could not be saved");
+    return;
+  }
+  ReportBatchNote(beside,
+                  "the values of this deep view, beside " + picture + "; " + std::string(kWhy));
+}
+
+// The tail of every drawn entry unless /DEMO: the picture's save (already done) reported, then
+// the values written beside it. False when the picture could not be saved.
+bool FinishEntryFiles(const EntryFiles& files, ErrorCode pictureSaved) {
+  if (pictureSaved != error::kNone) {
+    ReportBatchFailure(files.picture, "the picture could not be saved");
+    return false;
+  }
+  if (files.pictureKept) ReportBatchNote(files.picture, "exists, kept");
+  if (files.values.empty()) return true;
+  if (engine::DeepViewIsDeepInWindow()) {
+    KeepDeepValues(files);
+  } else if (!files.valuesKept && engine::SaveValues(files.values) != error::kNone) {
+    ReportBatchFailure(files.values, "the values could not be saved");
+  }
+  return true;
+}
 
 // A size taken from the values: the window's, when it fits a picture.
 bool WindowSize(std::int32_t& width, std::int32_t& height) {
@@ -98,40 +163,44 @@ bool WindowSize(std::int32_t& width, std::int32_t& height) {
   return true;
 }
 
-// Draws the current values off-screen into fileName (at /SIZE= or the given size, with /AA=)
-// and logs them: under logName, or for a parameter-file entry (logName empty) under the entry's
-// name. Once the picture is saved, the value file is written when one is named.
+// One picture drawn off-screen: into files.picture, at /SIZE= or the given size, with /AA=.
+struct OffscreenPicture {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t supersampling = 1;
+  const graphics::Palette* palette = nullptr;
+};
+
+// Draws the current values off-screen and logs them: under logName, or for a parameter-file
+// entry (logName empty) under the entry's name. Then the tail: the picture reported, the values.
 PictureOutcome DrawOffscreenEntry(const BatchOptions& options, platform::DosTextFile* log,
-                                  const std::string& fileName, std::string_view logName,
-                                  std::string_view entryName, std::int32_t width,
-                                  std::int32_t height, std::int32_t supersampling,
-                                  const std::string& valuesName,
-                                  const graphics::Palette* palette = nullptr) {
+                                  const EntryFiles& files, std::string_view logName,
+                                  OffscreenPicture picture) {
   const PictureOptions& pictures = options.pictures;
   if (pictures.sizeGiven) {
-    width = pictures.width;
-    height = pictures.height;
+    picture.width = pictures.width;
+    picture.height = pictures.height;
   }
-  if (pictures.supersamplingGiven) supersampling = pictures.supersampling;
+  if (pictures.supersamplingGiven) picture.supersampling = pictures.supersampling;
   engine::SetCalcPosition(0, 0);
-  const PictureOutcome outcome = DrawOffscreenPicture(fileName, fileName, entryName, width, height,
-                                                      supersampling, !options.demo, palette);
+  const PictureOutcome outcome =
+      DrawOffscreenPicture(files.picture, files.picture, files.entryName, picture.width,
+                           picture.height, picture.supersampling, !options.demo, picture.palette);
   if (outcome == PictureOutcome::Stopped) {
-    ReportBatchFailure(fileName, "stopped with Ctrl+C, not saved");
+    ReportBatchFailure(files.picture,
+                       "stopped with " + std::string(BatchInterrupt::Name()) + ", not saved");
     return outcome;
   }
   if (log != nullptr) {
     if (logName.empty()) {
-      WriteLogParEntryName(*log, entryName);
+      WriteLogParEntryName(*log, files.entryName);
     } else {
       WriteLogFileName(*log, logName);
     }
     WriteLogEntry(*log);
   }
-  if (outcome == PictureOutcome::Failed) {
-    ReportBatchFailure(fileName, "the picture could not be saved");
-  } else if (!options.demo && !valuesName.empty() && SaveBatchValues(valuesName) != error::kNone) {
-    ReportBatchFailure(valuesName, "the values could not be saved");
+  if (outcome == PictureOutcome::Failed || !options.demo) {
+    FinishEntryFiles(files, outcome == PictureOutcome::Failed ? error::kDiskWrite : error::kNone);
   }
   return outcome;
 }
@@ -149,9 +218,12 @@ EntryOutcome DrawOffscreenValues(const BatchEntry& entry, const BatchOptions& op
     ReportBatchFailure(entry.FileName(".FRA"), "its window is no picture size, skipped");
     return EntryOutcome::Next;
   }
+  EntryFiles files;
+  files.picture = entry.FileName(".PNG");
+  files.values = entry.FileName(".FRA");
+  files.entryName = entry.base;
   const PictureOutcome outcome =
-      DrawOffscreenEntry(options, log, entry.FileName(".PNG"), entry.base + ".FRA", entry.base,
-                         width, height, 1, entry.FileName(".FRA"));
+      DrawOffscreenEntry(options, log, files, entry.base + ".FRA", {width, height});
   return outcome == PictureOutcome::Stopped ? EntryOutcome::LastFile : EntryOutcome::Next;
 }
 
@@ -159,31 +231,21 @@ EntryOutcome DrawOffscreenValues(const BatchEntry& entry, const BatchOptions& op
 // the entry's directory unless /DEMO. A drawing stopped with ESC ends the run after this file.
 EntryOutcome FinishBatchDrawing(const BatchEntry& entry, const BatchOptions& options,
                                 platform::DosTextFile* log) {
-  const engine::FractalParams& params = engine::fractalParams;
   if (log != nullptr) {
     WriteLogFileName(*log, entry.base + ".FRA");
     WriteLogEntry(*log);
   }
   if (!options.demo) {
-    // The last column and row in 64 bits: a malformed window's INT_MIN must not wrap.
-    const std::int64_t lastX = std::int64_t{params.windowX1} - 1;
-    const std::int64_t lastY = std::int64_t{params.windowY1} - 1;
-    const auto x1 = static_cast<std::uint16_t>(params.windowX0);
-    const auto y1 = static_cast<std::uint16_t>(params.windowY0);
-    const auto x2 = static_cast<std::uint16_t>(lastX);
-    const auto y2 = static_cast<std::uint16_t>(lastY);
-    const std::string picture = entry.FileName(options.pictures.png ? ".PNG" : ".PCX");
-    const ErrorCode saved =
-        options.pictures.png
-            ? files::SaveScreenPng(x1, y1, x2, y2, picture, entry.base)
-            : files::pcxFile.SavePicture(x1, y1, x2, y2, picture, params.bitsPerPixel);
-    if (saved != error::kNone) {
-      ReportBatchFailure(picture, "the picture could not be saved");
-    } else if (SaveBatchValues(entry.FileName(".FRA")) != error::kNone) {
-      ReportBatchFailure(entry.FileName(".FRA"), "the values could not be saved");
-    }
+    const ScreenRect rect = WindowRect();
+    EntryFiles files;
+    files.picture = entry.FileName(options.pictures.png ? ".PNG" : ".PCX");
+    files.values = entry.FileName(".FRA");
+    files.screen = &rect;
+    files.entryName = entry.base;
+    FinishEntryFiles(files, SaveScreenPicture(rect, files.picture, entry.base, options.pictures.png,
+                                              engine::fractalParams.bitsPerPixel));
   }
-  return params.interrupted != 0 ? EntryOutcome::LastFile : EntryOutcome::Next;
+  return AfterDrawing();
 }
 
 // A value file: the mode named by /VIDEO= or by the values themselves, drawn from the top.
@@ -244,78 +306,84 @@ std::string PictureBaseName(std::string_view entryName, int entryNumber) {
   return name;
 }
 
+// One entry of a parameter file off-screen. An existing picture is kept; its values are still
+// written when they are missing.
+PictureOutcome DrawParEntryOffscreen(const BatchOptions& options, platform::DosTextFile* log,
+                                     EntryFiles& files, const graphics::VideoMode& row) {
+  if (!options.demo && tui::FileExists(files.picture)) {
+    engine::PrepareOffscreenDrawing();
+    files.pictureKept = true;
+    FinishEntryFiles(files, error::kNone);
+    return PictureOutcome::Saved;
+  }
+  return DrawOffscreenEntry(options, log, files, "", {row.width, row.height});
+}
+
+// One entry of a parameter file on the screen: drawn, logged, and saved unless its picture
+// exists. False when the picture could not be saved.
+bool DrawParEntryOnScreen(const BatchOptions& options, platform::DosTextFile* log,
+                          EntryFiles& files, const graphics::VideoMode& row) {
+  RunDrawingSequence(true);
+  if (log != nullptr) {
+    WriteLogParEntryName(*log, files.entryName);
+    WriteLogEntry(*log);
+  }
+  if (options.demo) return true;
+  const ScreenRect rect = ModeRect(row);
+  files.screen = &rect;
+  ErrorCode saved = error::kNone;
+  files.pictureKept = tui::FileExists(files.picture);
+  if (!files.pictureKept) {
+    saved = SaveScreenPicture(rect, files.picture, files.entryName, options.pictures.png,
+                              row.bitsPerPixel);
+  }
+  const bool done = FinishEntryFiles(files, saved);
+  files.screen = nullptr;
+  return done;
+}
+
 // Every listed entry of a parameter file, in the mode of /VIDEO= (320 x 200 without it) and the
 // Fast style. Pictures go to the current directory under the entry's name; an existing picture
 // or value file of that name is left alone.
 EntryOutcome DrawBatchParFile(const BatchEntry& entry, const BatchOptions& options,
                               platform::DosTextFile* log) {
+  const std::string parFile = entry.FileName(".PAR");
   files::ParList list;
-  const int count = files::ListParEntries(entry.FileName(".PAR"), list);
+  const int count = files::ListParEntries(parFile, list);
   if (count == 0) {
-    ReportBatchFailure(entry.FileName(".PAR"), tui::FileExists(entry.FileName(".PAR"))
-                                                   ? "no entry of a known fractal type, skipped"
-                                                   : "cannot be read, skipped");
+    ReportBatchFailure(parFile, tui::FileExists(parFile)
+                                    ? "no entry of a known fractal type, skipped"
+                                    : "cannot be read, skipped");
     return EntryOutcome::Next;
   }
   const bool offscreen = options.pictures.Offscreen();
   if (const ErrorCode code =
           offscreen ? error::kNone : graphics::vesaScreen.SetModeByIndex(options.videoRow);
       code != error::kNone) {
-    ReportBatchFailure(entry.FileName(".PAR"), ReadFailure(code));
+    ReportBatchFailure(parFile, ReadFailure(code));
     return EntryOutcome::Next;
   }
   const graphics::VideoMode& row = graphics::VideoModeRow(options.videoRow);
   if (log != nullptr) WriteLogFileName(*log, entry.base + ".PAR");
   for (int i = 0; i < count; ++i) {
-    engine::ResetColourFormulas();
-    files::ReadParEntry(entry.FileName(".PAR"), list[i].entryNumber);
-    engine::SetWindow(0, 0, row.width, row.height);
-    engine::SetCalcPosition(0, 0);
-    engine::SetVideoMode(options.videoRow, 8);
-    engine::SetDrawStyle(engine::kFastStyle);
+    if (BatchInterrupt::Requested()) return EntryOutcome::LastFile;
+    LoadBatchParEntry(parFile, list[i].entryNumber, options.videoRow);
     const std::string name = PictureBaseName(list[i].name.view(), list[i].entryNumber);
+    EntryFiles files;
+    files.picture = name + (options.pictures.Png() ? ".PNG" : ".PCX");
+    files.values = name + ".FRA";
+    files.valuesKept = tui::FileExists(files.values);
+    files.entryName = name;
     if (offscreen) {
-      if (!options.demo && tui::FileExists(name + ".PNG")) {
-        // An existing picture is kept; its values are still written when they are missing.
-        engine::PrepareOffscreenDrawing();
-        if (!tui::FileExists(name + ".FRA") && SaveBatchValues(name + ".FRA") != error::kNone) {
-          ReportBatchFailure(name + ".FRA", "the values could not be saved");
-        }
-        continue;
-      }
-      const std::string values = tui::FileExists(name + ".FRA") ? "" : name + ".FRA";
-      const PictureOutcome outcome = DrawOffscreenEntry(options, log, name + ".PNG", "", name,
-                                                        row.width, row.height, 1, values);
+      const PictureOutcome outcome = DrawParEntryOffscreen(options, log, files, row);
       if (outcome == PictureOutcome::Stopped) return EntryOutcome::LastFile;
       if (outcome == PictureOutcome::Failed) break;
       continue;
     }
-    RunDrawingSequence(true);
-    if (log != nullptr) {
-      WriteLogParEntryName(*log, name);
-      WriteLogEntry(*log);
-    }
-    if (!options.demo) {
-      ErrorCode saved = error::kNone;
-      const auto x2 = static_cast<std::uint16_t>(row.width - 1);
-      const auto y2 = static_cast<std::uint16_t>(row.height - 1);
-      const std::string picture = name + (options.pictures.png ? ".PNG" : ".PCX");
-      if (!tui::FileExists(picture)) {
-        saved = options.pictures.png
-                    ? files::SaveScreenPng(0, 0, x2, y2, picture, name)
-                    : files::pcxFile.SavePicture(0, 0, x2, y2, picture, row.bitsPerPixel);
-      }
-      if (saved != error::kNone) {
-        ReportBatchFailure(picture, "the picture could not be saved");
-        break;
-      }
-      if (!tui::FileExists(name + ".FRA") && SaveBatchValues(name + ".FRA") != error::kNone) {
-        ReportBatchFailure(name + ".FRA", "the values could not be saved");
-      }
-    }
+    if (!DrawParEntryOnScreen(options, log, files, row)) break;
     if (engine::fractalParams.interrupted != 0) break;
   }
-  return engine::fractalParams.interrupted != 0 ? EntryOutcome::LastFile : EntryOutcome::Next;
+  return AfterDrawing();
 }
 
 std::string_view PngReadFailure(files::PngReadStatus status) {
@@ -359,10 +427,13 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
       ReportBatchFailure(input, PngReadFailure(files::PngReadStatus::BadValues));
       return EntryOutcome::Next;
     }
+    EntryFiles files;
+    files.picture = output;
+    files.entryName = entry.base;
     const PictureOutcome outcome = DrawOffscreenEntry(
-        options, log, output, entry.base + ".PNG", entry.base,
-        static_cast<std::int32_t>(stored.width), static_cast<std::int32_t>(stored.height),
-        stored.supersampling, "", stored.hasPalette ? &stored.palette : nullptr);
+        options, log, files, entry.base + ".PNG",
+        {static_cast<std::int32_t>(stored.width), static_cast<std::int32_t>(stored.height),
+         stored.supersampling, stored.hasPalette ? &stored.palette : nullptr});
     return outcome == PictureOutcome::Stopped ? EntryOutcome::LastFile : EntryOutcome::Next;
   }
   engine::FractalParams& params = engine::fractalParams;
@@ -382,16 +453,15 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
     WriteLogFileName(*log, entry.base + ".PNG");
     WriteLogEntry(*log);
   }
-  const std::int64_t lastX = std::int64_t{params.windowX1} - 1;
-  const std::int64_t lastY = std::int64_t{params.windowY1} - 1;
-  if (!options.demo &&
-      files::SaveScreenPng(static_cast<std::uint16_t>(params.windowX0),
-                           static_cast<std::uint16_t>(params.windowY0),
-                           static_cast<std::uint16_t>(lastX), static_cast<std::uint16_t>(lastY),
-                           output, entry.base) != error::kNone) {
-    ReportBatchFailure(output, "the picture could not be saved");
+  if (!options.demo) {
+    const ScreenRect rect = WindowRect();
+    EntryFiles files;
+    files.picture = output;
+    files.screen = &rect;
+    files.entryName = entry.base;
+    FinishEntryFiles(files, SaveScreenPicture(rect, output, entry.base, true, 0));
   }
-  return params.interrupted != 0 ? EntryOutcome::LastFile : EntryOutcome::Next;
+  return AfterDrawing();
 }
 
 EntryOutcome RunBatchEntryIn(const BatchEntry& entry, const BatchOptions& options,
@@ -433,14 +503,62 @@ EntryOutcome RunBatchEntry(const BatchEntry& entry, const BatchOptions& options,
 
 }  // namespace
 
+void LoadBatchParEntry(std::string_view parFile, int entryNumber, std::uint8_t videoRow) noexcept {
+  engine::ResetColourFormulas();
+  files::ReadParEntry(parFile, entryNumber);
+  const graphics::VideoMode& row = graphics::VideoModeRow(videoRow);
+  engine::SetWindow(0, 0, row.width, row.height);
+  engine::SetCalcPosition(0, 0);
+  engine::SetVideoMode(videoRow, 8);
+  engine::SetDrawStyle(engine::kFastStyle);
+}
+
+std::string MaskDirectory(std::string_view mask) {
+  const std::size_t end = mask.find_last_of("/\\:");
+  return end == std::string_view::npos ? std::string() : std::string(mask.substr(0, end + 1));
+}
+
+std::string EntryBase(std::string_view name) {
+  const std::size_t dot = name.find_last_of('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
 bool IsHelpRequest(std::string_view parameter) {
-  return platform::UpperAscii(parameter) == "/H" || parameter == "/?";
+  return platform::UpperAscii(parameter) == "/H" || parameter == "/?" || parameter == "--help" ||
+         parameter == "-h";
+}
+
+bool IsVersionRequest(std::string_view parameter) {
+  return parameter == "--version" || parameter == "-V";
 }
 
 bool IsOption(std::string_view parameter) {
   const std::string upper = platform::UpperAscii(parameter);
   return IsHelpRequest(parameter) || upper == "/DEMO" || upper == "/LOG" ||
-         StartsWith(upper, kVideoOption) || IsPictureOption(parameter);
+         upper.starts_with(kVideoOption) || IsPictureOption(parameter);
+}
+
+bool IsUnknownOption(std::string_view parameter) {
+  std::string_view name = parameter;
+  if (name.starts_with("--")) {
+    name.remove_prefix(2);
+  } else if (name.starts_with('-') || name.starts_with('/')) {
+    name.remove_prefix(1);
+  } else {
+    return false;
+  }
+  name = name.substr(0, name.find('='));
+  if (name.empty() || IsOption(parameter) || IsVersionRequest(parameter) ||
+      IsMovieOption(parameter)) {
+    return false;
+  }
+  for (const char c : name) {
+    const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+    if (!word) return false;
+  }
+  std::error_code error;
+  return !std::filesystem::exists(std::filesystem::path(std::string(parameter)), error);
 }
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& parameters) {
@@ -449,7 +567,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& parameters) {
     const std::string upper = platform::UpperAscii(parameter);
     if (upper == "/DEMO") options.demo = true;
     if (upper == "/LOG") options.log = true;
-    if (StartsWith(upper, kVideoOption)) {
+    if (upper.starts_with(kVideoOption)) {
       options.videoGiven = true;
       const std::string_view keyword = std::string_view(upper).substr(kVideoOption.size());
       std::uint8_t row = 5;
@@ -462,6 +580,50 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& parameters) {
     }
   }
   return options;
+}
+
+CommandRequest ParseCommandLine(const std::vector<std::string>& parameters) {
+  CommandRequest request;
+  for (const std::string& parameter : parameters) {
+    if (IsHelpRequest(parameter)) {
+      request.run = RunKind::Help;
+      return request;
+    }
+  }
+  for (const std::string& parameter : parameters) {
+    if (IsVersionRequest(parameter)) {
+      request.run = RunKind::Version;
+      return request;
+    }
+  }
+  for (const std::string& parameter : parameters) {
+    if (IsUnknownOption(parameter)) {
+      request.problem = parameter + ": not an option of this program (zelvarin /? lists them)";
+      return request;
+    }
+  }
+  if (IsMovieRequest(parameters)) {
+    request.run = RunKind::Movie;
+    request.problem = ParseMovieOptions(parameters, request.movie);
+    return request;
+  }
+  request.options = ParseBatchOptions(parameters);
+  if (!request.options.badOption.empty()) {
+    request.problem = request.options.badOption;
+    return request;
+  }
+  for (const std::string& parameter : parameters) {
+    if (IsMovieOption(parameter)) {
+      request.problem = parameter + ": used only with /MOVIE= (zelvarin /? shows how)";
+      return request;
+    }
+    if (IsOption(parameter)) continue;
+    request.masks.push_back(parameter);
+  }
+  if (request.masks.empty()) {
+    request.problem = "no file given; name the files to draw (zelvarin /? shows how)";
+  }
+  return request;
 }
 
 // The help offers SF8 for 1024x768; the option accepts SF7 for it (SF8 selects 320x200).
@@ -508,40 +670,39 @@ std::optional<BatchKind> ClassifyBatchEntry(const BatchEntry& entry) {
   return std::nullopt;
 }
 
-int RunCommandLine(const std::vector<std::string>& parameters) {
-  for (const std::string& parameter : parameters) {
-    if (!IsHelpRequest(parameter)) continue;
+std::string VersionLine() {
+  return "zelvarin " + std::string(platform::kProgramVersion);
+}
+
+int RunCommandRequest(const CommandRequest& request) {
+  if (request.run == RunKind::Help) {
     for (const std::string& line : HelpScreenLines()) platform::ConsoleWriteLine(line);
     for (const std::string& line : PictureHelpLines()) platform::ConsoleWriteLine(line);
     for (const std::string& line : MovieHelpLines()) platform::ConsoleWriteLine(line);
     return 0;
   }
-  if (IsMovieRequest(parameters)) return RunMovieBatch(parameters);
-  batchFailed = false;
-
-  const BatchOptions options = ParseBatchOptions(parameters);
-  if (!options.badOption.empty()) {
-    ReportBatchProblem("zelvarin: " + options.badOption);
+  if (request.run == RunKind::Version) {
+    platform::ConsoleWriteLine(VersionLine());
+    return 0;
+  }
+  if (!request.problem.empty()) {
+    ReportBatchProblem(request.problem);
     return 2;
   }
-  // Ctrl+C stops a run that makes PNG pictures cleanly; other runs keep the usual Ctrl+C.
-  bool pngNamed = options.pictures.Png();
-  for (const std::string& parameter : parameters) {
-    const std::string upper = platform::UpperAscii(parameter);
-    pngNamed = pngNamed || (upper.size() >= 4 && upper.substr(upper.size() - 4) == ".PNG");
-  }
-  std::optional<BatchInterrupt> interrupt;
-  if (pngNamed) interrupt.emplace();
+  if (request.run == RunKind::Movie) return RunMovieBatch(request.movie);
+  batchFailed = false;
+  const BatchOptions& options = request.options;
+  // Ctrl+C, SIGTERM and SIGHUP stop the run cleanly.
+  BatchInterrupt interrupt;
   platform::DosTextFile logFile;
   platform::DosTextFile* log = nullptr;
   if (options.log && OpenBatchLog(logFile)) log = &logFile;
 
   bool stopped = false;
-  for (const std::string& parameter : parameters) {
+  for (const std::string& mask : request.masks) {
     if (stopped) break;
-    if (IsOption(parameter)) continue;
-    std::vector<BatchEntry> entries = FindBatchEntries(parameter);
-    if (entries.empty()) ReportBatchFailure(parameter, "no file matches, skipped");
+    std::vector<BatchEntry> entries = FindBatchEntries(mask);
+    if (entries.empty()) ReportBatchFailure(mask, "no file matches, skipped");
     for (BatchEntry& entry : entries) {
       if (BatchInterrupt::Requested()) {
         stopped = true;
@@ -561,10 +722,14 @@ int RunCommandLine(const std::vector<std::string>& parameters) {
   }
   if (log != nullptr) log->Close();
   if (BatchInterrupt::Requested() && !batchFailed) {
-    ReportBatchProblem("zelvarin: stopped with Ctrl+C");
+    ReportBatchProblem("stopped with " + std::string(BatchInterrupt::Name()));
     batchFailed = true;
   }
   return batchFailed ? 1 : 0;
+}
+
+int RunCommandLine(const std::vector<std::string>& parameters) {
+  return RunCommandRequest(ParseCommandLine(parameters));
 }
 
 }  // namespace shell

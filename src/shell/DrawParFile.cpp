@@ -17,8 +17,6 @@
 
 namespace shell {
 
-namespace {}  // namespace
-
 void DrawParFile() noexcept {
   if (!shellState.parDirectory.empty()) platform::DosChangeDirectory(shellState.parDirectory);
   const std::string name = SelectFile(".PAR");

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 
 #include "engine/DrawWorkers.h"
@@ -37,30 +36,6 @@ void Report(const std::string& line) {
 bool StopRequested() {
   return BatchInterrupt::Requested();
 }
-
-extern "C" void OnTerminate(int) {
-  BatchInterrupt::Request(true);
-}
-
-// Ctrl+C (as pictures take it: a second one ends the program at once) and termination by a
-// batch system that cancels the job stop the run between rows; the frames finished so far are
-// still written.
-class StopSignals {
- public:
-  StopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, &oldTerminate_);
-  }
-  ~StopSignals() { sigaction(SIGTERM, &oldTerminate_, nullptr); }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
- private:
-  BatchInterrupt interrupt_;
-  struct sigaction oldTerminate_ {};
-};
 
 std::string FormatDuration(double seconds) {
   if (!(seconds >= 0.0) || seconds > 1e7) return "--:--";
@@ -451,11 +426,17 @@ std::string LoadKeyFrames(const std::vector<std::string>& keyParameters,
 }
 
 int RunMovieBatch(const std::vector<std::string>& parameters) {
-  MoviePlan plan;
-  if (std::string problem = ParseMovieOptions(parameters, plan.options); !problem.empty()) {
+  MovieOptions options;
+  if (std::string problem = ParseMovieOptions(parameters, options); !problem.empty()) {
     Report(problem);
     return kMovieBadInput;
   }
+  return RunMovieBatch(options);
+}
+
+int RunMovieBatch(const MovieOptions& movieOptions) {
+  MoviePlan plan;
+  plan.options = movieOptions;
   if (std::string problem = LoadKeyFrames(plan.options.keys, plan.keys); !problem.empty()) {
     Report(problem);
     return kMovieBadInput;
@@ -482,7 +463,8 @@ int RunMovieBatch(const std::vector<std::string>& parameters) {
            sizeProblem + "; the frames are drawn, but no MP4 is written");
   }
 
-  StopSignals signals;
+  // Ctrl+C, SIGTERM and SIGHUP stop the run between rows; the frames finished so far stay.
+  BatchInterrupt stopSignals;
   const MovieOptions& options = plan.options;
   std::vector<bool> done;
   for (std::int64_t frame = options.firstFrame; frame <= options.lastFrame; ++frame) {

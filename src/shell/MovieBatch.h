@@ -28,5 +28,7 @@ std::string LoadKeyFrames(const std::vector<std::string>& keyParameters,
 
 // Runs the movie; messages go to standard error, progress to it when it is a terminal.
 int RunMovieBatch(const std::vector<std::string>& parameters);
+// The same with the options already read (ParseMovieOptions gave no problem).
+int RunMovieBatch(const MovieOptions& options);
 
 }  // namespace shell

@@ -16,10 +16,6 @@ constexpr std::string_view kMovieOption = "/MOVIE=";
 constexpr std::string_view kFpsOption = "/FPS=";
 constexpr std::string_view kFramesOption = "/FRAMES=";
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // A whole decimal number with nothing else around it.
 bool ParseWhole(std::string_view text, std::int64_t& value) {
   if (text.empty()) return false;
@@ -42,9 +38,15 @@ std::string OptionLine(std::string_view parameter, std::string_view accepts) {
 
 }  // namespace
 
+bool IsMovieOption(std::string_view parameter) {
+  const std::string upper = platform::UpperAscii(parameter);
+  return upper.starts_with(kMovieOption) || upper.starts_with(kFpsOption) ||
+         upper.starts_with(kFramesOption);
+}
+
 bool IsMovieRequest(const std::vector<std::string>& parameters) {
   for (const std::string& parameter : parameters) {
-    if (StartsWith(platform::UpperAscii(parameter), kMovieOption)) return true;
+    if (platform::UpperAscii(parameter).starts_with(kMovieOption)) return true;
   }
   return false;
 }
@@ -54,7 +56,7 @@ std::string ParseMovieOptions(const std::vector<std::string>& parameters, MovieO
   for (const std::string& parameter : parameters) {
     const std::string upper = platform::UpperAscii(parameter);
     const std::string_view text(upper);
-    if (StartsWith(text, kMovieOption)) {
+    if (text.starts_with(kMovieOption)) {
       std::int64_t steps = 0;
       if (!ParseWhole(text.substr(kMovieOption.size()), steps) || steps < 1 ||
           steps > kMostMovieSteps) {
@@ -73,14 +75,14 @@ std::string ParseMovieOptions(const std::vector<std::string>& parameters, MovieO
         options.height = pictures.height;
       }
       if (pictures.supersamplingGiven) options.supersampling = pictures.supersampling;
-    } else if (StartsWith(text, kFpsOption)) {
+    } else if (text.starts_with(kFpsOption)) {
       double rate = 0.0;
       if (!ParseDecimal(text.substr(kFpsOption.size()), rate) || !(rate > 0.0) ||
           rate > files::kMostFramesPerSecond) {
         return OptionLine(parameter, "the frames per second, above 0 and at most 1000");
       }
       options.framesPerSecond = rate;
-    } else if (StartsWith(text, kFramesOption)) {
+    } else if (text.starts_with(kFramesOption)) {
       const std::string_view range = text.substr(kFramesOption.size());
       const std::size_t dash = range.find('-');
       std::int64_t first = 0, last = 0;
@@ -99,7 +101,7 @@ std::string ParseMovieOptions(const std::vector<std::string>& parameters, MovieO
       options.framesGiven = true;
       options.firstFrame = first;
       options.lastFrame = last;
-    } else if (upper == "/DEMO" || upper == "/LOG" || StartsWith(text, "/VIDEO=")) {
+    } else if (upper == "/DEMO" || upper == "/LOG" || text.starts_with("/VIDEO=")) {
       return OptionLine(parameter,
                         "not used with /MOVIE= (frames are drawn off-screen and "
                         "always saved)");

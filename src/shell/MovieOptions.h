@@ -26,6 +26,9 @@ struct MovieOptions {
   std::vector<std::string> keys;  // the parameters that name key frames, in order
 };
 
+// True for /MOVIE=..., /FPS=... and /FRAMES=... in any case: options only movies take.
+bool IsMovieOption(std::string_view parameter);
+
 // True when some parameter is a /MOVIE= option: the run is a key-frame movie.
 bool IsMovieRequest(const std::vector<std::string>& parameters);
 

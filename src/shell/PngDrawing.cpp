@@ -42,6 +42,7 @@ ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
   }
   engine::Picture settled;
   std::string entry;
+  std::string created;
   files::PictureValues values;
   try {
     // The values as the drawing leaves them (maxIter raised, rotations set), ahead of the pixels.
@@ -56,13 +57,14 @@ ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
     values.hasPalette = settled.hasPalette && depth <= 8;
     values.palette = settled.palette;
     entry = files::DrawnEntryText(settled, entryName);
+    created = files::PictureCreationTime();
   } catch (const std::bad_alloc&) {
     return error::kMemory;
   }
 
   files::PngPictureFile file;
   ErrorCode code = file.Open(fileName, static_cast<std::uint32_t>(settled.width),
-                             static_cast<std::uint32_t>(settled.height), values, entry);
+                             static_cast<std::uint32_t>(settled.height), values, entry, created);
   if (code == error::kNone) {
     outcome = engine::Render(settled, target, file);
     if (outcome == engine::RenderResult::Complete) code = file.Finish();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -128,14 +129,50 @@ TEST_F(DosFilesTest, HostPathKeepsTheProgramsSpellingOfMissingParts) {
   EXPECT_EQ(platform::HostPath("MISSING\\NEW.FRA"), "MISSING/NEW.FRA");
 }
 
-TEST_F(DosFilesTest, CreateReplacesAFileWhoseNameDiffersOnlyInCase) {
-  Write("moon.fra", "old");
-  platform::DosFile file;
-  ASSERT_TRUE(file.Create("MOON.FRA"));
-  ASSERT_TRUE(file.Write("new", 3));
-  ASSERT_TRUE(file.Close());
-  EXPECT_EQ(HostNames(), (std::set<std::string>{"MOON.FRA"}));
-  EXPECT_EQ(Read("MOON.FRA"), "new");
+// A written name takes the one spelling on disk, else its own; no other spelling is touched.
+TEST_F(DosFilesTest, AWriteKeepsTheOneSpellingOnDiskAndNeverRemovesAnother) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> before;  // each holds "old " and its own name
+    bool append;
+    const char* written;  // the file that holds "new" afterwards
+  };
+  const Case cases[] = {
+      {"no spelling yet", {}, false, "MOON.FRA"},
+      {"one other spelling", {"moon.fra"}, false, "moon.fra"},
+      {"the exact spelling among others", {"MOON.FRA", "moon.fra"}, false, "MOON.FRA"},
+      {"two other spellings", {"moon.fra", "Moon.Fra"}, false, "MOON.FRA"},
+      {"an append to one other spelling", {"moon.fra"}, true, "moon.fra"},
+      {"an append beside two others", {"moon.fra", "Moon.Fra"}, true, "MOON.FRA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : HostNames()) std::filesystem::remove(temp.path / name);
+    for (const char* name : c.before) Write(name, std::string("old ") + name);
+    if (c.append) {
+      platform::DosTextFile text;
+      ASSERT_TRUE(text.Append("MOON.FRA"));
+      ASSERT_TRUE(text.Write("new"));
+      ASSERT_TRUE(text.Close());
+    } else {
+      platform::DosFile file;
+      ASSERT_TRUE(file.Create("MOON.FRA"));
+      ASSERT_TRUE(file.Write("new", 3));
+      ASSERT_TRUE(file.Close());
+    }
+    std::set<std::string> expected{c.written};
+    for (const char* name : c.before) {
+      expected.insert(name);
+      if (std::string_view(name) == c.written) continue;
+      EXPECT_EQ(Read(name), std::string("old ") + name);
+    }
+    EXPECT_EQ(HostNames(), expected);
+    const bool existed = std::find_if(c.before.begin(), c.before.end(), [&](const char* name) {
+                           return std::string_view(name) == c.written;
+                         }) != c.before.end();
+    EXPECT_EQ(Read(c.written),
+              c.append && existed ? std::string("old ") + c.written + "new" : "new");
+  }
 }
 
 TEST(IsDosName, RefusesWildcardsControlCharactersAndWhatDosNamesDoNotHold) {
@@ -172,7 +209,7 @@ TEST_F(DosFilesTest, CreateTruncatesAndReadReportsShortReads) {
   EXPECT_EQ(file.Position(), 4);
   EXPECT_EQ(file.Size(), 6);
   ASSERT_TRUE(file.Close());
-  EXPECT_EQ(Read("data.bin"), "abXYef");
+  EXPECT_EQ(Read("DATA.BIN"), "abXYef");
 
   ASSERT_TRUE(file.OpenRead("DATA.BIN"));
   char buffer[10] = {};

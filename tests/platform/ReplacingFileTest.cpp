@@ -86,7 +86,7 @@ TEST(ReplacingFile, TheOldFileStaysUntilTheNewOneIsComplete) {
   }
 }
 
-TEST(ReplacingFile, ReplacesACaseVariantAndKeepsPermissions) {
+TEST(ReplacingFile, ReplacesTheOneSpellingOnDiskAndKeepsPermissions) {
   TempDirectory temp;
   Put(temp.path / "fire.map", "old");
   ::chmod((temp.path / "fire.map").c_str(), 0640);
@@ -94,10 +94,10 @@ TEST(ReplacingFile, ReplacesACaseVariantAndKeepsPermissions) {
   ASSERT_TRUE(file.Open("FIRE.MAP"));
   ASSERT_TRUE(file.Write("new", 3));
   ASSERT_TRUE(file.Commit());
-  EXPECT_EQ(Entries(temp.path), std::vector<std::string>{"FIRE.MAP"});
-  EXPECT_EQ(Contents(temp.path / "FIRE.MAP"), "new");
+  EXPECT_EQ(Entries(temp.path), std::vector<std::string>{"fire.map"});
+  EXPECT_EQ(Contents(temp.path / "fire.map"), "new");
   struct stat info {};
-  ASSERT_EQ(::stat((temp.path / "FIRE.MAP").c_str(), &info), 0);
+  ASSERT_EQ(::stat((temp.path / "fire.map").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
@@ -110,17 +110,36 @@ TEST(ReplacingFile, ADirectoryIsNotReplaced) {
   EXPECT_EQ(Entries(temp.path), std::vector<std::string>{"PICS"});
 }
 
-TEST(ReplacingFile, ALinkedFileIsReplacedWhereTheLinkPoints) {
-  TempDirectory temp;
-  std::filesystem::create_directory(temp.path / "store");
-  Put(temp.path / "store" / "REAL.FRA", "old");
-  std::filesystem::create_symlink("store/REAL.FRA", temp.path / "LINK.FRA");
-  platform::ReplacingFile file;
-  ASSERT_TRUE(file.Open("LINK.FRA"));
-  ASSERT_TRUE(file.Write("new", 3));
-  ASSERT_TRUE(file.Commit());
-  EXPECT_TRUE(std::filesystem::is_symlink(temp.path / "LINK.FRA"));
-  EXPECT_EQ(Contents(temp.path / "store" / "REAL.FRA"), "new");
+// A link named like the destination is replaced by the new file; what it points to, inside
+// the directory or out of it, is never written.
+TEST(ReplacingFile, ALinkIsReplacedAndItsTargetIsNeverWritten) {
+  struct Case {
+    const char* target;
+    bool dosName;
+  };
+  for (const Case c :
+       {Case{"../outside/victim.txt", true}, Case{"../outside/victim.txt", false},
+        Case{"REAL.FRA", true}, Case{"../outside/missing.txt", true}, Case{"../outside", true}}) {
+    SCOPED_TRACE(std::string(c.target) + (c.dosName ? " by DOS name" : " by host path"));
+    TempDirectory temp;
+    std::filesystem::create_directories(temp.path / "outside");
+    std::filesystem::create_directory(temp.path / "work");
+    Put(temp.path / "outside" / "victim.txt", "victim");
+    Put(temp.path / "work" / "REAL.FRA", "real");
+    std::filesystem::current_path(temp.path / "work");
+    std::filesystem::create_symlink(c.target, temp.path / "work" / "LINK.FRA");
+    platform::ReplacingFile file;
+    ASSERT_TRUE(c.dosName ? file.Open("link.fra") : file.OpenHostPath("LINK.FRA"));
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Commit());
+    const std::filesystem::path link = temp.path / "work" / "LINK.FRA";
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Contents(link), "new");
+    EXPECT_EQ(Contents(temp.path / "outside" / "victim.txt"), "victim");
+    EXPECT_EQ(Contents(temp.path / "work" / "REAL.FRA"), "real");
+    EXPECT_EQ(Entries(temp.path / "outside"), std::vector<std::string>{"victim.txt"});
+    EXPECT_EQ(Entries(temp.path / "work"), (std::vector<std::string>{"LINK.FRA", "REAL.FRA"}));
+  }
 }
 
 TEST(DosTextFile, AFailedTextWriteKeepsTheOldFileAndAnAppendGrowsInPlace) {

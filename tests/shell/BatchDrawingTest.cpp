@@ -12,12 +12,14 @@
 #include "FreshProgram.h"
 #include "TempDirectory.h"
 #include "engine/ComplexMath.h"
+#include "engine/DeepView.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "files/PcxFile.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/XmsBlock.h"
 #include "platform/Machine.h"
+#include "platform/PngStream.h"
 #include "shell/CommandLine.h"
 #include "shell/ShellState.h"
 
@@ -197,6 +199,60 @@ TEST_F(ParBatchTest, EntryNamesNeverLeaveTheCurrentDirectory) {
   RunCommandLine({"in/SET.PAR"});
   EXPECT_FALSE(std::filesystem::exists(temp.path.parent_path() / "X.PCX"));
   EXPECT_TRUE(std::filesystem::exists(temp.path / "._X.PCX"));
+}
+
+// The pixels of a PNG as 8-bit RGB.
+std::vector<std::uint8_t> PngPixels(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = ReadAll(path);
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  EXPECT_TRUE(platform::DecodePngRgb(bytes.data(), bytes.size(), width, height, rgb)) << path;
+  return rgb;
+}
+
+// A value file keeps only the 80-bit corners of a deep view, which draw another picture; the
+// entry's view goes into NAME.PNG beside the PCX instead, which draws it again, and each run
+// says in one line which file holds it. An existing picture is kept and said to be.
+TEST_F(ParBatchTest, ADeepEntryKeepsItsViewInAPngAndWritesNoValueFile) {
+  WriteText(temp.path / "D.PAR",
+            "SPIRAL { type=mandel maxiter=3000\r\n"
+            " center-mag=-0.775683768009053797469483503934741045728246504615800394794952/"
+            "0.136467368294690124733274409617848765197772111592467696407800/1e30\r\n }\r\n");
+  const std::string why = "no value file, which would keep only the 80-bit corners";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunCommandLine({"D.PAR"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zelvarin: SPIRAL.PNG: the values of this deep view, beside SPIRAL.PCX; " + why + "\n");
+  EXPECT_TRUE(std::filesystem::exists(temp.path / "SPIRAL.PCX"));
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "SPIRAL.FRA"));
+  const std::vector<std::uint8_t> drawn = PngPixels(temp.path / "SPIRAL.PNG");
+  ASSERT_EQ(drawn.size(), 320u * 200u * 3u);
+  std::set<std::vector<std::uint8_t>> colours;
+  for (std::size_t i = 0; i < drawn.size(); i += 3) colours.insert({&drawn[i], &drawn[i] + 3});
+  EXPECT_GT(colours.size(), 10u);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunCommandLine({"D.PAR"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zelvarin: SPIRAL.PCX: exists, kept\nzelvarin: SPIRAL.PNG: exists, kept; " + why +
+                " of this deep view\n");
+
+  // The PNG draws the same picture again from its values alone.
+  engine::InitFractalParams();
+  engine::ClearDeepView();
+  std::filesystem::rename(temp.path / "SPIRAL.PNG", temp.path / "AGAIN.PNG");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunCommandLine({"AGAIN.PNG"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(PngPixels(temp.path / "AGAIN.PNG"), drawn);
+
+  // Off-screen the picture is a PNG with the values inside.
+  std::filesystem::remove(temp.path / "SPIRAL.PCX");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunCommandLine({"D.PAR", "/SIZE=64x40"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zelvarin: SPIRAL.PNG: holds the values of this deep view; " + why + "\n");
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "SPIRAL.FRA"));
 }
 
 TEST_F(ParBatchTest, WildcardsAndControlCharactersInEntryNamesBecomeUnderscores) {

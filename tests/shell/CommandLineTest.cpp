@@ -77,6 +77,24 @@ TEST(IsOption, OptionsAreNotFileNames) {
   }
 }
 
+// Written as an option and none of the program's: /PGN, -x, --size=3. Masks that look like paths
+// stay masks, and a movie's option is an option (it has a message of its own).
+TEST(IsUnknownOption, OptionsOfNoKindAreToldFromMasks) {
+  struct Case {
+    const char* parameter;
+    bool unknown;
+  };
+  const Case cases[] = {{"/PGN", true},       {"-x", true},          {"--size=3", true},
+                        {"/Foo=1.5", true},   {"/DEMO", false},      {"/png", false},
+                        {"--help", false},    {"-V", false},         {"/FPS=3", false},
+                        {"/DEMO.FRA", false}, {"/tmp/*.fra", false}, {"/tmp", false},
+                        {"*.FRA", false},     {"-", false},          {"/", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    EXPECT_EQ(IsUnknownOption(c.parameter), c.unknown);
+  }
+}
+
 class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,6 +122,54 @@ TEST_F(CommandLineTest, HelpAnywhereShowsTheHelpScreenAndWritesNoLog) {
   EXPECT_EQ(HelpScreenLines()[1], "ZELVARIN file(s) /Options");
   EXPECT_EQ(HelpScreenLines()[8], "                         * SF8 1024x768  * SF9 1280x1024");
   EXPECT_EQ(HelpScreenLines()[13], BannerText());
+}
+
+TEST_F(CommandLineTest, GnuHelpAndVersionOptions) {
+  for (const char* help : {"--help", "-h"}) {
+    SCOPED_TRACE(help);
+    platform::ConsoleClear();
+    EXPECT_EQ(RunCommandLine({"*.FRA", help}), 0);
+    EXPECT_EQ(ScreenRow(2), RightTrimmed(HelpScreenLines()[1]));
+  }
+  for (const char* version : {"--version", "-V"}) {
+    SCOPED_TRACE(version);
+    platform::ConsoleClear();
+    EXPECT_EQ(RunCommandLine({version, "/PGN"}), 0);
+    EXPECT_EQ(ScreenRow(1), "zelvarin 2.10");
+  }
+  EXPECT_NE(BannerText().find(" V 2.10 "), std::string_view::npos);
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "zelvarin.log"));
+}
+
+// A command line that cannot be what the user meant: one line that names the problem, status 2,
+// nothing drawn and no log.
+TEST_F(CommandLineTest, UnknownOptionsAndRunsWithoutFilesGiveOneLineAndTwo) {
+  Touch(temp.path / "X.FRA");
+  struct Case {
+    std::vector<std::string> parameters;
+    std::string line;
+  };
+  const std::string unknown = ": not an option of this program (zelvarin /? lists them)\n";
+  const std::string noFile =
+      "zelvarin: no file given; name the files to draw (zelvarin /? shows how)\n";
+  const Case cases[] = {
+      {{"X.FRA", "/PGN", "/LOG"}, "zelvarin: /PGN" + unknown},
+      {{"-x", "X.FRA"}, "zelvarin: -x" + unknown},
+      {{"X.FRA", "/MOVIE=3", "--frames=2"}, "zelvarin: --frames=2" + unknown},
+      {{"/SIZE=640x480", "/LOG"}, noFile},
+      {{"/DEMO"}, noFile},
+      {{"X.FRA", "/FPS=25"}, "zelvarin: /FPS=25: used only with /MOVIE= (zelvarin /? shows how)\n"},
+      {{"X.FRA", "/MOVIE=0"},
+       "zelvarin: /MOVIE=0: the frames from one key frame to the next, 1 to 100000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters[0] + " " + c.parameters[1 % c.parameters.size()]);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunCommandLine(c.parameters), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_FALSE(std::filesystem::exists(temp.path / "zelvarin.log"));
+    EXPECT_FALSE(std::filesystem::exists(temp.path / "X.PCX"));
+  }
 }
 
 TEST_F(CommandLineTest, EntriesAreDrawnAsTheirFirstExistingFileInTheMasksDirectory) {

@@ -160,10 +160,10 @@ TEST_F(InfoScreensTest, TheScreenshotHolds25RowsOf80BytesEachEndedByACarriageRet
     memory[i * 2] = static_cast<std::uint8_t>(i % 251 + 1);
     memory[i * 2 + 1] = 0x1F;
   }
-  std::ofstream("SCREEN.TXT") << std::string(5000, 'x');  // replaced whatever its case
+  std::ofstream("SCREEN.TXT") << std::string(5000, 'x');  // replaced under its own spelling
   shell::SaveScreenText();
-  EXPECT_FALSE(std::filesystem::exists("SCREEN.TXT"));
-  std::ifstream file("screen.txt", std::ios::binary);
+  EXPECT_FALSE(std::filesystem::exists("screen.txt"));
+  std::ifstream file("SCREEN.TXT", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(file), {}};
   ASSERT_EQ(bytes.size(), 2025u);
   for (int row = 0; row < 25; ++row) {

@@ -272,7 +272,7 @@ TEST_F(MovieBatchTest, BadInputStopsBeforeDrawing) {
   for (const Case& c : cases) {
     const programrun::Outcome run = RunMovie(c.parameters);
     EXPECT_EQ(run.exitCode, 2) << c.parameters;
-    const std::string& expected = c.message;
+    const std::string expected = "zelvarin: " + c.message;
     EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.parameters << "\n" << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(FilesMatching("_0000"), std::vector<std::string>{}) << c.parameters;

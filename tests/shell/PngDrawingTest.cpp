@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempDirectory.h"
@@ -29,9 +31,14 @@
 namespace shell {
 namespace {
 
+using files::CreationTimeText;
 using files::CurrentParEntryText;
+using files::CurrentPictureValues;
+using files::kPngEntryKeyword;
+using files::MemorySink;
 using files::PictureOrigin;
 using files::PngPictureInfo;
+using files::PngPictureWriter;
 using files::PngReadStatus;
 using files::ReadPngPicture;
 
@@ -48,7 +55,7 @@ im.load()
 assert im.mode == "RGB", im.mode
 w, h = im.size
 print(w, h)
-print(im.text.get("Zelvarin entry", "").replace("\r\n", "|"))
+print(im.text.get("Zelvarin entry", "").replace("\r\n", "|").replace("\n", "|"))
 data = open(path, "rb").read()
 pos, names = 8, []
 while pos < len(data):
@@ -93,6 +100,23 @@ std::vector<std::string> DirectoryNames(const std::filesystem::path& directory) 
 Bytes ReadFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t Big32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Every tEXt chunk of a file as keyword and text, in order.
+std::vector<std::pair<std::string, std::string>> TextChunks(const Bytes& png) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (std::size_t pos = 8; pos + 12 <= png.size(); pos += 12 + Big32(&png[pos])) {
+    if (std::memcmp(&png[pos + 4], "tEXt", 4) != 0) continue;
+    const std::string data(png.begin() + static_cast<std::ptrdiff_t>(pos + 8),
+                           png.begin() + static_cast<std::ptrdiff_t>(pos + 8 + Big32(&png[pos])));
+    const std::size_t zero = data.find('\0');
+    texts.emplace_back(data.substr(0, zero), data.substr(zero + 1));
+  }
+  return texts;
 }
 
 engine::RenderRequest Request(std::int32_t width, std::int32_t height, std::int32_t n = 1,
@@ -159,8 +183,9 @@ TEST_F(PngDrawingTest, PillowReadsThePixelsAndBothChunks) {
   EXPECT_EQ(lines[1], entry);
   EXPECT_EQ(lines[1].substr(0, 10), "SEAHORSE {");
   // Both ahead of the pixels, so a reader finds them without decoding the picture.
-  EXPECT_TRUE(lines[2].starts_with("IHDR zvAL tEXt IDAT") ||
-              lines[2].starts_with("IHDR tEXt zvAL IDAT"))
+  // The entry, Software and Creation Time.
+  EXPECT_TRUE(lines[2].starts_with("IHDR zvAL tEXt tEXt tEXt IDAT") ||
+              lines[2].starts_with("IHDR tEXt tEXt tEXt zvAL IDAT"))
       << lines[2];
   EXPECT_EQ(lines[2].substr(lines[2].size() - 4), "IEND");
   std::string words;
@@ -170,6 +195,44 @@ TEST_F(PngDrawingTest, PillowReadsThePixelsAndBothChunks) {
     words += (i == 0 ? "" : " ") + std::string(word);
   }
   EXPECT_EQ(lines[3], words);
+}
+
+// The text chunks as PNG wants them: LF line ends, then the standard Software and Creation Time
+// keywords; the creation time is SOURCE_DATE_EPOCH's when it is set, so a gallery can be
+// reproduced byte for byte.
+TEST_F(PngDrawingTest, TextChunksHaveLfLinesSoftwareAndCreationTime) {
+  const testsupport::TempDirectory temp;
+  ::setenv("SOURCE_DATE_EPOCH", "1798885875", 1);
+  ASSERT_EQ(DrawPngPicture("A.PNG", "SEAHORSE", Request(9, 4)), error::kNone);
+  ::unsetenv("SOURCE_DATE_EPOCH");
+  const auto texts = TextChunks(ReadFile("A.PNG"));
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].first, kPngEntryKeyword);
+  EXPECT_EQ(texts[0].second.find('\r'), std::string::npos) << texts[0].second;
+  EXPECT_EQ(texts[0].second.substr(0, 10), "SEAHORSE {");
+  EXPECT_NE(texts[0].second.find('\n'), std::string::npos);
+  EXPECT_EQ(texts[1], (std::pair<std::string, std::string>{"Software", "Zelvarin 2.10"}));
+  EXPECT_EQ(texts[2], (std::pair<std::string, std::string>{"Creation Time",
+                                                           "Sat, 02 Jan 2027 10:31:15 GMT"}));
+  PngPictureInfo info;
+  ASSERT_EQ(ReadPngPicture("A.PNG", info), PngReadStatus::Ok);
+  EXPECT_EQ(info.entryText, CurrentParEntryText("SEAHORSE", "drawn by Zelvarin"));
+
+  struct Case {
+    std::int64_t seconds;
+    const char* text;
+  };
+  const Case cases[] = {{0, "Thu, 01 Jan 1970 00:00:00 GMT"},
+                        {951782400, "Tue, 29 Feb 2000 00:00:00 GMT"},
+                        {4102444799, "Thu, 31 Dec 2099 23:59:59 GMT"}};
+  for (const Case& c : cases) EXPECT_EQ(CreationTimeText(c.seconds), c.text) << c.seconds;
+  // A frame of a movie is the same file whichever run draws it: no creation time.
+  MemorySink sink;
+  PngPictureWriter writer(sink);
+  const std::uint8_t rgb[3] = {1, 2, 3};
+  ASSERT_TRUE(writer.Begin(1, 1, CurrentPictureValues(1, 1, 1, PictureOrigin::Offscreen), "F {}"));
+  ASSERT_TRUE(writer.WriteRows(rgb, 1) && writer.Finish());
+  EXPECT_EQ(TextChunks(sink.bytes).size(), 2u);
 }
 
 TEST_F(PngDrawingTest, TheChunksReadBackAsWritten) {

@@ -108,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "ZELVARIN file(s) /Options", ""},
         // The run itself reports that nothing matched.
         StartCase{"BatchHeadlessWithoutKeys", "none", std::nullopt, "NOTHING.FRA /DEMO", false, "",
-                  "zelvarin: NOTHING.FRA: no file matches, skipped\n"}),
+                  "zelvarin: NOTHING.FRA: no file matches, skipped\n"},
+        // The habits of the platform: the help and the version line.
+        StartCase{"GnuHelp", "none", std::nullopt, "--help", true, "ZELVARIN file(s) /Options", ""},
+        StartCase{"GnuVersion", "none", std::nullopt, "--version", true, "zelvarin 2.10\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "host/sdl/module/SdlModule.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,22 @@ constexpr std::uint64_t kFrameIntervalMs = 16;  // at most about 60 presents a s
 constexpr int kIdleWaitMs = 8;                  // an idle pump without events sleeps this long
 constexpr std::uint64_t kBusyPollIntervalMs = 2;
 constexpr std::uint64_t kFlashMs = 120;
+
+// ALSA's error handler (snd_lib_error_handler_t): its messages are dropped.
+extern "C" void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL reaches ALSA through the shared library it loads itself; on a machine without sound the
+// library writes its failures ("ALSA lib ...") straight to standard error. The same library,
+// loaded here first and kept, takes a handler that drops them. Without it nothing is needed.
+void SilenceAlsaErrors() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (void* symbol = dlsym(alsa, "snd_lib_error_set_handler"); symbol != nullptr) {
+    reinterpret_cast<SetHandler>(symbol)(SilentAlsaErrors);
+  }
+}
 constexpr int kBeepRate = 22050;
 constexpr int kBeepMs = 120;
 constexpr int kBeepHz = 880;
@@ -417,6 +434,7 @@ struct SdlFrontEnd::Impl {
 
   bool OpenAudio() {
     audioTried = true;
+    SilenceAlsaErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};
     wanted.freq = kBeepRate;

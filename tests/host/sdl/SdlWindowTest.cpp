@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -527,6 +529,30 @@ TEST_F(SdlWindow, BellWithoutSoundFlashesTheWindow) {
   SDL_Delay(200);
   EXPECT_EQ(At(ReadBack(), 300, 300), 0u);
   unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
+
+namespace {
+
+// The first bell on a machine without sound opens the audio device through whatever driver is
+// there; the sound library's complaints about missing cards never reach standard error.
+TEST_F(SdlWindow, TheFirstBellWritesNothingToStandardError) {
+  unsetenv("SDL_AUDIODRIVER");
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  std::FILE* capture = std::tmpfile();
+  ASSERT_NE(capture, nullptr);
+  dup2(fileno(capture), STDERR_FILENO);
+  frontEnd->Bell();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::rewind(capture);
+  std::string written;
+  for (int c; (c = std::fgetc(capture)) != EOF;) written.push_back(static_cast<char>(c));
+  std::fclose(capture);
+  EXPECT_EQ(written, "");
 }
 
 }  // namespace
