@@ -51,6 +51,7 @@ void ReportProgress() noexcept {
 
 graphics::Colour3 ColourAt(const Drawing& drawing, Extended x, Extended y) noexcept {
   PixelState& pixel = engineState.pixel;
+  pixel.constants = &drawing.constants;
   if (drawing.deep) {
     pixel.pointX = drawing.pointX + x;
     pixel.pointY = drawing.pointY + y;

@@ -7,6 +7,7 @@
 #include "engine/Colouring.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/IterationConstants.h"
 #include "engine/IterationFormulas.h"
 #include "engine/PairedLoops.h"
 #include "engine/SphereMap.h"
@@ -32,6 +33,8 @@ struct Drawing {
   bool inverted = false;
   // What the colouring reads besides the pixel.
   ColourContext colours;
+  // What the routines read besides the point; every pixel state of the drawing points here.
+  IterationConstants constants;
   // A deep drawing: xMin, yMax and the steps are deltas from the view's centre, and the
   // routines take deltas. The colouring still sees the point, as near as 80 bits hold it.
   bool deep = false;
@@ -65,6 +68,7 @@ inline Drawing PlanDrawing(const FractalParams& params, const EngineState& state
                            std::int32_t height) noexcept {
   Drawing drawing;
   drawing.colours = CurrentColourContext(params, mapPalette);
+  drawing.constants = CurrentIterationConstants();
   drawing.width = width;
   drawing.height = height;
   drawing.windowWidth = windowWidth;

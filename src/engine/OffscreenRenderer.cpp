@@ -117,6 +117,7 @@ class StandardSamples final : public SampleSource {
                const std::int32_t* slot, PixelState* pixels) const noexcept {
     if (points == 0) return;
     PixelState results[kChunk];
+    for (PixelState& result : results) result.constants = &drawing_.constants;
     const auto count = static_cast<std::size_t>(points);
     const PairedRoutine paired = drawing_.paired;
     if (paired != nullptr) {
@@ -126,7 +127,7 @@ class StandardSamples final : public SampleSource {
         for (std::size_t i = 0; i < count; ++i) {
           ix[i] = xs[i];
           iy[i] = ys[i];
-          InvertPoint(ix[i], iy[i]);
+          InvertPoint(drawing_.constants, ix[i], iy[i]);
         }
         paired(count, ix, iy, results);
       } else {
@@ -134,7 +135,6 @@ class StandardSamples final : public SampleSource {
       }
     } else {
       for (std::size_t i = 0; i < count; ++i) {
-        results[i] = PixelState{};
         results[i].pixelIter = drawing_.routine(xs[i], ys[i], results[i]);
       }
     }
