@@ -451,7 +451,8 @@ void DrawCurrentFractal() noexcept {
   // its top.
   // The palette the MAP formulas read, as the colour map left it.
   const graphics::Palette mapPalette = graphics::vesaScreen.palette;
-  Drawing drawing = PlanDrawing(params, state, &mapPalette, params.width, params.height,
+  Drawing drawing = PlanDrawing(params, state, CurrentColourContext(params, &mapPalette),
+                                CurrentIterationConstants(), params.width, params.height,
                                 std::clamp(params.width, 0, graphics::vesaScreen.maxX + 1),
                                 std::clamp(params.height, 0, graphics::vesaScreen.maxY + 1));
   drawing.depth = graphics::vesaScreen.depth;

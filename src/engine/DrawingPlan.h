@@ -58,17 +58,16 @@ inline void SettleDrawingValues() noexcept {
 }
 
 // The drawing of a window of windowWidth x windowHeight pixels onto the values' corners, of
-// which width x height pixels are walked, through the routine SelectFormula chose, coloured by
-// the formulas of `params` with the MAP formulas reading `mapPalette` (which outlives the
-// drawing; nullptr where the plan does not colour). A deep view then takes it over
-// (PrepareDeepDrawing).
+// which width x height pixels are walked, through the routine chosen for `state`, coloured and
+// iterated with the context and constants given (the colour context's palette outlives the
+// drawing). A deep view then takes it over (PrepareDeepDrawing).
 inline Drawing PlanDrawing(const FractalParams& params, const EngineState& state,
-                           const graphics::Palette* mapPalette, std::int32_t windowWidth,
-                           std::int32_t windowHeight, std::int32_t width,
+                           const ColourContext& colours, const IterationConstants& constants,
+                           std::int32_t windowWidth, std::int32_t windowHeight, std::int32_t width,
                            std::int32_t height) noexcept {
   Drawing drawing;
-  drawing.colours = CurrentColourContext(params, mapPalette);
-  drawing.constants = CurrentIterationConstants();
+  drawing.colours = colours;
+  drawing.constants = constants;
   drawing.width = width;
   drawing.height = height;
   drawing.windowWidth = windowWidth;

@@ -15,6 +15,7 @@
 #include "engine/PairedLoops.h"
 #include "engine/Perturbation.h"
 #include "engine/Picture.h"
+#include "engine/PictureSetup.h"
 #include "engine/Render.h"
 #include "engine/SphereMap.h"
 #include "graphics/ColourMap.h"
@@ -37,8 +38,11 @@ void NoDacBlock(const graphics::Palette&) noexcept {}
 // mapping, through the routine SelectFormula chose.
 class StandardSamples final : public SampleSource {
  public:
+  StandardSamples() noexcept = default;
+  // A picture's own drawing: its plan comes from the setup, and nothing global is touched.
+  explicit StandardSamples(const PictureSetup& setup) noexcept : setup_(&setup) {}
+
   bool Begin(std::int32_t sampleWidth, std::int32_t sampleHeight) noexcept override {
-    FractalParams& params = fractalParams;
     try {
       columnX_.resize(static_cast<std::size_t>(sampleWidth));
       rowY_.resize(static_cast<std::size_t>(sampleHeight));
@@ -47,11 +51,20 @@ class StandardSamples final : public SampleSource {
     }
     // The drawing as DrawFractal plans it for a window of the sample picture's size; a deep
     // view then takes the perturbed routines and deltas from its centre.
-    drawing_ = PlanDrawing(params, engineState, nullptr, sampleWidth, sampleHeight, sampleWidth,
-                           sampleHeight);
-    params.width = sampleWidth;
-    params.height = sampleHeight;
-    PrepareDeepDrawing(drawing_);
+    if (setup_ != nullptr) {
+      drawing_ =
+          PlanDrawing(setup_->settled.values, setup_->state, setup_->Colours(), setup_->constants,
+                      sampleWidth, sampleHeight, sampleWidth, sampleHeight);
+    } else {
+      FractalParams& params = fractalParams;
+      drawing_ = PlanDrawing(params, engineState, CurrentColourContext(params, nullptr),
+                             CurrentIterationConstants(), sampleWidth, sampleHeight, sampleWidth,
+                             sampleHeight);
+      params.width = sampleWidth;
+      params.height = sampleHeight;
+      PrepareDeepDrawing(drawing_);
+    }
+    const FractalParams& params = setup_ != nullptr ? setup_->settled.values : fractalParams;
     // Running sums, as the Normal style walks a row and the rows.
     Extended x = drawing_.xMin;
     for (Extended& column : columnX_) {
@@ -147,6 +160,7 @@ class StandardSamples final : public SampleSource {
 
   std::vector<Extended> columnX_;
   std::vector<Extended> rowY_;
+  const PictureSetup* setup_ = nullptr;
   Drawing drawing_;
   bool sphere_ = false;
   SphereGeometry geometry_;
@@ -162,9 +176,7 @@ struct Job {
   std::int32_t bands = 0;
   std::uint8_t depth = 8;
   graphics::Palette palette;
-  // The colouring: the formulas and settings of the drawing, the MAP formulas reading a copy
-  // of the screen's palette as the drawing found it.
-  graphics::Palette mapPalette;
+  // The colouring: the formulas and settings of the drawing.
   ColourContext colours;
   const std::atomic<bool>* stop = nullptr;
   std::atomic<bool> cancelled{false};
@@ -377,46 +389,89 @@ void PrepareOffscreenDrawing() noexcept {
   engineState.interrupted = 0;
 }
 
-RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept {
-  const std::uint8_t depth = picture.values.bitsPerPixel;
-  if (picture.width < 1 || picture.width > kLargestPictureSide || picture.height < 1 ||
-      picture.height > kLargestPictureSide || picture.supersampling < 1 ||
-      picture.supersampling > kMostSupersampling ||
-      !(depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24)) {
-    return RenderResult::BadRequest;
-  }
-  ApplyPictureToGlobals(picture);
-  PrepareOffscreenDrawing();
+namespace {
 
-  StandardSamples standard;
+bool ValidPicture(const Picture& picture) noexcept {
+  const std::uint8_t depth = picture.values.bitsPerPixel;
+  return picture.width >= 1 && picture.width <= kLargestPictureSide && picture.height >= 1 &&
+         picture.height <= kLargestPictureSide && picture.supersampling >= 1 &&
+         picture.supersampling <= kMostSupersampling &&
+         (depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24);
+}
+
+// Draws the picture's bands from the source, coloured in the context given.
+RenderResult DrawBands(const Picture& picture, SampleSource& source, const ColourContext& colours,
+                       const graphics::Palette& palette, const BandTarget& target,
+                       BandSink& sink) noexcept {
   Job job;
-  job.source = target.source != nullptr ? target.source : &standard;
+  job.source = target.source != nullptr ? target.source : &source;
   job.width = picture.width;
   job.height = picture.height;
   job.n = picture.supersampling;
-  job.depth = depth;
+  job.depth = picture.values.bitsPerPixel;
   job.stop = target.stop;
   const std::int64_t samplesPerRow = static_cast<std::int64_t>(job.width) * job.n * job.n;
   job.bandRows = static_cast<std::int32_t>(std::clamp<std::int64_t>(
       (kBandSamples + samplesPerRow - 1) / samplesPerRow, 1, kMostBandRows));
   job.bands = (job.height + job.bandRows - 1) / job.bandRows;
-  if (depth <= 8) job.palette = picture.hasPalette ? picture.palette : OffscreenPalette();
-  job.mapPalette = graphics::vesaScreen.palette;
-  job.colours = CurrentColourContext(fractalParams, &job.mapPalette);
+  job.palette = palette;
+  job.colours = colours;
   if (!job.source->Begin(job.width * job.n, job.height * job.n)) return RenderResult::NoMemory;
 
   const unsigned threads = target.threads != 0 ? target.threads : DrawingThreadCount();
-  RenderResult result = RenderResult::NoMemory;
   try {
-    result = RunJob(job, sink, target, threads);
+    return RunJob(job, sink, target, threads);
   } catch (const std::exception&) {
     // No memory for the bands, or no thread could be started.
-    result = RenderResult::NoMemory;
+    return RenderResult::NoMemory;
   }
+}
+
+}  // namespace
+
+RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept {
+  if (!ValidPicture(picture)) return RenderResult::BadRequest;
+  ApplyPictureToGlobals(picture);
+  PrepareOffscreenDrawing();
+  StandardSamples standard;
+  // The MAP formulas read the screen's palette as the drawing found it.
+  const graphics::Palette mapPalette = graphics::vesaScreen.palette;
+  graphics::Palette palette;
+  if (picture.values.bitsPerPixel <= 8) {
+    palette = picture.hasPalette ? picture.palette : OffscreenPalette();
+  }
+  const RenderResult result = DrawBands(
+      picture, standard, CurrentColourContext(fractalParams, &mapPalette), palette, target, sink);
   const bool stopped = result == RenderResult::Stopped;
   engineState.interrupted = stopped ? 1 : 0;
   fractalParams.interrupted = stopped ? 1 : 0;
   return result;
+}
+
+RenderResult RenderAlone(const Picture& picture, const BandTarget& target,
+                         BandSink& sink) noexcept {
+  if (!ValidPicture(picture) || target.source != nullptr) return RenderResult::BadRequest;
+  const std::int32_t sampleWidth = picture.width * picture.supersampling;
+  const std::int32_t sampleHeight = picture.height * picture.supersampling;
+  const DeepView& deep = picture.deep;
+  if (PictureHoldsDeepView(picture) &&
+      DeepPlaceIsDeep(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor, sampleWidth,
+                      sampleHeight)) {
+    return RenderResult::BadRequest;
+  }
+  std::unique_ptr<PictureSetup> setup;
+  try {
+    setup = std::make_unique<PictureSetup>();
+  } catch (const std::bad_alloc&) {
+    return RenderResult::NoMemory;
+  }
+  SetUpPicture(picture, *setup);
+  StandardSamples samples(*setup);
+  graphics::Palette palette;
+  if (picture.values.bitsPerPixel <= 8) {
+    palette = setup->settled.hasPalette ? setup->settled.palette : OffscreenPalette(setup->settled);
+  }
+  return DrawBands(setup->settled, samples, setup->Colours(), palette, target, sink);
 }
 
 RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcept {
