@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct PictureCase {
   Extended power;        // the first parameter, or 0 for the type's own
   std::int32_t supersampling;
 };
+
+void PrintTo(const PictureCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 // Values that touch what a drawing reads besides the point: the count, the orbit, the point,
 // the colouring settings, the inversion, the FN slot, the escape test and the power.
