@@ -44,11 +44,12 @@ struct BandTarget {
 RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept;
 
 // The same from the picture's own values alone, to the same pixels: the program's current
-// fractal, engine state and special values are neither read nor written, so that drawings of
-// different pictures can run at once on different threads (the screen's palette, which the MAP
-// formulas read, is copied at the start). A picture drawn deep at its size (its deep view
-// shares the one reference orbit) and a target with a source of its own are refused
-// (BadRequest).
+// fractal, engine state and special values are not written, and are read only for the
+// program's settings at the start (coprocessor, cycle checks, the escape test in force when the
+// picture names none, the screen's palette the MAP formulas read), so that drawings of
+// different pictures can run at once on different threads. A picture drawn deep at its size
+// (its deep view shares the one reference orbit) and a target with a source of its own are
+// refused (BadRequest).
 RenderResult RenderAlone(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept;
 
 }  // namespace engine
