@@ -21,7 +21,16 @@ void SetUpPicture(const Picture& picture, PictureSetup& setup) noexcept {
     setup.settled = picture;
   } catch (...) {
     // Without memory for the deep view's texts the picture draws from its 80-bit corners.
-    setup.settled.values = picture.values;
+    Picture& settled = setup.settled;
+    settled.values = picture.values;
+    settled.special = picture.special;
+    settled.deep = DeepView{};
+    settled.escapeTest = picture.escapeTest;
+    settled.hasPalette = picture.hasPalette;
+    settled.palette = picture.palette;
+    settled.width = picture.width;
+    settled.height = picture.height;
+    settled.supersampling = picture.supersampling;
   }
   SettlePicture(setup.settled);
   FractalParams& values = setup.settled.values;
