@@ -20,6 +20,8 @@ namespace {
 constexpr int kDeepSpacingBits = 56;
 constexpr long kMarginBits = 64;
 constexpr long kLeastBits = 64;
+// The reference orbit's precision is held below this; a view that needs more is refused.
+constexpr long kMostBits = 1L << 15;
 constexpr int kLeastDecimals = 14;
 constexpr int kDecimalsBeyondView = 7;
 
@@ -29,7 +31,7 @@ mpfr_prec_t TextBits(std::string_view text) noexcept {
 }
 
 bool ReadNumber(std::string_view text, MpfrReal& value) noexcept {
-  if (text.empty() || text.size() > 100000) return false;
+  if (text.empty()) return false;
   const std::string copy(text);
   char* end = nullptr;
   mpfr_strtofr(value, copy.c_str(), &end, 10, MPFR_RNDN);
@@ -40,19 +42,72 @@ bool ReadNumber(std::string_view text, MpfrReal& value) noexcept {
 }
 
 bool ValidMagnification(Extended magnification) noexcept {
-  return std::isfinite(magnification) && magnification > 0.0L &&
-         std::isfinite(1.0L / magnification) && 1.0L / magnification > 0.0L;
+  return magnification >= 1.0L / kMostCoordinate && magnification <= kMostMagnification;
 }
 
-bool ValidFactor(Extended factor) noexcept {
-  return std::isfinite(factor) && factor > 0.0L && std::isfinite(4.0L / 3.0L / factor) &&
-         4.0L / 3.0L / factor > 0.0L;
+// Both half sizes within the range the magnification bound gives the height.
+bool ValidFactor(Extended magnification, Extended factor) noexcept {
+  if (!(factor > 0.0L) || !std::isfinite(factor)) return false;
+  const Extended halfWidth = HalfWidthOf(magnification, factor);
+  return halfWidth >= 1.0L / kMostMagnification && halfWidth <= kMostCoordinate;
 }
 
 Extended Magnitude(std::string_view text) noexcept {
   MpfrReal value(TextBits(text));
   if (!ReadNumber(text, value)) return 0.0L;
   return std::fabs(value.Nearest());
+}
+
+bool ValidCoordinate(std::string_view text) noexcept {
+  MpfrReal value(TextBits(text));
+  if (!ReadNumber(text, value)) return false;
+  MpfrReal bound(64);
+  mpfr_set_ld(bound, kMostCoordinate, MPFR_RNDN);
+  return mpfr_cmpabs(value, bound) <= 0;
+}
+
+// The power n of the current type when it is a Julia type the perturbed routines draw: its
+// first step squashes the pixels' differences by n |z|^(n-1), so a view near 0 needs more than
+// its spacing. 0 for every other type.
+int JuliaPower() noexcept {
+  const FractalParams& p = fractalParams;
+  switch (p.fractalType) {
+    case 5:
+    case 6:
+      return 2;
+    case 7:
+    case 8: {
+      const Extended power = p.params[2];
+      if (!(power >= 2.0L)) return 0;
+      return power >= 12.0L ? 12 : static_cast<int>(power);
+    }
+    default:
+      return 0;
+  }
+}
+
+struct Spacing {
+  Extended coarse = 0.0L;  // the larger of the two pixel steps
+  Extended fine = 0.0L;    // the smaller
+};
+
+Spacing SpacingOf(Extended magnification, Extended xMagFactor, std::int32_t width,
+                  std::int32_t height) noexcept {
+  const Extended x = 2.0L * HalfWidthOf(magnification, xMagFactor) / std::max(width, 1);
+  const Extended y = 2.0L * HalfHeightOf(magnification) / std::max(height, 1);
+  return Spacing{std::max(x, y), std::min(x, y)};
+}
+
+// log2 of the smallest difference the first step of a Julia orbit of power n leaves between
+// neighbouring pixels of the view: n r^(n-1) spacing, r the view's least distance from 0 (at
+// least one pixel). Logarithms, because r^(n-1) underflows deep down.
+Extended JuliaSquashLog2(std::string_view centreX, std::string_view centreY, Extended magnification,
+                         Extended xMagFactor, Extended spacing, int power) noexcept {
+  const Extended distance =
+      std::hypot(Magnitude(centreX), Magnitude(centreY)) -
+      std::hypot(HalfWidthOf(magnification, xMagFactor), HalfHeightOf(magnification));
+  const Extended r = std::max(distance, spacing);
+  return std::log2(static_cast<Extended>(power)) + (power - 1) * std::log2(r) + std::log2(spacing);
 }
 
 }  // namespace
@@ -66,6 +121,16 @@ bool IsDeepCoordinate(std::string_view text) noexcept {
   return ReadNumber(text, value);
 }
 
+std::string_view DeepViewFault(std::string_view centreX, std::string_view centreY,
+                               Extended magnification, Extended xMagFactor) noexcept {
+  if (!IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) return kFaultNotANumber;
+  if (!ValidCoordinate(centreX) || !ValidCoordinate(centreY)) return kFaultFarCentre;
+  if (!(magnification > 0.0L)) return kFaultBadMagnification;
+  if (!ValidMagnification(magnification)) return kFaultTooDeep;
+  if (!ValidFactor(magnification, xMagFactor)) return kFaultBadFactor;
+  return {};
+}
+
 bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
                     Extended xMagFactor) noexcept {
   return MakeDeepView(centreX, centreY, magnification, xMagFactor, fractalParams, deepView);
@@ -73,10 +138,7 @@ bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended
 
 bool MakeDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
                   Extended xMagFactor, const FractalParams& values, DeepView& view) noexcept {
-  if (!ValidMagnification(magnification) || !ValidFactor(xMagFactor) ||
-      !IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) {
-    return false;
-  }
+  if (!DeepViewFault(centreX, centreY, magnification, xMagFactor).empty()) return false;
   view.active = true;
   view.centreX = centreX;
   view.centreY = centreY;
@@ -101,10 +163,7 @@ Extended HalfWidthOf(Extended magnification, Extended xMagFactor) noexcept {
 
 bool DeepViewCorners(std::string_view centreX, std::string_view centreY, Extended magnification,
                      Extended xMagFactor, DeepCorners& corners) noexcept {
-  if (!ValidMagnification(magnification) || !ValidFactor(xMagFactor) ||
-      !IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) {
-    return false;
-  }
+  if (!DeepViewFault(centreX, centreY, magnification, xMagFactor).empty()) return false;
   MpfrReal x(TextBits(centreX)), y(TextBits(centreY));
   ReadNumber(centreX, x);
   ReadNumber(centreY, y);
@@ -150,13 +209,18 @@ Extended DeepHalfWidth() noexcept {
 
 bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY, Extended magnification,
                      Extended xMagFactor, std::int32_t width, std::int32_t height) noexcept {
-  if (width <= 0 || height <= 0 || !ValidMagnification(magnification) || !ValidFactor(xMagFactor)) {
+  if (width <= 0 || height <= 0 || !ValidMagnification(magnification) ||
+      !ValidFactor(magnification, xMagFactor)) {
     return false;
   }
-  const Extended spacing = std::max(2.0L * HalfWidthOf(magnification, xMagFactor) / width,
-                                    2.0L * HalfHeightOf(magnification) / height);
+  const Extended spacing = SpacingOf(magnification, xMagFactor, width, height).coarse;
   const Extended magnitude = std::max(Magnitude(centreX), Magnitude(centreY));
-  return spacing < std::ldexp(magnitude, -kDeepSpacingBits);
+  if (spacing < std::ldexp(magnitude, -kDeepSpacingBits)) return true;
+  // A Julia orbit's first step: near 0 the 80-bit values after it no longer tell the pixels
+  // apart, however small the centre.
+  const int power = JuliaPower();
+  return power != 0 && JuliaSquashLog2(centreX, centreY, magnification, xMagFactor, spacing,
+                                       power) < -kDeepSpacingBits;
 }
 
 bool DeepViewIsDeep(std::int32_t width, std::int32_t height) noexcept {
@@ -174,13 +238,28 @@ bool DeepViewIsDeepInWindow() noexcept {
   return DeepViewIsDeep(side(p.windowX0, p.windowX1), side(p.windowY0, p.windowY1));
 }
 
-long DeepPrecisionBits(std::int32_t width, std::int32_t height) noexcept {
-  const Extended spacing = std::min(2.0L * DeepHalfWidth() / std::max(width, 1),
-                                    2.0L * DeepHalfHeight() / std::max(height, 1));
-  const Extended magnitude =
-      std::max({Magnitude(deepView.centreX), Magnitude(deepView.centreY), 1.0L});
-  const long bits = std::ilogb(magnitude) - std::ilogb(spacing);
+long DeepPrecisionBits(std::int32_t width, std::int32_t height, int juliaPower) noexcept {
+  const DeepView& v = deepView;
+  if (!ValidMagnification(v.magnification) || !ValidFactor(v.magnification, v.xMagFactor)) {
+    return kMostBits + 1;
+  }
+  const Extended spacing = SpacingOf(v.magnification, v.xMagFactor, width, height).fine;
+  // The coordinates are bounded, so both logarithms are small whole numbers.
+  const Extended magnitude = std::max({Magnitude(v.centreX), Magnitude(v.centreY), 1.0L});
+  long bits = std::ilogb(magnitude) - std::ilogb(spacing);
+  if (juliaPower >= 2) {
+    // The first step of a Julia orbit near 0: its values must hold the squashed differences.
+    const Extended squash =
+        JuliaSquashLog2(v.centreX, v.centreY, v.magnification, v.xMagFactor, spacing, juliaPower);
+    if (std::isfinite(squash) && squash < 0.0L) {
+      bits = std::max(bits, static_cast<long>(std::ceil(-squash)) + 2);
+    }
+  }
   return std::max(bits, 0L) + kMarginBits + kLeastBits;
+}
+
+long DeepMostPrecisionBits() noexcept {
+  return kMostBits;
 }
 
 int DeepDecimals() noexcept {
@@ -226,7 +305,7 @@ std::string DeepViewTextOf(const DeepView& view) {
   return text;
 }
 
-bool RecordDeepViewText(std::string_view text) noexcept {
+bool ParseDeepViewText(std::string_view text, DeepViewTextFields& fields) noexcept {
   const std::size_t first = text.find('/');
   const std::size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
   if (second == std::string_view::npos) return false;
@@ -244,8 +323,17 @@ bool RecordDeepViewText(std::string_view text) noexcept {
     return false;
   }
   if (third != std::string_view::npos && !real(text.substr(third + 1), xMagFactor)) return false;
-  return RecordDeepView(text.substr(0, first), text.substr(first + 1, second - first - 1),
-                        magnification, xMagFactor);
+  fields.centreX = text.substr(0, first);
+  fields.centreY = text.substr(first + 1, second - first - 1);
+  fields.magnification = magnification;
+  fields.xMagFactor = xMagFactor;
+  return DeepViewFault(fields.centreX, fields.centreY, magnification, xMagFactor).empty();
+}
+
+bool RecordDeepViewText(std::string_view text) noexcept {
+  DeepViewTextFields fields;
+  return ParseDeepViewText(text, fields) &&
+         RecordDeepView(fields.centreX, fields.centreY, fields.magnification, fields.xMagFactor);
 }
 
 }  // namespace engine

@@ -56,12 +56,12 @@ graphics::Colour3 ColourAt(const Drawing& drawing, Extended x, Extended y) noexc
     pixel.pointX = drawing.pointX + x;
     pixel.pointY = drawing.pointY + y;
     pixel.pixelIter = drawing.routine(x, y, pixel);
-    return ComputeColour(drawing.colours, pixel, drawing.depth);
+    return ColourOf(drawing, pixel);
   }
   pixel.pointX = x;
   pixel.pointY = y;
   pixel.pixelIter = drawing.routine(x, y, pixel);
-  return ComputeColour(drawing.colours, pixel, drawing.depth);
+  return ColourOf(drawing, pixel);
 }
 
 // The styles below ask a colour source for every colour they plot. Alone, the drawing's thread
@@ -456,6 +456,9 @@ void DrawCurrentFractal() noexcept {
                                 std::clamp(params.width, 0, graphics::vesaScreen.maxX + 1),
                                 std::clamp(params.height, 0, graphics::vesaScreen.maxY + 1));
   drawing.depth = graphics::vesaScreen.depth;
+  const std::unique_ptr<const DrawingColours> colours =
+      DrawingColours::Make(drawing.colourContext, drawing.depth);
+  drawing.colours = colours.get();
   state.posY = std::max(state.posY, 0);
   PrepareDeepDrawing(drawing);
   const unsigned threads = DrawingThreadCount();

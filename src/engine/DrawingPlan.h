@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class DrawingColours;
+
 struct Drawing {
   std::uint8_t depth = 8;
   // The pixels walked: the window as far as it lies on the screen.
@@ -31,8 +33,8 @@ struct Drawing {
   IterationRoutine routine = nullptr;
   PairedRoutine paired = nullptr;
   bool inverted = false;
-  // What the colouring reads besides the pixel.
-  ColourContext colours;
+  // What the colouring reads besides the pixel, for the formulas' interpreter.
+  ColourContext colourContext;
   // What the routines read besides the point; every pixel state of the drawing points here.
   IterationConstants constants;
   // A deep drawing: xMin, yMax and the steps are deltas from the view's centre, and the
@@ -40,7 +42,17 @@ struct Drawing {
   bool deep = false;
   Extended pointX = 0.0L;
   Extended pointY = 0.0L;
+  // The drawing's compiled colouring, shared by its workers; null colours through the
+  // formulas' interpreter.
+  const DrawingColours* colours = nullptr;
 };
+
+// The drawing's compiled colouring where there is one, else the formulas' interpreter in the
+// drawing's context.
+inline graphics::Colour3 ColourOf(const Drawing& drawing, const PixelState& pixel) noexcept {
+  return drawing.colours != nullptr ? drawing.colours->Colour(pixel)
+                                    : ComputeColour(drawing.colourContext, pixel, drawing.depth);
+}
 
 // The current fractal's values made ready for a drawing: valid colour formulas, at least two
 // iterations, the engine's copies of the limit, bailout and parameters, and no rotation of
@@ -66,7 +78,7 @@ inline Drawing PlanDrawing(const FractalParams& params, const EngineState& state
                            std::int32_t windowWidth, std::int32_t windowHeight, std::int32_t width,
                            std::int32_t height) noexcept {
   Drawing drawing;
-  drawing.colours = colours;
+  drawing.colourContext = colours;
   drawing.constants = constants;
   drawing.width = width;
   drawing.height = height;

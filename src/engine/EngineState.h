@@ -18,12 +18,12 @@ struct IterationConstants;
 struct PixelState {
   Extended pointX = 0.0L;  // complex coordinates of the pixel (`point`)
   Extended pointY = 0.0L;
-  Complex lastZ;  // the orbit value where the routine stopped
+  Complex lastZ;                // the orbit value where the routine stopped
+  std::uint16_t iterCount = 0;  // running counter of the generic routines
+  std::uint16_t pixelIter = 0;  // the routine's result
   // The drawing's constants (IterationConstants.h); without them a routine reads the current
   // ones from engineState, fractalParams and specialValues, as callers outside a drawing do.
   const IterationConstants* constants = nullptr;
-  std::uint16_t iterCount = 0;  // running counter of the generic routines
-  std::uint16_t pixelIter = 0;  // the routine's result
 };
 
 // An iteration routine: the point (x, y) in, the count out; it fills lastZ and iterCount of the

@@ -176,8 +176,10 @@ struct Job {
   std::int32_t bands = 0;
   std::uint8_t depth = 8;
   graphics::Palette palette;
-  // The colouring: the formulas and settings of the drawing.
-  ColourContext colours;
+  // The colouring: the formulas and settings of the drawing, compiled where there was memory
+  // for it (else through the formulas' interpreter).
+  ColourContext context;
+  const DrawingColours* colours = nullptr;
   const std::atomic<bool>* stop = nullptr;
   std::atomic<bool> cancelled{false};
 
@@ -230,8 +232,9 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
         for (std::int32_t i = 0; i < count; ++i) {
           graphics::Colour3 colour{0, 0, 0};
           if (scratch.blank[static_cast<std::size_t>(i)] == 0) {
-            colour = ComputeColour(job.colours, scratch.pixels[static_cast<std::size_t>(i)],
-                                   colourDepth);
+            const PixelState& pixel = scratch.pixels[static_cast<std::size_t>(i)];
+            colour = job.colours != nullptr ? job.colours->Colour(pixel)
+                                            : ComputeColour(job.context, pixel, colourDepth);
           }
           std::uint32_t* sum = &scratch.sums[static_cast<std::size_t>((colFirst + i) / n) * 3];
           if (colourDepth == 8) {
@@ -400,7 +403,7 @@ bool ValidPicture(const Picture& picture) noexcept {
 }
 
 // Draws the picture's bands from the source, coloured in the context given.
-RenderResult DrawBands(const Picture& picture, SampleSource& source, const ColourContext& colours,
+RenderResult DrawBands(const Picture& picture, SampleSource& source, const ColourContext& context,
                        const graphics::Palette& palette, const BandTarget& target,
                        BandSink& sink) noexcept {
   Job job;
@@ -415,8 +418,12 @@ RenderResult DrawBands(const Picture& picture, SampleSource& source, const Colou
       (kBandSamples + samplesPerRow - 1) / samplesPerRow, 1, kMostBandRows));
   job.bands = (job.height + job.bandRows - 1) / job.bandRows;
   job.palette = palette;
-  job.colours = colours;
+  job.context = context;
   if (!job.source->Begin(job.width * job.n, job.height * job.n)) return RenderResult::NoMemory;
+  const std::uint8_t depth = job.depth;
+  const std::unique_ptr<const DrawingColours> colours =
+      DrawingColours::Make(context, depth <= 8 ? 8 : depth);
+  job.colours = colours.get();
 
   const unsigned threads = target.threads != 0 ? target.threads : DrawingThreadCount();
   try {

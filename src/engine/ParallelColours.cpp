@@ -84,10 +84,15 @@ class PointBatch {
     // Colours the points in order up to the one still running, or to the end of the run.
     const std::size_t waiting =
         carry_.running ? start + count - static_cast<std::size_t>(carry_.pixel - pixels_) : 0;
-    for (std::size_t n = waiting_ + count - waiting; n > 0; --n) {
-      Colour(uncoloured_);
-      uncoloured_ = (uncoloured_ + 1) % kSlots;
+    std::size_t first = uncoloured_;
+    std::size_t left = waiting_ + count - waiting;
+    while (left > 0) {
+      const std::size_t n = std::min(left, kSlots - first);
+      ColourSlots(first, first + n);
+      left -= n;
+      first = (first + n) % kSlots;
     }
+    uncoloured_ = first;
     waiting_ = waiting;
     if (more) {
       runStart_ = (start + kRun) % kSlots;
@@ -96,27 +101,30 @@ class PointBatch {
     }
   }
 
-  void Colour(std::size_t slot) noexcept {
-    PixelState& pixel = pixels_[slot];
-    pixel.pointX = drawing_.deep ? drawing_.pointX + xs_[slot] : xs_[slot];
-    pixel.pointY = drawing_.deep ? drawing_.pointY + ys_[slot] : ys_[slot];
-    *colours_[slot] = ComputeColour(drawing_.colours, pixel, drawing_.depth);
+  void ColourSlots(std::size_t first, std::size_t end) noexcept {
+    for (std::size_t i = first; i < end; ++i) {
+      pixels_[i].pointX = drawing_.deep ? drawing_.pointX + xs_[i] : xs_[i];
+      pixels_[i].pointY = drawing_.deep ? drawing_.pointY + ys_[i] : ys_[i];
+      *colours_[i] = ColourOf(drawing_, pixels_[i]);
+    }
   }
 
   const Drawing& drawing_;
   const UnitPipeline& pipeline_;
-  const CarryingRoutine carrying_;
-  LaneCarry carry_;
-  std::size_t runStart_ = 0;    // the slot of the run being collected
-  std::size_t count_ = 0;       // its points so far
-  std::size_t uncoloured_ = 0;  // the first slot not coloured yet
-  std::size_t waiting_ = 0;     // the points from there on not coloured after the last run
+  std::size_t count_ = 0;  // the points of the run being collected so far
+  // The slots first, where they were before the carry: their placement in the object shows in
+  // the colouring's speed (measured: a fifth slower with the carry's fields before them).
   Extended xs_[kSlots];
   Extended ys_[kSlots];
   Extended invertedX_[kSlots];
   Extended invertedY_[kSlots];
   PixelState pixels_[kSlots];
   graphics::Colour3* colours_[kSlots];
+  const CarryingRoutine carrying_;
+  LaneCarry carry_;
+  std::size_t runStart_ = 0;    // the slot of the run being collected
+  std::size_t uncoloured_ = 0;  // the first slot not coloured yet
+  std::size_t waiting_ = 0;     // the points from there on not coloured after the last run
 };
 
 // The pixels of the rows below rows.rowAbove up to rowLast, columns colFirst..colLast, clipped

@@ -16,7 +16,6 @@
 #include "platform/ScreenOverlay.h"
 #include "platform/TextConsole.h"
 #include "shell/PictureViewState.h"
-#include "shell/PictureWindow.h"
 #include "shell/ShellState.h"
 #include "shell/ViewZoom.h"
 #include "tui/Input.h"
@@ -181,9 +180,8 @@ void PictureExplorer::Act(PictureViewState& view) noexcept {
         const Extended factor = std::ldexp(1.0L, -std::clamp(notches, -64, 64));
         const engine::FractalParams& params = engine::fractalParams;
         try {
-          GoTo(Settle(ZoomedAboutPixel(CurrentPlaneView(), x_ - params.windowX0,
-                                       y_ - params.windowY0, PictureWidth(), PictureHeight(),
-                                       factor)),
+          GoTo(Settle(ZoomedAboutPixel(Shown(), x_ - params.windowX0, y_ - params.windowY0,
+                                       PictureWidth(), PictureHeight(), factor)),
                view);
         } catch (const std::bad_alloc&) {
           Bell();
@@ -297,19 +295,13 @@ void PictureExplorer::EndDrag(PictureViewState& view) noexcept {
         std::min(startX_, x_) - params.windowX0, std::min(startY_, y_) - params.windowY0,
         std::max(startX_, x_) - params.windowX0, std::max(startY_, y_) - params.windowY0};
     try {
-      const PlaneView current = CurrentPlaneView();
-      if (current.deep) {
-        GoTo(Settle(DeepBoxedView(current, box.x1, box.y1, box.x2, box.y2, PictureWidth(),
-                                  PictureHeight())),
-             view);
-        return;
-      }
-      Remember();
-      ZoomToBox(box, static_cast<std::uint16_t>(PictureWidth()),
-                static_cast<std::uint16_t>(PictureHeight()));
+      const PlaneView current = Shown();
       // A box past the 80-bit corners turns the view deep.
-      if (PlaneView boxed = Settle(CurrentPlaneView()); boxed.deep) ApplyPlaneView(boxed);
-      Redraw(view);
+      GoTo(Settle(current.deep ? DeepBoxedView(current, box.x1, box.y1, box.x2, box.y2,
+                                               PictureWidth(), PictureHeight())
+                               : BoxedView(current, box.x1, box.y1, box.x2, box.y2, PictureWidth(),
+                                           PictureHeight())),
+           view);
     } catch (const std::bad_alloc&) {
       Bell();
     }
@@ -317,10 +309,14 @@ void PictureExplorer::EndDrag(PictureViewState& view) noexcept {
   }
   if (dx == 0 && dy == 0) return;
   try {
-    GoTo(Settle(Dragged(CurrentPlaneView(), dx, dy, PictureWidth(), PictureHeight())), view);
+    GoTo(Settle(Dragged(Shown(), dx, dy, PictureWidth(), PictureHeight())), view);
   } catch (const std::bad_alloc&) {
     Bell();
   }
+}
+
+PlaneView PictureExplorer::Shown() const {
+  return Widened(CurrentPlaneView(), PictureWidth(), PictureHeight());
 }
 
 PlaneView PictureExplorer::Settle(PlaneView next) const {
@@ -328,6 +324,20 @@ PlaneView PictureExplorer::Settle(PlaneView next) const {
 }
 
 void PictureExplorer::GoTo(PlaneView next, PictureViewState& view) noexcept {
+  // Past what the 80-bit corners of a view that cannot turn deep resolve, the window would
+  // shrink to nothing, and no zoom leaves a window without width or height. A deep move that
+  // could not be placed (past the deepest view drawn) leaves the view as it was: the bell says
+  // so, and nothing is drawn again.
+  bool unchanged = false;
+  try {
+    unchanged = next.deep && next == CurrentPlaneView();
+  } catch (const std::bad_alloc&) {
+    // Without memory to compare, the view is drawn again as any move's.
+  }
+  if (!HasWindow(next) || unchanged) {
+    Bell();
+    return;
+  }
   Remember();
   ApplyPlaneView(next);
   Redraw(view);
@@ -364,7 +374,7 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
   if (IsCursorKey(code, platform::kScanPgUp) || IsCursorKey(code, platform::kScanPgDn)) {
     const Extended factor = IsCursorKey(code, platform::kScanPgUp) ? kZoomInFactor : kZoomOutFactor;
     try {
-      GoTo(Settle(ZoomedAboutCentre(CurrentPlaneView(), factor)), view);
+      GoTo(Settle(ZoomedAboutCentre(Shown(), factor)), view);
     } catch (const std::bad_alloc&) {
       Bell();
     }

@@ -45,9 +45,12 @@ class PictureExplorer {
  private:
   enum class Drag : std::uint8_t { None, Box, Plane };
 
+  // The view shown, as the moves take it: a window without width or height widened.
+  PlaneView Shown() const;
   // The view as this picture draws it (Settled).
   PlaneView Settle(PlaneView next) const;
-  // Remembers the view shown, puts `next` in force and draws it.
+  // Remembers the view shown, puts `next` in force and draws it; a view without a window is
+  // refused with the bell.
   void GoTo(PlaneView next, PictureViewState& view) noexcept;
   void Back(PictureViewState& view) noexcept;
   void CancelDrag() noexcept;

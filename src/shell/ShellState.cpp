@@ -1,9 +1,14 @@
 #include "shell/ShellState.h"
 
 #include "engine/DrawFractal.h"
+#include "engine/FractalParams.h"
+#include "engine/Perturbation.h"
 #include "engine/Render.h"
+#include "platform/TextConsole.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "tui/TextHelpers.h"
 
@@ -19,7 +24,30 @@ void StartCalcTimer() noexcept {
   shellState.calcStart = tui::Clock();
 }
 
+namespace {
+
+// A deep view the engine cannot draw as it is (the picture then shows its 80-bit corners)
+// rings the bell and says why after the drawing.
+void NoteDeepDrawingFault(const engine::FractalParams& params) noexcept {
+  try {
+    const auto side = [](std::int32_t from, std::int32_t to) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{to} - from, 0, 65535));
+    };
+    std::string fault = engine::DeepDrawingFault(side(params.windowX0, params.windowX1),
+                                                 side(params.windowY0, params.windowY1));
+    if (!fault.empty()) {
+      platform::ConsoleWrite("\a");
+      shellState.viewFault = std::move(fault);
+    }
+  } catch (const std::bad_alloc&) {
+    // Without memory for the reason the drawing goes on unexplained.
+  }
+}
+
+}  // namespace
+
 void RunDrawingSequence(bool newPicture) noexcept {
+  NoteDeepDrawingFault(engine::fractalParams);
   if (newPicture) shellState.calcTotal = 0.0L;
   StartCalcTimer();
   engine::DrawFractal();
@@ -27,6 +55,8 @@ void RunDrawingSequence(bool newPicture) noexcept {
 }
 
 void RunDrawingSequence(const engine::Picture& picture) noexcept {
+  // The fault check reads the current deep view, which the view's picture was made from.
+  NoteDeepDrawingFault(picture.values);
   shellState.calcTotal = 0.0L;
   StartCalcTimer();
   engine::ScreenTarget target;
