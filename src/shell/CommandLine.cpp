@@ -13,6 +13,7 @@
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/Perturbation.h"
+#include "engine/PictureShape.h"
 #include "files/ParFile.h"
 #include "files/PcxFile.h"
 #include "files/PngPicture.h"
@@ -194,10 +195,23 @@ PictureOutcome DrawOffscreenEntry(const BatchOptions& options, platform::DosText
   }
   if (pictures.supersamplingGiven) picture.supersampling = pictures.supersampling;
   engine::SetCalcPosition(0, 0);
+  // Square pixels: the picture (and the values inside it) get the rectangle widened to its
+  // shape; the value file beside it keeps the rectangle it was given, so a later drawing at
+  // another shape starts from the user's own values.
+  const engine::FractalParams given = engine::fractalParams;
+  const engine::DeepView givenDeep = engine::deepView;
+  const bool widened =
+      pictures.SquarePixels() && engine::WidenToPictureShape(picture.width, picture.height);
   const PictureOutcome outcome =
       DrawOffscreenPicture(files.picture, files.picture, files.entryName, picture.width,
                            picture.height, picture.supersampling, !options.demo, picture.palette);
+  const auto restoreGiven = [&] {
+    if (!widened) return;
+    engine::SetCorners(given.xMin, given.yMin, given.xMax, given.yMax);
+    engine::deepView = givenDeep;
+  };
   if (outcome == PictureOutcome::Stopped) {
+    restoreGiven();
     ReportBatchFailure(files.picture,
                        "stopped with " + std::string(BatchInterrupt::Name()) + ", not saved");
     return outcome;
@@ -210,6 +224,7 @@ PictureOutcome DrawOffscreenEntry(const BatchOptions& options, platform::DosText
     }
     WriteLogEntry(*log);
   }
+  restoreGiven();
   if (outcome == PictureOutcome::Failed || !options.demo) {
     FinishEntryFiles(files, outcome == PictureOutcome::Failed ? error::kDiskWrite : error::kNone);
   }
@@ -574,7 +589,7 @@ bool IsUnknownOption(std::string_view parameter) {
   }
   name = name.substr(0, name.find('='));
   if (name.empty() || IsOption(parameter) || IsVersionRequest(parameter) ||
-      IsMovieOption(parameter)) {
+      IsMovieOption(parameter) || IsFindOption(parameter)) {
     return false;
   }
   for (const char c : name) {
@@ -626,6 +641,11 @@ CommandRequest ParseCommandLine(const std::vector<std::string>& parameters) {
       request.problem = parameter + ": not an option of this program (zelvarin /? lists them)";
       return request;
     }
+  }
+  if (IsFindRequest(parameters)) {
+    request.run = RunKind::Find;
+    request.problem = ParseFindOptions(parameters, request.find);
+    return request;
   }
   if (IsMovieRequest(parameters)) {
     request.run = RunKind::Movie;
@@ -715,6 +735,7 @@ int RunCommandRequest(const CommandRequest& request) {
     return 2;
   }
   if (request.run == RunKind::Movie) return RunMovieBatch(request.movie);
+  if (request.run == RunKind::Find) return RunMinibrotBatch(request.find);
   batchFailed = false;
   const BatchOptions& options = request.options;
   // Ctrl+C, SIGTERM and SIGHUP stop the run cleanly.
