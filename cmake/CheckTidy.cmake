@@ -2,10 +2,9 @@
 # clang build's compile database. Run as
 #   cmake -DZELVARIN_ROOT=<source tree> -DZELVARIN_BUILD=<clang build folder>
 #         -DZELVARIN_RUN_TIDY=<run-clang-tidy> -DZELVARIN_TIDY=<clang-tidy> -DZELVARIN_JOBS=<n>
-#         [-DZELVARIN_TIDY_PENDING=<sources relative to the tree, ;-separated>] -P CheckTidy.cmake
-# The sources in ZELVARIN_TIDY_PENDING are left out until their findings are mended. Every
-# finding is an error (.clang-tidy sets WarningsAsErrors), printed as FILE:LINE:COLUMN, and the
-# run fails if there is one.
+#         -P CheckTidy.cmake
+# Every finding is an error (.clang-tidy sets WarningsAsErrors), printed as FILE:LINE:COLUMN,
+# and the run fails if there is one.
 foreach(variable ZELVARIN_ROOT ZELVARIN_BUILD ZELVARIN_RUN_TIDY ZELVARIN_TIDY ZELVARIN_JOBS)
   if(NOT ${variable})
     message(FATAL_ERROR "CheckTidy.cmake needs -D${variable}=...")
@@ -16,9 +15,6 @@ if(NOT EXISTS ${ZELVARIN_BUILD}/compile_commands.json)
 endif()
 
 file(GLOB_RECURSE sources RELATIVE ${ZELVARIN_ROOT} ${ZELVARIN_ROOT}/src/*.cpp)
-if(ZELVARIN_TIDY_PENDING)
-  list(REMOVE_ITEM sources ${ZELVARIN_TIDY_PENDING})
-endif()
 list(LENGTH sources count)
 # run-clang-tidy takes each argument as a pattern for the database's file names: anchored whole
 # paths, with the dots taken literally.

@@ -1,19 +1,8 @@
-# The sources of a target listed in ZELVARIN_SIGN_CONVERSION_PENDING (see the top
-# CMakeLists.txt) are compiled without clang's reports of changed signedness.
-function(zelvarin_pending_sign_conversions)
-  foreach(source IN LISTS ARGN)
-    if(source IN_LIST ZELVARIN_SIGN_CONVERSION_PENDING)
-      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -Wno-sign-conversion)
-    endif()
-  endforeach()
-endfunction()
-
 # zelvarin_library(NAME DEPS...): a static library made of every .cpp in the current folder.
 # Sources are globbed so that adding a file never needs an edit here.
 function(zelvarin_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
-  zelvarin_pending_sign_conversions(${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   if(ARGN)
     target_link_libraries(${name} PUBLIC ${ARGN})
@@ -27,7 +16,6 @@ function(zelvarin_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  zelvarin_pending_sign_conversions(${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
