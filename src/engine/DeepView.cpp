@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cfloat>
 #include <cstdlib>
 #include <vector>
 
@@ -39,9 +40,15 @@ bool ReadNumber(std::string_view text, MpfrReal& value) noexcept {
          copy.find_first_not_of("+-.0123456789eE") == std::string::npos;
 }
 
-bool ValidMagnification(Extended magnification) noexcept {
-  return std::isfinite(magnification) && magnification > 0.0L &&
-         std::isfinite(1.0L / magnification) && 1.0L / magnification > 0.0L;
+// log2 of 10^kMostMagnificationDigits, a little under.
+constexpr std::int64_t kMostMagnificationExponent =
+    static_cast<std::int64_t>(kMostMagnificationDigits * 3.321928094887362L);
+
+bool ValidMagnification(const WideReal& magnification) noexcept {
+  // Views larger than the 80-bit range (corners beyond it) stay refused as before.
+  return magnification.IsFinite() && magnification > 0.0L &&
+         magnification.exponent < kMostMagnificationExponent &&
+         std::isfinite(1.0L / magnification.Nearest());
 }
 
 bool ValidFactor(Extended factor) noexcept {
@@ -66,7 +73,7 @@ bool IsDeepCoordinate(std::string_view text) noexcept {
   return ReadNumber(text, value);
 }
 
-bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool RecordDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                     Extended xMagFactor) noexcept {
   if (!ValidMagnification(magnification) || !ValidFactor(xMagFactor) ||
       !IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) {
@@ -84,17 +91,18 @@ bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended
   return true;
 }
 
-Extended HalfHeightOf(Extended magnification) noexcept {
-  return 1.0L / magnification;
+WideReal HalfHeightOf(const WideReal& magnification) noexcept {
+  return WideReal(1.0L) / magnification;
 }
 
-Extended HalfWidthOf(Extended magnification, Extended xMagFactor) noexcept {
-  // Divided by the factor only where one is given, so views without it keep their bits.
-  const Extended halfWidth = HalfHeightOf(magnification) * 4.0L / 3.0L;
-  return xMagFactor == 1.0L ? halfWidth : halfWidth / xMagFactor;
+WideReal HalfWidthOf(const WideReal& magnification, Extended xMagFactor) noexcept {
+  // Divided by the factor only where one is given, so views without it keep their bits. The
+  // wide operations round as the 80-bit ones do while the sizes lie in the 80-bit range.
+  const WideReal halfWidth = HalfHeightOf(magnification) * WideReal(4.0L) / WideReal(3.0L);
+  return xMagFactor == 1.0L ? halfWidth : halfWidth / WideReal(xMagFactor);
 }
 
-bool DeepViewCorners(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool DeepViewCorners(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                      Extended xMagFactor, DeepCorners& corners) noexcept {
   if (!ValidMagnification(magnification) || !ValidFactor(xMagFactor) ||
       !IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) {
@@ -104,8 +112,8 @@ bool DeepViewCorners(std::string_view centreX, std::string_view centreY, Extende
   ReadNumber(centreX, x);
   ReadNumber(centreY, y);
   const Extended cx = x.Nearest(), cy = y.Nearest();
-  const Extended halfHeight = HalfHeightOf(magnification);
-  const Extended halfWidth = HalfWidthOf(magnification, xMagFactor);
+  const Extended halfHeight = HalfHeightOf(magnification).Nearest();
+  const Extended halfWidth = HalfWidthOf(magnification, xMagFactor).Nearest();
   const DeepCorners result{cx - halfWidth, cy - halfHeight, cx + halfWidth, cy + halfHeight};
   if (!std::isfinite(result.xMin) || !std::isfinite(result.xMax) || !std::isfinite(result.yMin) ||
       !std::isfinite(result.yMax)) {
@@ -115,7 +123,7 @@ bool DeepViewCorners(std::string_view centreX, std::string_view centreY, Extende
   return true;
 }
 
-bool SetDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool SetDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                  Extended xMagFactor) noexcept {
   DeepCorners corners;
   if (!DeepViewCorners(centreX, centreY, magnification, xMagFactor, corners)) return false;
@@ -135,23 +143,24 @@ bool DeepViewHeld() noexcept {
          std::signbit(p.yMax) == std::signbit(v.yMax);
 }
 
-Extended DeepHalfHeight() noexcept {
+WideReal DeepHalfHeight() noexcept {
   return HalfHeightOf(deepView.magnification);
 }
 
-Extended DeepHalfWidth() noexcept {
+WideReal DeepHalfWidth() noexcept {
   return HalfWidthOf(deepView.magnification, deepView.xMagFactor);
 }
 
-bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                      Extended xMagFactor, std::int32_t width, std::int32_t height) noexcept {
   if (width <= 0 || height <= 0 || !ValidMagnification(magnification) || !ValidFactor(xMagFactor)) {
     return false;
   }
-  const Extended spacing = std::max(2.0L * HalfWidthOf(magnification, xMagFactor) / width,
-                                    2.0L * HalfHeightOf(magnification) / height);
+  const WideReal spacing =
+      std::max(WideReal(2.0L) * HalfWidthOf(magnification, xMagFactor) / WideReal(width),
+               WideReal(2.0L) * HalfHeightOf(magnification) / WideReal(height));
   const Extended magnitude = std::max(Magnitude(centreX), Magnitude(centreY));
-  return spacing < std::ldexp(magnitude, -kDeepSpacingBits);
+  return spacing < WideReal(magnitude) * WideReal::PowerOfTwo(-kDeepSpacingBits);
 }
 
 bool DeepViewIsDeep(std::int32_t width, std::int32_t height) noexcept {
@@ -169,23 +178,59 @@ bool DeepViewIsDeepInWindow() noexcept {
   return DeepViewIsDeep(side(p.windowX0, p.windowX1), side(p.windowY0, p.windowY1));
 }
 
+namespace {
+
+// The finer of the two pixel steps of the held view.
+WideReal FineSpacing(std::int32_t width, std::int32_t height) noexcept {
+  return std::min(WideReal(2.0L) * DeepHalfWidth() / WideReal(std::max(width, 1)),
+                  WideReal(2.0L) * DeepHalfHeight() / WideReal(std::max(height, 1)));
+}
+
+}  // namespace
+
+bool DeepViewIsWide(std::int32_t width, std::int32_t height) noexcept {
+  return DeepViewIsDeep(width, height) && FineSpacing(width, height).exponent < kWideExponent;
+}
+
 long DeepPrecisionBits(std::int32_t width, std::int32_t height) noexcept {
-  const Extended spacing = std::min(2.0L * DeepHalfWidth() / std::max(width, 1),
-                                    2.0L * DeepHalfHeight() / std::max(height, 1));
+  const WideReal spacing = FineSpacing(width, height);
   const Extended magnitude =
       std::max({Magnitude(deepView.centreX), Magnitude(deepView.centreY), 1.0L});
-  const long bits = std::ilogb(magnitude) - std::ilogb(spacing);
+  const long bits = std::ilogb(magnitude) - static_cast<long>(spacing.exponent);
   return std::max(bits, 0L) + kMarginBits + kLeastBits;
+}
+
+bool ParseDeepMagnification(std::string_view text, WideReal& magnification) noexcept {
+  if (text.empty() || text.size() > 64) return false;
+  const std::string copy(text);
+  char* end = nullptr;
+  const Extended value = std::strtold(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size()) return false;
+  if (std::isfinite(value) && std::fabs(value) >= LDBL_MIN) {
+    magnification = value;
+    return true;
+  }
+  // Beyond the 80-bit range: MPFR rounds to the same 64-bit mantissa strtold would give.
+  MpfrReal wide(64);
+  if (!ReadNumber(text, wide)) return false;
+  magnification = WideOf(wide);
+  return true;
 }
 
 int DeepDecimals() noexcept {
   return DeepDecimalsFor(deepView.magnification);
 }
 
-int DeepDecimalsFor(Extended magnification) noexcept {
-  const Extended digits = std::ceil(std::log10(magnification));
-  const int wanted =
-      std::isfinite(digits) ? static_cast<int>(std::clamp(digits, -10.0L, 20000.0L)) : 0;
+int DeepDecimalsFor(const WideReal& magnification) noexcept {
+  // The 80-bit logarithm where it reaches, so that written views keep their digits.
+  const Extended digits =
+      magnification.FitsExtended()
+          ? std::ceil(std::log10(magnification.Nearest()))
+          : std::ceil(magnification.Log2() * 0.301029995663981195213738894724493027L);
+  const int wanted = std::isfinite(digits)
+                         ? static_cast<int>(std::clamp(
+                               digits, -10.0L, static_cast<Extended>(kMostMagnificationDigits)))
+                         : 0;
   return std::max(kLeastDecimals, wanted + kDecimalsBeyondView);
 }
 
@@ -200,12 +245,23 @@ std::string FormatDeepCoordinate(std::string_view text, int decimals) {
   return std::string(buffer.data());
 }
 
-std::string FormatDeepMagnification(Extended magnification) {
-  // The fewest significant digits that read back as the same 80-bit value.
+std::string FormatDeepMagnification(const WideReal& magnification) {
+  // The fewest significant digits that read back as the same value.
   char buffer[64];
+  if (magnification.FitsExtended()) {
+    const Extended value = magnification.Nearest();
+    for (int digits = 6; digits <= 21; ++digits) {
+      std::snprintf(buffer, sizeof buffer, "%.*Lg", digits, value);
+      if (std::strtold(buffer, nullptr) == value) break;
+    }
+    return buffer;
+  }
+  MpfrReal value(64);
+  SetMpfr(value, magnification);
   for (int digits = 6; digits <= 21; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*Lg", digits, magnification);
-    if (std::strtold(buffer, nullptr) == magnification) break;
+    mpfr_snprintf(buffer, sizeof buffer, "%.*Rg", digits, value.get());
+    WideReal back;
+    if (ParseDeepMagnification(buffer, back) && back == magnification) break;
   }
   return buffer;
 }
@@ -229,9 +285,11 @@ bool RecordDeepViewText(std::string_view text) noexcept {
     value = std::strtold(copy.c_str(), &end);
     return end == copy.c_str() + copy.size();
   };
-  Extended magnification = 0.0L, xMagFactor = 1.0L;
-  if (!real(text.substr(second + 1, third == std::string_view::npos ? third : third - second - 1),
-            magnification)) {
+  WideReal magnification;
+  Extended xMagFactor = 1.0L;
+  if (!ParseDeepMagnification(
+          text.substr(second + 1, third == std::string_view::npos ? third : third - second - 1),
+          magnification)) {
     return false;
   }
   if (third != std::string_view::npos && !real(text.substr(third + 1), xMagFactor)) return false;

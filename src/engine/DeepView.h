@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/Complex.h"
+#include "engine/WideNumber.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ struct DeepView {
   bool active = false;
   std::string centreX;  // decimal texts as given ("-1.7499...", "1E-5" forms too)
   std::string centreY;
-  Extended magnification = 0.0L;
+  WideReal magnification;  // beyond the 80-bit range too (1e100000)
   Extended xMagFactor = 1.0L;
   // The corners the view gave to the current fractal.
   Extended xMin = 0.0L, yMin = 0.0L, xMax = 0.0L, yMax = 0.0L;
@@ -33,29 +34,29 @@ bool IsDeepCoordinate(std::string_view text) noexcept;
 // Records the view after the caller has set the current corners from it. False (and nothing
 // recorded) for a coordinate that is not a number or a magnification that is not a finite
 // positive number.
-bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool RecordDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                     Extended xMagFactor = 1.0L) noexcept;
 
 // Sets the corners from the centre and magnification as `center-mag` always has (80-bit centre
 // minus and plus the half sizes) and records the deep view. False changes nothing.
-bool SetDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool SetDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                  Extended xMagFactor = 1.0L) noexcept;
 
 // The corners SetDeepView gives, without setting them; false for a view it refuses.
 struct DeepCorners {
   Extended xMin = 0.0L, yMin = 0.0L, xMax = 0.0L, yMax = 0.0L;
 };
-bool DeepViewCorners(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool DeepViewCorners(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                      Extended xMagFactor, DeepCorners& corners) noexcept;
 
 // The half sizes of a view of that magnification and width factor, as every deep drawing
 // takes them.
-Extended HalfHeightOf(Extended magnification) noexcept;
-Extended HalfWidthOf(Extended magnification, Extended xMagFactor) noexcept;
+WideReal HalfHeightOf(const WideReal& magnification) noexcept;
+WideReal HalfWidthOf(const WideReal& magnification, Extended xMagFactor) noexcept;
 
 // A view of that centre and size is deep in a picture of width x height pixels (the rule of
 // DeepViewIsDeep).
-bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                      Extended xMagFactor, std::int32_t width, std::int32_t height) noexcept;
 
 // The deep view is recorded and the current corners are still the ones it gave.
@@ -70,8 +71,22 @@ bool DeepViewIsDeep(std::int32_t width, std::int32_t height) noexcept;
 bool DeepViewIsDeepInWindow() noexcept;
 
 // The view's half sizes.
-Extended DeepHalfHeight() noexcept;
-Extended DeepHalfWidth() noexcept;
+WideReal DeepHalfHeight() noexcept;
+WideReal DeepHalfWidth() noexcept;
+
+// The largest magnification drawn (10^kMostMagnificationDigits): a reference orbit then needs
+// about 3.3 million bits. Deeper views are refused.
+constexpr long kMostMagnificationDigits = 1000000;
+
+// A picture of width x height pixels of the held view has pixels below 2^kWideExponent apart:
+// its deltas and their squares no longer fit the 80-bit exponent, and it is drawn with wide
+// numbers where they are that small.
+constexpr std::int64_t kWideExponent = -7000;
+bool DeepViewIsWide(std::int32_t width, std::int32_t height) noexcept;
+
+// Reads a magnification: 80-bit numbers as the other reals of a parameter file are read,
+// larger ones (1e100000) through MPFR. False for a text that is no number.
+bool ParseDeepMagnification(std::string_view text, WideReal& magnification) noexcept;
 
 // Binary digits a reference orbit of the view needs for a picture of that size: the bits from
 // the coordinates' magnitude down to the pixel spacing, and a margin.
@@ -79,13 +94,13 @@ long DeepPrecisionBits(std::int32_t width, std::int32_t height) noexcept;
 
 // Decimals a written centre needs so that it lies well within a pixel of a large picture.
 int DeepDecimals() noexcept;
-int DeepDecimalsFor(Extended magnification) noexcept;
+int DeepDecimalsFor(const WideReal& magnification) noexcept;
 
 // The centre's coordinate text rounded to that many decimals (fixed notation).
 std::string FormatDeepCoordinate(std::string_view text, int decimals);
 
 // The magnification as `center-mag` writes it.
-std::string FormatDeepMagnification(Extended magnification);
+std::string FormatDeepMagnification(const WideReal& magnification);
 
 // The held view as "X/Y/MAG", with "/XMAG" when the width factor is not 1: the centre's texts
 // whole and the reals in the fewest digits that read back exactly.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Complex.h"
+#include "engine/WideNumber.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ namespace engine {
 struct DeepPlace {
   std::string centreX;
   std::string centreY;
-  Extended magnification = 0.0L;
+  WideReal magnification;
   Extended xMagFactor = 1.0L;
 
   bool operator==(const DeepPlace&) const = default;

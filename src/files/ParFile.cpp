@@ -85,6 +85,31 @@ std::int16_t TruncToInt16(Extended value) noexcept {
   return AsInt16(platform::TruncToLow16(value));
 }
 
+// A magnification as the other reals are read, or beyond the 80-bit range (1e100000) as a wide
+// number.
+bool ReadMagnification(std::string_view text, engine::WideReal& magnification) noexcept {
+  Extended value = 0.0L;
+  if (tui::ParseReal(text, value) && std::isfinite(value) && value != 0.0L) {
+    magnification = value;
+    return true;
+  }
+  return engine::ParseDeepMagnification(text, magnification);
+}
+
+// The magnification field of a `center-mag` value, as the view takes it: wide where the text
+// is beyond the 80-bit range, the number read otherwise.
+engine::WideReal CentreMagnification(std::string_view value, Extended number) noexcept {
+  const std::size_t first = value.find('/');
+  const std::size_t second = first == std::string_view::npos ? first : value.find('/', first + 1);
+  engine::WideReal mag = number;
+  if (second == std::string_view::npos) return mag;
+  std::string_view field = value.substr(second + 1);
+  field = field.substr(0, field.find('/'));
+  engine::WideReal wide;
+  if (!(std::isfinite(number) && number != 0.0L) && ReadMagnification(field, wide)) mag = wide;
+  return mag;
+}
+
 // A `center-mag` whose centre and magnification are numbers also records the deep view, with
 // every digit given; it takes effect where the picture is too deep for the 80-bit corners.
 void RecordCentreMagnification(std::string_view value, Extended xMagFactor) noexcept {
@@ -94,8 +119,8 @@ void RecordCentreMagnification(std::string_view value, Extended xMagFactor) noex
   if (second == std::string_view::npos) return;
   std::string_view magnification = value.substr(second + 1);
   magnification = magnification.substr(0, magnification.find('/'));
-  Extended mag = 0.0L;
-  if (!tui::ParseReal(magnification, mag)) return;
+  engine::WideReal mag;
+  if (!ReadMagnification(magnification, mag)) return;
   engine::RecordDeepView(value.substr(0, first), value.substr(first + 1, second - first - 1), mag,
                          xMagFactor);
 }
@@ -127,8 +152,9 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
       const Extended cy = n.numbers[1];
       // A fourth number is the width factor: the window is 4 / (3 XMAG) as wide as high.
       const Extended xMag = n.count >= 4 && n.numbers[3] > 0.0L ? n.numbers[3] : 1.0L;
-      const Extended halfHeight = engine::HalfHeightOf(n.numbers[2]);
-      const Extended halfWidth = engine::HalfWidthOf(n.numbers[2], xMag);
+      const engine::WideReal mag = CentreMagnification(value, n.numbers[2]);
+      const Extended halfHeight = engine::HalfHeightOf(mag).Nearest();
+      const Extended halfWidth = engine::HalfWidthOf(mag, xMag).Nearest();
       // A magnification of 0 (or one so small that the window is infinite) names no window;
       // the corners stay as they were.
       if (!std::isfinite(halfWidth) || !std::isfinite(cx - halfWidth) ||

@@ -108,11 +108,12 @@ struct Comparison {
   std::vector<std::uint16_t> exact;
 };
 
-// The deltas of pixel (col, row) as the Normal style's loop computes them.
+// The deltas of pixel (col, row) as the Normal style's loop computes them (after a deep
+// drawing: a wide one's are scaled).
 inline void PixelDeltas(std::int32_t width, std::int32_t height, std::vector<Extended>& xs,
                         std::vector<Extended>& ys) {
-  const Extended halfWidth = engine::DeepHalfWidth();
-  const Extended halfHeight = engine::DeepHalfHeight();
+  const Extended halfWidth = engine::deepDrawing.halfWidth;
+  const Extended halfHeight = engine::deepDrawing.halfHeight;
   const Extended stepX = 2.0L * halfWidth / width;
   const Extended stepY = 2.0L * halfHeight / height;
   xs.clear();
@@ -137,7 +138,11 @@ inline Comparison ComparePixels(std::int32_t width, std::int32_t height, unsigne
   PixelDeltas(width, height, xs, ys);
   const std::size_t count = xs.size();
   std::vector<engine::PixelState> pixels(count);
-  engine::PerturbedPairs(count, xs.data(), ys.data(), pixels.data());
+  if (engine::deepDrawing.wide) {
+    engine::WidePerturbedPairs(count, xs.data(), ys.data(), pixels.data());
+  } else {
+    engine::PerturbedPairs(count, xs.data(), ys.data(), pixels.data());
+  }
   result.perturbed.resize(count);
   for (std::size_t i = 0; i < count; ++i) result.perturbed[i] = pixels[i].pixelIter;
   result.exact.assign(count, 0);
