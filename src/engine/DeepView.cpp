@@ -30,7 +30,7 @@ mpfr_prec_t TextBits(std::string_view text) noexcept {
 }
 
 bool ReadNumber(std::string_view text, MpfrReal& value) noexcept {
-  if (text.empty() || text.size() > 100000) return false;
+  if (text.empty()) return false;
   const std::string copy(text);
   char* end = nullptr;
   mpfr_strtofr(value, copy.c_str(), &end, 10, MPFR_RNDN);

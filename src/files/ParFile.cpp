@@ -96,18 +96,28 @@ bool ReadMagnification(std::string_view text, engine::WideReal& magnification) n
   return engine::ParseDeepMagnification(text, magnification);
 }
 
-// The magnification field of a `center-mag` value, as the view takes it: wide where the text
-// is beyond the 80-bit range, the number read otherwise.
-engine::WideReal CentreMagnification(std::string_view value, Extended number) noexcept {
-  const std::size_t first = value.find('/');
-  const std::size_t second = first == std::string_view::npos ? first : value.find('/', first + 1);
-  engine::WideReal mag = number;
-  if (second == std::string_view::npos) return mag;
-  std::string_view field = value.substr(second + 1);
-  field = field.substr(0, field.find('/'));
+// A `center-mag` value whose magnification lies beyond the 80-bit range (1e100000): that
+// magnification and the width factor after it. False for every other value, whose numbers are
+// read as they always were.
+bool WideCentreMagnification(std::string_view value, engine::WideReal& magnification,
+                             Extended& xMagFactor) noexcept {
+  std::string_view fields[4];
+  std::size_t count = 0;
+  for (std::string_view rest = value; count < 4;) {
+    const std::size_t slash = rest.find('/');
+    fields[count++] = rest.substr(0, slash);
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  if (count < 3) return false;
+  Extended number = 0.0L;
+  if (tui::ParseReal(fields[2], number) && std::isfinite(number) && number != 0.0L) return false;
   engine::WideReal wide;
-  if (!(std::isfinite(number) && number != 0.0L) && ReadMagnification(field, wide)) mag = wide;
-  return mag;
+  if (!engine::ParseDeepMagnification(fields[2], wide) || wide.FitsExtended()) return false;
+  magnification = wide;
+  xMagFactor = 1.0L;
+  if (count == 4 && tui::ParseReal(fields[3], number) && number > 0.0L) xMagFactor = number;
+  return true;
 }
 
 // A `center-mag` whose centre and magnification are numbers also records the deep view, with
@@ -151,8 +161,9 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
       const Extended cx = n.numbers[0];
       const Extended cy = n.numbers[1];
       // A fourth number is the width factor: the window is 4 / (3 XMAG) as wide as high.
-      const Extended xMag = n.count >= 4 && n.numbers[3] > 0.0L ? n.numbers[3] : 1.0L;
-      const engine::WideReal mag = CentreMagnification(value, n.numbers[2]);
+      Extended xMag = n.count >= 4 && n.numbers[3] > 0.0L ? n.numbers[3] : 1.0L;
+      engine::WideReal mag = n.numbers[2];
+      WideCentreMagnification(value, mag, xMag);
       const Extended halfHeight = engine::HalfHeightOf(mag).Nearest();
       const Extended halfWidth = engine::HalfWidthOf(mag, xMag).Nearest();
       // A magnification of 0 (or one so small that the window is infinite) names no window;

@@ -79,6 +79,38 @@ TEST_F(DeepParTest, DeepViewIsWrittenAsCentreAndMagnificationAndReadBack) {
   EXPECT_EQ(deepView.magnification, 2.5e100L);
 }
 
+// Magnifications beyond the 80-bit range are read, drawn wide, and written back, in the entry
+// and in a picture's deep field alike.
+TEST_F(DeepParTest, AMagnificationBeyondTheExtendedRangeIsReadAndWrittenBack) {
+  WriteBytes("X.PAR", "x {\r\n type=mandel center-mag=-1.25/0.5/1e100000/2 }\r\n");
+  ReadParEntry("X.PAR", 1);
+  ASSERT_TRUE(engine::DeepViewHeld());
+  EXPECT_EQ(engine::FormatDeepMagnification(deepView.magnification), "1e+100000");
+  EXPECT_EQ(deepView.xMagFactor, 2.0L);
+  EXPECT_TRUE(engine::DeepViewIsWide(640, 480));
+  EXPECT_FALSE(engine::DeepViewIsWide(640, 480) && deepView.magnification < 1e4000L);
+  const std::string field = engine::DeepViewText();
+  EXPECT_EQ(field, "-1.25/0.5/1e+100000/2");
+
+  WriteParEntry("W.PAR", "WIDE", "wide");
+  const std::string text = ReadBytes("W.PAR");
+  EXPECT_NE(text.find("/1e+100000/2\r\n"), std::string::npos) << text.substr(0, 200);
+  engine::InitFractalParams();
+  engine::ClearDeepView();
+  engine::SetWindow(0, 0, 640, 480);
+  ReadParEntry("W.PAR", 1);
+  ASSERT_TRUE(engine::DeepViewHeld());
+  EXPECT_EQ(engine::DeepViewText().substr(engine::DeepViewText().find("/1e")), "/1e+100000/2");
+
+  engine::ClearDeepView();
+  ASSERT_TRUE(engine::RecordDeepViewText(field));
+  EXPECT_EQ(engine::DeepViewText(), field);
+  // Beyond the bound no view is recorded.
+  engine::ClearDeepView();
+  EXPECT_FALSE(engine::RecordDeepViewText("0/1/1e1000001"));
+  EXPECT_FALSE(deepView.active);
+}
+
 TEST_F(DeepParTest, AWidthFactorIsWrittenAsAFourthNumberAndReadBackToTheSameCorners) {
   // A square window turned deep keeps its shape: the width factor 4/3.
   ASSERT_TRUE(engine::SetDeepView("-1.25", "0.75", 2.5e40L, 4.0L / 3.0L));
