@@ -203,141 +203,21 @@ TEST_F(DeepZoomTest, WrittenCentreKeepsTheDigitsTheZoomNeeds) {
 
 namespace {
 
-// A repelling fixed point of z -> z^power + K (the root of z^power - z + K that Newton's method
-// reaches from `guess`), as a decimal text of `digits` digits: a point of the Julia set, so a
-// view about it shows the set at any depth.
-std::pair<std::string, std::string> JuliaFixedPoint(int power, Extended kRe, Extended kIm,
-                                                    Extended guessRe, Extended guessIm,
-                                                    int digits) {
-  const auto bits = static_cast<mpfr_prec_t>(digits * 3.33 + 64);
-  engine::MpfrReal re(bits), im(bits), pr(bits), pi(bits), dr(bits), di(bits), t(bits), u(bits),
-      n(bits);
-  mpfr_set_ld(re, guessRe, MPFR_RNDN);
-  mpfr_set_ld(im, guessIm, MPFR_RNDN);
-  for (int step = 0; step < 64 + static_cast<int>(std::log2(bits)) * 2; ++step) {
-    // p = z^(power-1), f = z p - z + K, f' = power p - 1.
-    mpfr_set_ui(pr, 1, MPFR_RNDN);
-    mpfr_set_ui(pi, 0, MPFR_RNDN);
-    for (int k = 1; k < power; ++k) {
-      mpfr_mul(t, pr, re, MPFR_RNDN);
-      mpfr_mul(u, pi, im, MPFR_RNDN);
-      mpfr_sub(t, t, u, MPFR_RNDN);
-      mpfr_mul(u, pr, im, MPFR_RNDN);
-      mpfr_mul(pi, pi, re, MPFR_RNDN);
-      mpfr_add(pi, pi, u, MPFR_RNDN);
-      mpfr_set(pr, t, MPFR_RNDN);
-    }
-    mpfr_mul_ui(dr, pr, static_cast<unsigned long>(power), MPFR_RNDN);
-    mpfr_sub_ui(dr, dr, 1, MPFR_RNDN);
-    mpfr_mul_ui(di, pi, static_cast<unsigned long>(power), MPFR_RNDN);
-    // f
-    mpfr_mul(t, pr, re, MPFR_RNDN);
-    mpfr_mul(u, pi, im, MPFR_RNDN);
-    mpfr_sub(t, t, u, MPFR_RNDN);
-    mpfr_sub(t, t, re, MPFR_RNDN);
-    mpfr_add_d(t, t, static_cast<double>(kRe), MPFR_RNDN);
-    mpfr_mul(u, pr, im, MPFR_RNDN);
-    mpfr_mul(n, pi, re, MPFR_RNDN);
-    mpfr_add(u, u, n, MPFR_RNDN);
-    mpfr_sub(u, u, im, MPFR_RNDN);
-    mpfr_add_d(u, u, static_cast<double>(kIm), MPFR_RNDN);
-    // z -= f / f'
-    mpfr_sqr(n, dr, MPFR_RNDN);
-    mpfr_fma(n, di, di, n, MPFR_RNDN);
-    engine::MpfrReal qr(bits), qi(bits);
-    mpfr_mul(qr, t, dr, MPFR_RNDN);
-    mpfr_fma(qr, u, di, qr, MPFR_RNDN);
-    mpfr_mul(qi, u, dr, MPFR_RNDN);
-    mpfr_mul(pr, t, di, MPFR_RNDN);
-    mpfr_sub(qi, qi, pr, MPFR_RNDN);
-    mpfr_div(qr, qr, n, MPFR_RNDN);
-    mpfr_div(qi, qi, n, MPFR_RNDN);
-    mpfr_sub(re, re, qr, MPFR_RNDN);
-    mpfr_sub(im, im, qi, MPFR_RNDN);
-  }
-  const auto text = [digits](const engine::MpfrReal& v) {
-    std::vector<char> buffer(static_cast<std::size_t>(digits) + 32);
-    mpfr_snprintf(buffer.data(), buffer.size(), "%.*Rf", digits, v.get());
-    return std::string(buffer.data());
-  };
-  return {text(re), text(im)};
-}
-
 // Views past the 80-bit exponent against a full MPFR iteration of every pixel: every pixel
 // whose exact count is determined (the same under a shift of 1e-15 pixel) is drawn with that
-// count. The Misiurewicz point i of the Mandelbrot set and repelling fixed points of Julia sets
-// show structure at any depth.
+// count.
 TEST_F(DeepZoomTest, WideViewsMatchAFullPrecisionIterationInEveryDeterminedPixel) {
-  struct Case {
-    const char* name;
-    std::uint16_t type;
-    int power;
-    const char* magnification;
-    std::uint16_t maxIter;
-    std::int32_t width;
-  };
-  const Case cases[] = {
-      {"MANDEL at i, 1e-5000", 1, 2, "1e5000", 14000, 6},
-      {"MANDEL at i, 1e-10000", 1, 2, "1e10000", 27000, 4},
-      {"MANDEL-POWER 2 at i, 1e-5000", 3, 2, "1e5000", 14000, 4},
-      {"JULIA at its fixed point, 1e-10000", 5, 2, "1e10000", 24000, 4},
-      {"JULIA-POWER 3 at its fixed point, 1e-5000", 7, 3, "3e5000", 9000, 4},
-  };
-  for (const Case& c : cases) {
+  for (const deepviews::WideCase& c : deepviews::WideCases()) {
+    if (c.testWidth == 0) continue;
     SCOPED_TRACE(c.name);
-    const std::int32_t width = c.width, height = c.width * 3 / 4;
-    engine::WideReal magnification;
-    ASSERT_TRUE(engine::ParseDeepMagnification(c.magnification, magnification));
-    const int digits = static_cast<int>(std::strtol(c.magnification + 2, nullptr, 10)) + 20;
-    std::pair<std::string, std::string> centre{"0", "1"};
-    if (c.type >= 5) {
-      centre = JuliaFixedPoint(c.power, deepviews::kJuliaRe, deepviews::kJuliaIm,
-                               c.power == 2 ? 1.28L : 1.1L, c.power == 2 ? -0.48L : -0.3L, digits);
-    }
-    engine::SetFractalType(c.type);
-    if (c.type >= 5) {
-      engine::SetParams(deepviews::kJuliaRe, deepviews::kJuliaIm, static_cast<Extended>(c.power),
-                        0.0L);
-    }
-    if (c.type == 3) engine::SetParams(static_cast<Extended>(c.power), 0.0L, 0.0L, 0.0L);
-    engine::SetMaxIter(c.maxIter);
-    engine::SetWindow(0, 0, width, height);
-    engine::SetVideoMode(1, 8);
-    engine::SetCalcPosition(0, 0);
-    ASSERT_TRUE(engine::SetDeepView(centre.first, centre.second, magnification));
+    const std::int32_t width = c.testWidth, height = c.testWidth * 3 / 4;
+    ASSERT_TRUE(deepviews::SetWideCase(c, width, height, 1));
     ASSERT_TRUE(engine::DeepViewIsWide(width, height));
     engine::DrawFractal();
     ASSERT_TRUE(engine::deepDrawing.wide);
-
-    std::vector<Extended> xs, ys;
-    deepviews::PixelDeltas(width, height, xs, ys);
-    std::vector<engine::PixelState> pixels(xs.size());
-    engine::WidePerturbedPairs(xs.size(), xs.data(), ys.data(), pixels.data());
-    const Extended shift = 1e-15L * 2.0L * engine::deepDrawing.halfHeight / height;
-    std::vector<std::uint16_t> exact(xs.size()), shifted(xs.size());
-    std::vector<std::thread> workers;
-    const unsigned threads = 8;
-    for (unsigned t = 0; t < threads; ++t) {
-      workers.emplace_back([&, t] {
-        for (std::size_t i = t; i < xs.size(); i += threads) {
-          engine::PixelState pixel;
-          exact[i] = engine::ExactDeepPixel(xs[i], ys[i], pixel);
-          // Only a pixel drawn otherwise needs to show whether its count is determined.
-          shifted[i] = exact[i] == pixels[i].pixelIter
-                           ? exact[i]
-                           : engine::ExactDeepPixel(xs[i] + shift, ys[i] + shift, pixel);
-        }
-      });
-    }
-    for (std::thread& worker : workers) worker.join();
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-      if (exact[i] == shifted[i]) {
-        EXPECT_EQ(pixels[i].pixelIter, exact[i]) << "pixel " << i;
-      }
-    }
-    std::vector<std::uint16_t> counts = exact;
-    std::sort(counts.begin(), counts.end());
-    EXPECT_GT(std::unique(counts.begin(), counts.end()) - counts.begin(), 2);
+    const deepviews::Determined d = deepviews::CompareDetermined(width, height, 8);
+    EXPECT_EQ(d.wrong, 0u);
+    EXPECT_GT(d.counts, 2u);
   }
 }
 
