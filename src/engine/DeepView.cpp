@@ -1,9 +1,9 @@
 #include "engine/DeepView.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cfloat>
 #include <cstdlib>
 #include <vector>
 
@@ -73,8 +73,8 @@ bool IsDeepCoordinate(std::string_view text) noexcept {
   return ReadNumber(text, value);
 }
 
-bool RecordDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
-                    Extended xMagFactor) noexcept {
+bool RecordDeepView(std::string_view centreX, std::string_view centreY,
+                    const WideReal& magnification, Extended xMagFactor) noexcept {
   if (!ValidMagnification(magnification) || !ValidFactor(xMagFactor) ||
       !IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) {
     return false;
@@ -102,8 +102,9 @@ WideReal HalfWidthOf(const WideReal& magnification, Extended xMagFactor) noexcep
   return xMagFactor == 1.0L ? halfWidth : halfWidth / WideReal(xMagFactor);
 }
 
-bool DeepViewCorners(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
-                     Extended xMagFactor, DeepCorners& corners) noexcept {
+bool DeepViewCorners(std::string_view centreX, std::string_view centreY,
+                     const WideReal& magnification, Extended xMagFactor,
+                     DeepCorners& corners) noexcept {
   if (!ValidMagnification(magnification) || !ValidFactor(xMagFactor) ||
       !IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) {
     return false;
@@ -151,8 +152,9 @@ WideReal DeepHalfWidth() noexcept {
   return HalfWidthOf(deepView.magnification, deepView.xMagFactor);
 }
 
-bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
-                     Extended xMagFactor, std::int32_t width, std::int32_t height) noexcept {
+bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY,
+                     const WideReal& magnification, Extended xMagFactor, std::int32_t width,
+                     std::int32_t height) noexcept {
   if (width <= 0 || height <= 0 || !ValidMagnification(magnification) || !ValidFactor(xMagFactor)) {
     return false;
   }

@@ -34,8 +34,8 @@ bool IsDeepCoordinate(std::string_view text) noexcept;
 // Records the view after the caller has set the current corners from it. False (and nothing
 // recorded) for a coordinate that is not a number or a magnification that is not a finite
 // positive number.
-bool RecordDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
-                    Extended xMagFactor = 1.0L) noexcept;
+bool RecordDeepView(std::string_view centreX, std::string_view centreY,
+                    const WideReal& magnification, Extended xMagFactor = 1.0L) noexcept;
 
 // Sets the corners from the centre and magnification as `center-mag` always has (80-bit centre
 // minus and plus the half sizes) and records the deep view. False changes nothing.
@@ -46,8 +46,9 @@ bool SetDeepView(std::string_view centreX, std::string_view centreY, const WideR
 struct DeepCorners {
   Extended xMin = 0.0L, yMin = 0.0L, xMax = 0.0L, yMax = 0.0L;
 };
-bool DeepViewCorners(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
-                     Extended xMagFactor, DeepCorners& corners) noexcept;
+bool DeepViewCorners(std::string_view centreX, std::string_view centreY,
+                     const WideReal& magnification, Extended xMagFactor,
+                     DeepCorners& corners) noexcept;
 
 // The half sizes of a view of that magnification and width factor, as every deep drawing
 // takes them.
@@ -56,8 +57,9 @@ WideReal HalfWidthOf(const WideReal& magnification, Extended xMagFactor) noexcep
 
 // A view of that centre and size is deep in a picture of width x height pixels (the rule of
 // DeepViewIsDeep).
-bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
-                     Extended xMagFactor, std::int32_t width, std::int32_t height) noexcept;
+bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY,
+                     const WideReal& magnification, Extended xMagFactor, std::int32_t width,
+                     std::int32_t height) noexcept;
 
 // The deep view is recorded and the current corners are still the ones it gave.
 bool DeepViewHeld() noexcept;

@@ -18,10 +18,10 @@ constexpr mpfr_prec_t kMostBits = 1 << 23;
 mpfr_prec_t PlaceBits(const DeepPlace& place, const WideReal& magnification) noexcept {
   const auto textBits =
       static_cast<mpfr_prec_t>(std::max(place.centreX.size(), place.centreY.size()) * 4);
-  const auto depth = static_cast<mpfr_prec_t>(
-      magnification.IsFinite() && magnification > 1.0L
-          ? std::min<std::int64_t>(magnification.exponent, kMostBits)
-          : 0);
+  const auto depth =
+      static_cast<mpfr_prec_t>(magnification.IsFinite() && magnification > 1.0L
+                                   ? std::min<std::int64_t>(magnification.exponent, kMostBits)
+                                   : 0);
   return std::clamp<mpfr_prec_t>(std::max<mpfr_prec_t>(textBits, depth) + kMarginBits, 128,
                                  kMostBits);
 }
@@ -47,8 +47,8 @@ std::string Format(const MpfrReal& value, const WideReal& magnification) {
   return text;
 }
 
-bool Finish(const MpfrReal& x, const MpfrReal& y, const WideReal& magnification, Extended xMagFactor,
-            DeepPlace& place) {
+bool Finish(const MpfrReal& x, const MpfrReal& y, const WideReal& magnification,
+            Extended xMagFactor, DeepPlace& place) {
   if (mpfr_number_p(x) == 0 || mpfr_number_p(y) == 0) return false;
   DeepPlace result;
   result.centreX = Format(x, magnification);

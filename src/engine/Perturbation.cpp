@@ -193,8 +193,8 @@ void ComputeJuliaBase(DeepDrawing& deep) {
   SetFromExtended(ky, deep.juliaK.im);
   const OrbitFormula formula = DeepOrbitFormula(deep, 1);
   Complex last;
-  deep.base.last = IterateOrbit(zero, zero, kx, ky, formula, bits, last, &deep.base.values,
-                                nullptr, deep.wide ? &deep.base.wideValues : nullptr);
+  deep.base.last = IterateOrbit(zero, zero, kx, ky, formula, bits, last, &deep.base.values, nullptr,
+                                deep.wide ? &deep.base.wideValues : nullptr);
   deep.base.table.Build(deep.base.values, deep.power, false, 0.0L);
   if (deep.wide) BuildWide(deep.base, deep.power, false, WideReal{});
 }

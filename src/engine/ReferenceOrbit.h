@@ -53,8 +53,7 @@ struct OrbitFormula {
 // their digits). A set cancel flag ends the iteration early (the result is then meaningless).
 std::size_t IterateOrbit(mpfr_srcptr z0Re, mpfr_srcptr z0Im, mpfr_srcptr cRe, mpfr_srcptr cIm,
                          const OrbitFormula& formula, mpfr_prec_t bits, Complex& last,
-                         std::vector<Complex>* orbit,
-                         const std::atomic<bool>* cancel = nullptr,
+                         std::vector<Complex>* orbit, const std::atomic<bool>* cancel = nullptr,
                          std::vector<WideComplex>* wideOrbit = nullptr) noexcept;
 
 }  // namespace engine

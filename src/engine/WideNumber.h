@@ -101,8 +101,8 @@ struct WideReal {
 
   // The value lies within the normal 80-bit range (or is 0), where Nearest is exact.
   bool FitsExtended() const noexcept {
-    return IsZero() || (IsFinite() && exponent >= wide::kLeastNormal &&
-                        exponent <= wide::kMostNormal);
+    return IsZero() ||
+           (IsFinite() && exponent >= wide::kLeastNormal && exponent <= wide::kMostNormal);
   }
 
   // log2 of the magnitude (-infinity for 0).
@@ -161,7 +161,8 @@ inline bool operator<(const WideReal& a, const WideReal& b) noexcept {
   const bool aNegative = a.mantissa < 0.0L, bNegative = b.mantissa < 0.0L;
   if (aNegative != bNegative) return aNegative;
   if (a.IsZero() || b.IsZero()) return a.mantissa < b.mantissa;
-  if (a.exponent != b.exponent) return aNegative ? a.exponent > b.exponent : a.exponent < b.exponent;
+  if (a.exponent != b.exponent)
+    return aNegative ? a.exponent > b.exponent : a.exponent < b.exponent;
   return a.mantissa < b.mantissa;
 }
 

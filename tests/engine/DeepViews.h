@@ -177,8 +177,8 @@ inline Comparison ComparePixels(std::int32_t width, std::int32_t height, unsigne
 // reaches from `guess`), as a decimal text of `digits` digits: a point of the Julia set, so a
 // view about it shows the set at any depth.
 inline std::pair<std::string, std::string> JuliaFixedPoint(int power, Extended kRe, Extended kIm,
-                                                    Extended guessRe, Extended guessIm,
-                                                    int digits) {
+                                                           Extended guessRe, Extended guessIm,
+                                                           int digits) {
   const auto bits = static_cast<mpfr_prec_t>(digits * 3.33 + 64);
   engine::MpfrReal re(bits), im(bits), pr(bits), pi(bits), dr(bits), di(bits), t(bits), u(bits),
       n(bits);

@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "FreshProgram.h"

@@ -37,9 +37,7 @@ TEST(WideNumberTest, OperationsBeyondTheExtendedRangeMatchMpfr) {
   mpfr_set_str(a, "1.2345678901234567e-50000", 10, MPFR_RNDN);
   mpfr_set_str(b, "-9.87654321e120000", 10, MPFR_RNDN);
   const WideReal wa = engine::WideOf(a), wb = engine::WideOf(b);
-  const auto same = [&r](const WideReal& value) {
-    return engine::WideOf(r) == value;
-  };
+  const auto same = [&r](const WideReal& value) { return engine::WideOf(r) == value; };
   mpfr_mul(r, a, b, MPFR_RNDN);
   EXPECT_TRUE(same(wa * wb));
   mpfr_div(r, b, a, MPFR_RNDN);
@@ -88,8 +86,8 @@ TEST(WideNumberTest, MagnificationsReadAndWriteBeyondTheExtendedRange) {
     ASSERT_TRUE(engine::ParseDeepMagnification(c.text, magnification));
     EXPECT_EQ(engine::FormatDeepMagnification(magnification), c.written);
     WideReal back;
-    ASSERT_TRUE(engine::ParseDeepMagnification(engine::FormatDeepMagnification(magnification),
-                                               back));
+    ASSERT_TRUE(
+        engine::ParseDeepMagnification(engine::FormatDeepMagnification(magnification), back));
     EXPECT_TRUE(back == magnification);
   }
   WideReal magnification;
