@@ -40,6 +40,7 @@
 #include "engine/DrawWorkers.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/IterationConstants.h"
 #include "engine/PairedLoops.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/VideoModeTable.h"
@@ -177,13 +178,22 @@ Points WindowPoints(const Window& w, int width, int height) {
   return points;
 }
 
+// A row of pixel states carrying the drawing's constants, as a drawing's do.
+std::vector<engine::PixelState> RowOfPixels(std::size_t width,
+                                            const engine::IterationConstants& constants) {
+  std::vector<engine::PixelState> pixels(width);
+  for (engine::PixelState& pixel : pixels) pixel.constants = &constants;
+  return pixels;
+}
+
 // The points row by row through a paired routine on `threads` threads (rows dealt out in
 // turn), the threads started and joined inside the time; on one thread, the CPU time of the
-// calling thread.
+// calling thread. The constants are the current ones.
 double PairedSeconds(engine::PairedRoutine routine, const Points& points, unsigned threads) {
   const std::size_t rows = points.xs.size() / points.width;
+  const engine::IterationConstants constants = engine::CurrentIterationConstants();
   if (threads == 1) {
-    std::vector<engine::PixelState> pixels(points.width);
+    std::vector<engine::PixelState> pixels = RowOfPixels(points.width, constants);
     const double start = ThreadSeconds();
     for (std::size_t row = 0; row < rows; ++row) {
       routine(points.width, &points.xs[row * points.width], &points.ys[row * points.width],
@@ -195,7 +205,7 @@ double PairedSeconds(engine::PairedRoutine routine, const Points& points, unsign
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
-      std::vector<engine::PixelState> pixels(points.width);
+      std::vector<engine::PixelState> pixels = RowOfPixels(points.width, constants);
       for (std::size_t row = t; row < rows; row += threads) {
         routine(points.width, &points.xs[row * points.width], &points.ys[row * points.width],
                 pixels.data());

@@ -2,7 +2,8 @@
 //  1. Speed: MANDEL at 1e-300 beside a minibrot of period 400, 1280 x 720 x 8, maxIter 50000,
 //     Normal style, DrawFractal on all cores (reference orbit and table included); held to
 //     under 20 s. Beside it the same picture by per-pixel MPFR on all cores, estimated from an
-//     evenly spread sample of its pixels, and the ratio of the two.
+//     evenly spread sample of its pixels, and the ratio of the two; and the same picture with
+//     the skipping bound of before (2^-50 instead of 2^-60): what the exact last values cost.
 //  2. Accuracy: every deep view of the engine test's table at 128 x 96 (with --quick, every
 //     fourth pixel), each pixel's perturbed count against the MPFR count of the same delta;
 //     held to at least 99.5 % equal and none off by more than one.
@@ -21,6 +22,7 @@
 
 #include "../tests/engine/DeepViews.h"
 #include "BenchSupport.h"
+#include "engine/BilinearApprox.h"
 #include "engine/ComplexMath.h"
 #include "engine/DeepView.h"
 #include "engine/DrawFractal.h"
@@ -102,9 +104,26 @@ int main(int argc, char** argv) {
       Verdict(drewDeep && perturbed < 20.0));
   std::printf(
       "  per-pixel MPFR %.0f s (estimated from %zu pixels in %.2f s): %.0f times "
-      "slower\n\n",
+      "slower\n",
       exactEstimate, sample, exactSample, exactEstimate / perturbed);
   pass = pass && drewDeep && perturbed < 20.0;
+  // Each bound's best of three drawings, taken in turn, so neither gains from a warm start.
+  double bestTight = 1e30, bestLoose = 1e30;
+  for (int round = 0; round < 3; ++round) {
+    for (int bits : {engine::kBilinearBits, 50}) {
+      engine::SetBilinearBits(bits);
+      Prepare(*minibrot, kMaxIter, kWidth, kHeight);
+      const Clock::time_point drawStart = Clock::now();
+      engine::DrawFractal();
+      double& best = bits == 50 ? bestLoose : bestTight;
+      best = std::min(best, Seconds(drawStart));
+    }
+  }
+  engine::SetBilinearBits(engine::kBilinearBits);
+  std::printf(
+      "  skipping bound 2^-%d %.2f s, the earlier 2^-50 %.2f s (best of 3 each): %.1f %% "
+      "more time\n\n",
+      engine::kBilinearBits, bestTight, bestLoose, 100.0 * (bestTight / bestLoose - 1.0));
 
   // 2. Accuracy.
   constexpr std::int32_t kTableWidth = 128, kTableHeight = 96;

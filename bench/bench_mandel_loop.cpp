@@ -11,6 +11,7 @@
 #include "engine/ComplexMath.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/IterationConstants.h"
 #include "engine/IterationFormulas.h"
 
 namespace {
@@ -40,9 +41,12 @@ std::vector<Point> WindowPoints() {
   return points;
 }
 
+// The routine as a drawing calls it: its pixel state carries the drawing's constants.
 std::uint64_t RoutinePass(const std::vector<Point>& points) {
   const engine::IterationRoutine routine = engine::engineState.formulaRoutine;
+  const engine::IterationConstants constants = engine::CurrentIterationConstants();
   engine::PixelState pixel;
+  pixel.constants = &constants;
   std::uint64_t total = 0;
   for (const Point& p : points) total += routine(p.x, p.y, pixel);
   return total;

@@ -4,7 +4,14 @@
 // are drawn) may take at most 1.2 times the sum of the frames' drawing times, measured side by
 // side in this one program.
 //
+// Then the check a resumed run makes of the frames on disk before it draws, for a movie of
+// 100,001 frames with the first 8,234 done and for one of 10,001 frames with the first 823 done:
+// the time from the start of the run to its first new frame. The check looks at each frame once
+// and reads the directory once, so a frame of the long movie's check may cost at most twice
+// what a frame of the short one's does.
+//
 //   bench_movie [FRAMES [WxH]]     (default 300 1280x720)
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -25,13 +33,16 @@
 #include "engine/OffscreenRenderer.h"
 #include "graphics/XmsBlock.h"
 #include "platform/Machine.h"
+#include "shell/BatchPictures.h"
 #include "shell/MovieBatch.h"
+#include "shell/MovieOptions.h"
 
 namespace {
 
 using benchsupport::Clock;
 using benchsupport::Seconds;
 constexpr double kHeldRatio = 1.2;
+constexpr double kHeldCheckRatio = 2.0;
 
 // The whole set at 16:9, and the seahorse valley about 2000 times narrower.
 constexpr const char* kZoomPar =
@@ -58,6 +69,32 @@ class CopySink : public engine::BandSink {
  private:
   std::vector<std::uint8_t>& rgb_;
 };
+
+// Seconds from the start of a resumed run of a movie of `frames` frames, the first `done` of
+// them on disk, to its first new frame; the run is then stopped and the new frames removed.
+// The best of three.
+double ResumeCheckSeconds(std::int64_t frames, std::int64_t done) {
+  const std::vector<std::string> movie = {"ZOOM.PAR", "/MOVIE=" + std::to_string(frames - 1),
+                                          "/SIZE=16x12"};
+  std::vector<std::string> first = movie;
+  first.push_back("/FRAMES=1-" + std::to_string(done));
+  if (shell::RunMovieBatch(first) != 0) return -1.0;
+  const std::string next = shell::FrameFileName("SEAHORSE", done + 1, frames);
+  return benchsupport::Best(3, [&] {
+    std::thread watch([&] {
+      while (!std::filesystem::exists(next)) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      shell::BatchInterrupt::Request(true);
+    });
+    shell::RunMovieBatch(movie);
+    watch.join();
+    shell::BatchInterrupt::Request(false);
+    for (std::int64_t frame = done + 1; frame <= frames; ++frame) {
+      if (!std::filesystem::remove(shell::FrameFileName("SEAHORSE", frame, frames))) break;
+    }
+  });
+}
 
 }  // namespace
 
@@ -125,6 +162,27 @@ int main(int argc, char** argv) {
   }
   const std::uintmax_t mp4Bytes =
       std::filesystem::exists("SEAHORSE.MP4") ? std::filesystem::file_size("SEAHORSE.MP4") : 0;
+
+  // The resume checks, each movie in a directory of its own; the stopped runs' lines are not
+  // shown.
+  std::fflush(stderr);
+  const int savedError = ::dup(STDERR_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, STDERR_FILENO);
+  double checkSeconds[2] = {};
+  const std::int64_t checkFrames[2] = {100001, 10001};
+  const std::int64_t checkDone[2] = {8234, 823};
+  for (int k = 0; k < 2; ++k) {
+    const std::string own = "check" + std::to_string(k);
+    std::filesystem::create_directory(own);
+    std::filesystem::copy_file("ZOOM.PAR", own + "/ZOOM.PAR");
+    std::filesystem::current_path(own);
+    checkSeconds[k] = ResumeCheckSeconds(checkFrames[k], checkDone[k]);
+    std::filesystem::current_path("..");
+  }
+  ::dup2(savedError, STDERR_FILENO);
+  ::close(savedError);
+  ::close(null);
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(directory);
 
@@ -136,7 +194,21 @@ int main(int argc, char** argv) {
   std::printf("  whole run (PNG + MP4):    %8.2f s, exit status %d\n", runSeconds, status);
   std::printf("  PNG frames %.1f MB, MP4 %.1f MB\n", static_cast<double>(pngBytes) / 1e6,
               static_cast<double>(mp4Bytes) / 1e6);
+  const bool moviePass = status == 0 && mp4Bytes > 0 && ratio <= kHeldRatio;
   std::printf("  ratio %.3f (held to at most %.2f): %s\n", ratio, kHeldRatio,
-              status == 0 && mp4Bytes > 0 && ratio <= kHeldRatio ? "PASS" : "FAIL");
-  return status == 0 && mp4Bytes > 0 && ratio <= kHeldRatio ? 0 : 1;
+              benchsupport::Verdict(moviePass));
+
+  std::printf("resume check, 16x12 frames, the first 8.2 %% done:\n");
+  for (int k = 0; k < 2; ++k) {
+    std::printf("  %6lld frames, %4lld done: %7.3f s to the first new frame (%.2f us a frame)\n",
+                static_cast<long long>(checkFrames[k]), static_cast<long long>(checkDone[k]),
+                checkSeconds[k], checkSeconds[k] * 1e6 / static_cast<double>(checkFrames[k]));
+  }
+  const double checkRatio = (checkSeconds[0] / static_cast<double>(checkFrames[0])) /
+                            (checkSeconds[1] / static_cast<double>(checkFrames[1]));
+  const bool checkPass =
+      checkSeconds[0] > 0.0 && checkSeconds[1] > 0.0 && checkRatio <= kHeldCheckRatio;
+  std::printf("  per frame, long against short: ratio %.3f (held to at most %.2f): %s\n",
+              checkRatio, kHeldCheckRatio, benchsupport::Verdict(checkPass));
+  return moviePass && checkPass ? 0 : 1;
 }

@@ -5,16 +5,17 @@
 //     time on every thread), so that the figure is the spread of the same work over the cores:
 //     with detection the whole drawing takes a few hundredths of a second and the figure would
 //     measure the start of the threads (bench_cycles measures those drawings).
-//  2. Per core: the fast Mandelbrot and Julia loops as the drawing runs them (two points of a
-//     row interleaved) against this program's own plain long double loop over the same points;
-//     held to at least 1.5 times the plain loop's iterations per second. Both sides do the same
-//     work: row by row into one reused row of PixelState (as a drawing hands a run of points
-//     over), each stores every point's count (iterCount, pixelIter) and lastZ, and the sum of
-//     the row's counts is taken. Before timing, a checking pass runs both over every row and
-//     compares their outputs point by point (counts and the ten bytes of lastZ); any difference
-//     fails the bench. The plain loop is the one-point loop written plainly in long double.
-//     Beside them the x87 bounds measured here: the latency of a dependent multiplication and
-//     the rate of independent ones.
+//  2. Per core: the fast Mandelbrot and Julia loops paired as the drawing runs them (two points
+//     of a row interleaved) against the same loops one point at a time, both without cycle
+//     detection (FastMandelbrotPairsReference against FastMandelbrotReference, and the Julia
+//     pair), so that the figure is what the pairing alone gains; held to at least 1.5 times the
+//     one-point loop's iterations per second. Both sides do the same work: row by row into one
+//     reused row of PixelState (as a drawing hands a run of points over), each stores every
+//     point's count (iterCount, pixelIter) and lastZ, and the sum of the row's counts is taken.
+//     Before timing, a checking pass runs both over every row and compares their outputs point
+//     by point (counts and the ten bytes of lastZ); any difference fails the bench. Beside them
+//     the x87 bounds measured here: the latency of a dependent multiplication and the rate of
+//     independent ones.
 //  3. Whole drawings of the Fast and Sphere styles, JULIA, NEWTONBASIN and LAMBDAFN (SIN): the
 //     all-core speed-up of each (reported; the first figure is the one held to a bound).
 // Figures are measured side by side, best of several runs.
@@ -33,6 +34,7 @@
 #include "engine/DrawWorkers.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/IterationConstants.h"
 #include "engine/IterationFormulas.h"
 #include "engine/PairedLoops.h"
 #include "graphics/VesaScreen.h"
@@ -112,47 +114,15 @@ Points WindowPoints(Extended xMin, Extended yMin, Extended xMax, Extended yMax) 
 
 constexpr std::size_t kRow = 640;
 
-// The plain loops: z := z^2 + c, one point at a time, compiled long double code; each point's
-// count and lastZ go into its place in the row, as the paired routines leave them.
-void PlainMandelbrotRow(const Extended* xs, const Extended* ys, engine::PixelState* pixels,
-                        unsigned maxIter, Extended bailout) {
-  for (std::size_t i = 0; i < kRow; ++i) {
-    const Extended x = xs[i], y = ys[i];
-    Extended re = 0.0L, im = 0.0L;
-    unsigned count = 0;
-    for (;;) {
-      const Extended nextRe = re * re - im * im + x;
-      im = 2.0L * re * im + y;
-      re = nextRe;
-      ++count;
-      if (!(re * re + im * im < bailout) || count == maxIter) break;
-    }
-    pixels[i].lastZ = engine::Complex{re, im};
-    pixels[i].iterCount = static_cast<std::uint16_t>(count);
-    pixels[i].pixelIter = static_cast<std::uint16_t>(count);
-  }
-}
-
-void PlainJuliaRow(const Extended* xs, const Extended* ys, engine::PixelState* pixels,
-                   unsigned maxIter, Extended bailout, Extended kRe, Extended kIm) {
-  for (std::size_t i = 0; i < kRow; ++i) {
-    Extended re = xs[i], im = ys[i];
-    unsigned count = 0;
-    for (;;) {
-      const Extended nextRe = re * re - im * im + kRe;
-      im = 2.0L * re * im + kIm;
-      re = nextRe;
-      ++count;
-      if (!(re * re + im * im <= bailout) || count == maxIter) break;
-    }
-    pixels[i].lastZ = engine::Complex{re, im};
-    pixels[i].iterCount = static_cast<std::uint16_t>(count);
-    pixels[i].pixelIter = static_cast<std::uint16_t>(count);
-  }
-}
-
 // A routine computing one row of points into a row of pixels.
 using RowRoutine = std::function<void(const Extended*, const Extended*, engine::PixelState*)>;
+
+// A one-point routine over a row, as the drawing runs a routine without a paired form.
+RowRoutine OnePointRow(engine::IterationRoutine routine) {
+  return [routine](const Extended* xs, const Extended* ys, engine::PixelState* pixels) {
+    for (std::size_t i = 0; i < kRow; ++i) pixels[i].pixelIter = routine(xs[i], ys[i], pixels[i]);
+  };
+}
 
 // All rows through the one reused row buffer; the sum of the counts.
 std::uint64_t Pass(const RowRoutine& row, const Points& points,
@@ -170,8 +140,16 @@ bool SameBits(Extended a, Extended b) {
 }
 
 // Both routines over every row, their outputs compared point by point.
-bool SameOutputs(const RowRoutine& plain, const RowRoutine& paired, const Points& points) {
-  std::vector<engine::PixelState> a(kRow), b(kRow);
+// A row of pixel states carrying the drawing's constants, as a drawing's do.
+std::vector<engine::PixelState> RowOfPixels(const engine::IterationConstants& constants) {
+  std::vector<engine::PixelState> pixels(kRow);
+  for (engine::PixelState& pixel : pixels) pixel.constants = &constants;
+  return pixels;
+}
+
+bool SameOutputs(const RowRoutine& plain, const RowRoutine& paired, const Points& points,
+                 const engine::IterationConstants& constants) {
+  std::vector<engine::PixelState> a = RowOfPixels(constants), b = RowOfPixels(constants);
   for (std::size_t start = 0; start < points.xs.size(); start += kRow) {
     plain(&points.xs[start], &points.ys[start], a.data());
     paired(&points.xs[start], &points.ys[start], b.data());
@@ -191,15 +169,18 @@ struct LoopFigures {
   bool sameOutputs = false;
 };
 
-LoopFigures MeasureLoop(engine::PairedRoutine routine, const Points& points,
-                        const RowRoutine& plain) {
+// The paired routine against the one-point routine, on the current constants.
+LoopFigures MeasureLoop(engine::PairedRoutine routine, engine::IterationRoutine onePoint,
+                        const Points& points) {
+  const engine::IterationConstants constants = engine::CurrentIterationConstants();
+  const RowRoutine plain = OnePointRow(onePoint);
   const RowRoutine paired = [routine](const Extended* xs, const Extended* ys,
                                       engine::PixelState* pixels) {
     routine(kRow, xs, ys, pixels);
   };
   LoopFigures figures;
-  figures.sameOutputs = SameOutputs(plain, paired, points);
-  std::vector<engine::PixelState> pixels(kRow);
+  figures.sameOutputs = SameOutputs(plain, paired, points, constants);
+  std::vector<engine::PixelState> pixels = RowOfPixels(constants);
   std::uint64_t plainCount = 0, pairedCount = 0;
   double plainSeconds = 1e300, pairedSeconds = 1e300;
   for (int i = 0; i < 5; ++i) {
@@ -295,22 +276,17 @@ int main() {
   engine::engineState.maxIter = 1000;
   engine::engineState.bailout = 4.0L;
   const Points mandelPoints = WindowPoints(-2.0L, -1.5L, 1.0L, 1.5L);
-  const LoopFigures mandelLoop =
-      MeasureLoop(engine::FastMandelbrotPairs, mandelPoints,
-                  [](const Extended* xs, const Extended* ys, engine::PixelState* pixels) {
-                    PlainMandelbrotRow(xs, ys, pixels, 1000, 4.0L);
-                  });
+  const LoopFigures mandelLoop = MeasureLoop(engine::FastMandelbrotPairsReference,
+                                             engine::FastMandelbrotReference, mandelPoints);
   engine::SetFractalType(5);
-  const Extended kRe = engine::fractalParams.params[0], kIm = engine::fractalParams.params[1];
   engine::engineState.workParams = engine::fractalParams.params;
   const Points juliaPoints = WindowPoints(engine::fractalParams.xMin, engine::fractalParams.yMin,
                                           engine::fractalParams.xMax, engine::fractalParams.yMax);
   const LoopFigures juliaLoop =
-      MeasureLoop(engine::FastJuliaPairs, juliaPoints,
-                  [kRe, kIm](const Extended* xs, const Extended* ys, engine::PixelState* pixels) {
-                    PlainJuliaRow(xs, ys, pixels, 1000, 4.0L, kRe, kIm);
-                  });
-  std::printf("Per core, 640 x 480 points, maxIter 1000, best of 5 (millions of iterations/s)\n");
+      MeasureLoop(engine::FastJuliaPairsReference, engine::FastJuliaReference, juliaPoints);
+  std::printf(
+      "Per core, 640 x 480 points, maxIter 1000, without cycle detection, best of 5 (millions of "
+      "iterations/s)\n");
   if (dependent > 0.0 && independent > 0.0) {
     // An iteration is 9 x87 operations (3 multiplications, 5 additions or subtractions, one
     // compare); its longest dependent chain is 3 of them (square, subtract, add).
@@ -326,7 +302,7 @@ int main() {
     const double ratio = loop.pairedRate / loop.plainRate;
     const bool ok = loop.sameOutputs && ratio >= 1.5;
     std::printf(
-        "  %-10s (%.0f iterations a point) plain loop %6.1f, paired loop %6.1f: %.2f x, "
+        "  %-10s (%.0f iterations a point) one point %6.1f, paired %6.1f: %.2f x, "
         "counts and lastZ %s, target 1.5 x: %s\n",
         name, loop.perPoint, loop.plainRate / 1e6, loop.pairedRate / 1e6, ratio,
         loop.sameOutputs ? "identical" : "DIFFER", Verdict(ok));

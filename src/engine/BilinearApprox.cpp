@@ -7,8 +7,7 @@ namespace engine {
 
 namespace {
 
-// The higher-order terms a skipped run may leave out, relative to the linear ones.
-constexpr Extended kEpsilon = 0x1p-50L;
+int bilinearBits = kBilinearBits;
 
 Extended Abs(const Complex& z) noexcept {
   return std::hypot(z.re, z.im);
@@ -30,10 +29,16 @@ Complex PowerOf(const Complex& z, int n) noexcept {
 
 }  // namespace
 
+void SetBilinearBits(int bits) noexcept {
+  bilinearBits = bits;
+}
+
 void BilinearTable::Build(const std::vector<Complex>& orbit, int power, bool withPoint,
                           Extended dcMax) {
   levels_.clear();
-  if (orbit.size() < 2) return;
+  if (orbit.size() < 2 || bilinearBits <= 0) return;
+  // The higher-order terms a skipped run may leave out, relative to the linear ones.
+  const Extended epsilon = std::ldexp(1.0L, -bilinearBits);
   const std::size_t steps = orbit.size() - 1;  // the step from m goes to m + 1 <= last
   std::vector<LinearStep> level(steps);
   const Extended n = power;
@@ -43,7 +48,7 @@ void BilinearTable::Build(const std::vector<Complex>& orbit, int power, bool wit
     const Complex zn1 = PowerOf(z, power - 1);
     step.a = Complex{n * zn1.re, n * zn1.im};
     step.b = withPoint ? Complex{1.0L, 0.0L} : Complex{};
-    const Extended radius = kEpsilon * 2.0L * Abs(z) / (n - 1.0L);
+    const Extended radius = epsilon * 2.0L * Abs(z) / (n - 1.0L);
     step.radius2 = std::isfinite(radius) ? radius * radius : 0.0L;
     step.length = 1;
   }
@@ -73,11 +78,11 @@ void BilinearTable::Build(const std::vector<Complex>& orbit, int power, bool wit
 void WideBilinearTable::Build(const std::vector<WideComplex>& orbit, int power, bool withPoint,
                               const WideReal& dcMax) {
   levels_.clear();
-  if (orbit.size() < 2) return;
+  if (orbit.size() < 2 || bilinearBits <= 0) return;
   const std::size_t steps = orbit.size() - 1;
   std::vector<WideLinearStep> level(steps);
   const WideComplex n = WideOf(Complex{static_cast<Extended>(power), 0.0L});
-  const WideReal epsilon = WideReal(kEpsilon * 2.0L / (power - 1.0L));
+  const WideReal epsilon = WideReal(std::ldexp(1.0L, -bilinearBits) * 2.0L / (power - 1.0L));
   for (std::size_t m = 0; m < steps; ++m) {
     const WideComplex& z = orbit[m];
     WideLinearStep& step = level[m];

@@ -20,11 +20,19 @@ struct LinearStep {
   std::uint32_t length = 0;
 };
 
+// The terms a skipped step leaves out stay below 2^-bits of its linear ones. 60 (the bound in
+// force) keeps them within a few units of the 80-bit rounding every exact step makes, so the
+// iterations after a skipped run amplify no larger an error than their own; a drawing's counts
+// and last values are then those of plain perturbation wherever plain perturbation itself
+// holds them. The benchmark draws with the earlier bound (50) beside it; 0 turns skipping off.
+constexpr int kBilinearBits = 60;
+void SetBilinearBits(int bits) noexcept;
+
 class BilinearTable {
  public:
   // Builds the tree for the reference orbit z[0..last] of z -> z^power + c: the step from
-  // index m is valid for |z| < eps 2 |Z_m| / (power - 1). dcMax bounds |dc| over the picture
-  // (0 for Julia orbits, whose steps do not depend on the point).
+  // index m is valid for |z| < eps 2 |Z_m| / (power - 1), eps = 2^-kBilinearBits. dcMax bounds |dc|
+  // over the picture (0 for Julia orbits, whose steps do not depend on the point).
   void Build(const std::vector<Complex>& orbit, int power, bool withPoint, Extended dcMax);
 
   // The longest run starting at reference index m whose radius admits a delta of squared

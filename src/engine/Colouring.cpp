@@ -1,5 +1,7 @@
 #include "engine/Colouring.h"
 
+#include <cstring>
+#include <new>
 #include <random>
 
 #include "formula/Evaluator.h"
@@ -23,8 +25,23 @@ void UseThreadRandom(std::uint64_t seed) noexcept {
   threadHasGenerator = true;
 }
 
+// The truncation without a real-to-integer conversion, which on the x87 switches the rounding
+// mode twice (the costliest step of a pixel's colour). Inside the 32-bit range v + 1.5 * 2^63
+// lies in [2^63, 2^64), where the 64-bit significand counts units: adding rounds v to an
+// integer n whose two's complement is the significand less 0xC000000000000000, and subtracting
+// again gives n exactly. A rounding away from zero is taken back by one. The same as
+// TruncToInt32(value, 0) in every case, whatever the rounding mode.
 std::uint8_t ToByte(Extended value) noexcept {
-  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(platform::TruncToInt32(value, 0)));
+  if (!(value > -2147483649.0L && value < 2147483648.0L)) return 0;
+  constexpr Extended kUnits = 0x1.8p63L;
+  const Extended sum = value + kUnits;
+  std::uint64_t significand = 0;
+  std::memcpy(&significand, &sum, sizeof significand);
+  std::uint64_t n = significand - 0xC000000000000000ull;
+  const Extended rounded = sum - kUnits;
+  if (value >= 0.0L && rounded > value) --n;
+  if (value < 0.0L && rounded < value) ++n;
+  return static_cast<std::uint8_t>(n);
 }
 
 graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& pixel,
@@ -67,6 +84,72 @@ graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& p
       // No video mode has another depth; the colour stays black.
       break;
   }
+  return colour;
+}
+
+namespace {
+
+int Channels(std::uint8_t depth) noexcept {
+  switch (depth) {
+    case 4:
+    case 8:
+      return 1;
+    case 15:
+    case 16:
+    case 24:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+// The drawing's fixed values as ComputeColour hands them to the formulas.
+formula::FormulaInputs FixedInputs() noexcept {
+  formula::FormulaInputs fixed;
+  fixed.maxIter = engineState.maxIter;
+  fixed.bailout = engineState.bailout;
+  fixed.potentialMaxColor = specialValues.potentialMaxColor;
+  fixed.potentialSlope = specialValues.potentialSlope;
+  fixed.decompColors = specialValues.decompColors;
+  fixed.palette = &graphics::vesaScreen.palette;
+  return fixed;
+}
+
+}  // namespace
+
+DrawingColours::DrawingColours(const FractalParams& params, std::uint8_t depth)
+    : maxIter_(engineState.maxIter), channels_(Channels(depth)) {
+  const formula::FormulaInputs fixed = FixedInputs();
+  const formula::FormulaParser* outside[] = {&params.outsideRedParser, &params.outsideGreenParser,
+                                             &params.outsideBlueParser};
+  const formula::FormulaParser* inside[] = {&params.insideRedParser, &params.insideGreenParser,
+                                            &params.insideBlueParser};
+  // Outside pixels have counts below the limit, so every one of those counts may be tabled.
+  outside_ = formula::CompiledFormulas(outside, channels_, fixed, maxIter_);
+  inside_ = formula::CompiledFormulas(inside, channels_, fixed, 0);
+}
+
+std::unique_ptr<const DrawingColours> DrawingColours::Make(const FractalParams& params,
+                                                           std::uint8_t depth) noexcept {
+  try {
+    return std::make_unique<const DrawingColours>(params, depth);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+graphics::Colour3 DrawingColours::Colour(const PixelState& pixel) const noexcept {
+  formula::FormulaInputs inputs;
+  inputs.x = pixel.pointX;
+  inputs.y = pixel.pointY;
+  inputs.zRe = pixel.lastZ.re;
+  inputs.zIm = pixel.lastZ.im;
+  inputs.iter = pixel.pixelIter;
+  inputs.random = threadHasGenerator ? &ThreadRandom : nullptr;
+  Extended values[formula::CompiledFormulas::kMostFormulas];
+  (pixel.pixelIter < maxIter_ ? outside_ : inside_).Evaluate(inputs, values);
+  graphics::Colour3 colour{0, 0, 0};
+  for (int c = 0; c < channels_; ++c) colour[static_cast<std::size_t>(c)] = ToByte(values[c]);
   return colour;
 }
 

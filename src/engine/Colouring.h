@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "formula/CompiledFormulas.h"
 #include "graphics/VesaScreen.h"
 
 namespace engine {
@@ -22,5 +24,35 @@ void UseThreadRandom(std::uint64_t seed) noexcept;
 
 graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& pixel,
                                 std::uint8_t depth) noexcept;
+
+// The colouring of one drawing: its six formulas compiled once, with the limit and bailout of
+// engineState, the colour values of specialValues and the screen's palette as they are when the
+// drawing starts. Colour(pixel) is ComputeColour(params, pixel, depth) with those values, to the
+// bit, but without reading the tokens again. Read-only once built: the drawing's thread and all
+// its workers share one.
+class DrawingColours {
+ public:
+  // May throw std::bad_alloc.
+  DrawingColours(const FractalParams& params, std::uint8_t depth);
+
+  // Null when there is no memory for it; the drawing then colours through ComputeColour.
+  static std::unique_ptr<const DrawingColours> Make(const FractalParams& params,
+                                                    std::uint8_t depth) noexcept;
+
+  // RND draws from the calling thread's generator, as ComputeColour does.
+  graphics::Colour3 Colour(const PixelState& pixel) const noexcept;
+
+ private:
+  std::uint16_t maxIter_ = 0;
+  int channels_ = 0;  // 1 at 4 and 8 bits, 3 at 15, 16 and 24, 0 (black) otherwise
+  formula::CompiledFormulas outside_;
+  formula::CompiledFormulas inside_;
+};
+
+// The drawing's compiled colouring where there is one, else ComputeColour.
+inline graphics::Colour3 ColourOf(const DrawingColours* colours, const PixelState& pixel,
+                                  std::uint8_t depth) noexcept {
+  return colours != nullptr ? colours->Colour(pixel) : ComputeColour(fractalParams, pixel, depth);
+}
 
 }  // namespace engine

@@ -21,6 +21,9 @@ namespace {
 constexpr int kDeepSpacingBits = 56;
 constexpr long kMarginBits = 64;
 constexpr long kLeastBits = 64;
+// The reference orbit's precision is held below this (the deepest magnification needs some
+// 3.3 million bits); a view that needs more is refused.
+constexpr long kMostBits = 1L << 22;
 constexpr int kLeastDecimals = 14;
 constexpr int kDecimalsBeyondView = 7;
 
@@ -44,22 +47,94 @@ bool ReadNumber(std::string_view text, MpfrReal& value) noexcept {
 constexpr std::int64_t kMostMagnificationExponent =
     static_cast<std::int64_t>(kMostMagnificationDigits * 3.321928094887362L);
 
-bool ValidMagnification(const WideReal& magnification) noexcept {
-  // Views larger than the 80-bit range (corners beyond it) stay refused as before.
-  return magnification.IsFinite() && magnification > 0.0L &&
-         magnification.exponent < kMostMagnificationExponent &&
-         std::isfinite(1.0L / magnification.Nearest());
+// 10^kMostMagnificationDigits, rounded to 64 bits.
+const WideReal& MostMagnification() noexcept {
+  static const WideReal most = [] {
+    MpfrReal value(64);
+    mpfr_ui_pow_ui(value, 10, static_cast<unsigned long>(kMostMagnificationDigits), MPFR_RNDN);
+    return WideOf(value);
+  }();
+  return most;
 }
 
-bool ValidFactor(Extended factor) noexcept {
-  return std::isfinite(factor) && factor > 0.0L && std::isfinite(4.0L / 3.0L / factor) &&
-         4.0L / 3.0L / factor > 0.0L;
+bool ValidMagnification(const WideReal& magnification) noexcept {
+  return magnification.IsFinite() && magnification >= WideReal(1.0L / kMostCoordinate) &&
+         magnification < MostMagnification();
+}
+
+// Both half sizes within the range the magnification bound gives the height.
+bool ValidFactor(const WideReal& magnification, Extended factor) noexcept {
+  if (!(factor > 0.0L) || !std::isfinite(factor)) return false;
+  const WideReal halfWidth = HalfWidthOf(magnification, factor);
+  return halfWidth.exponent >= -kMostMagnificationExponent - 1 &&
+         halfWidth <= WideReal(kMostCoordinate);
 }
 
 Extended Magnitude(std::string_view text) noexcept {
   MpfrReal value(TextBits(text));
   if (!ReadNumber(text, value)) return 0.0L;
   return std::fabs(value.Nearest());
+}
+
+bool ValidCoordinate(std::string_view text) noexcept {
+  MpfrReal value(TextBits(text));
+  if (!ReadNumber(text, value)) return false;
+  MpfrReal bound(64);
+  mpfr_set_ld(bound, kMostCoordinate, MPFR_RNDN);
+  return mpfr_cmpabs(value, bound) <= 0;
+}
+
+// The power n of the current type when it is a Julia type the perturbed routines draw: its
+// first step squashes the pixels' differences by n |z|^(n-1), so a view near 0 needs more than
+// its spacing. 0 for every other type.
+int JuliaPower() noexcept {
+  const FractalParams& p = fractalParams;
+  switch (p.fractalType) {
+    case 5:
+    case 6:
+      return 2;
+    case 7:
+    case 8: {
+      const Extended power = p.params[2];
+      if (!(power >= 2.0L)) return 0;
+      return power >= 12.0L ? 12 : static_cast<int>(power);
+    }
+    default:
+      return 0;
+  }
+}
+
+struct Spacing {
+  WideReal coarse;  // the larger of the two pixel steps
+  WideReal fine;    // the smaller
+};
+
+Spacing SpacingOf(const WideReal& magnification, Extended xMagFactor, std::int32_t width,
+                  std::int32_t height) noexcept {
+  // Rounded as the 80-bit steps are while they lie in the 80-bit range.
+  const WideReal x =
+      WideReal(2.0L) * HalfWidthOf(magnification, xMagFactor) / WideReal(std::max(width, 1));
+  const WideReal y = WideReal(2.0L) * HalfHeightOf(magnification) / WideReal(std::max(height, 1));
+  return Spacing{std::max(x, y), std::min(x, y)};
+}
+
+// log2 of a positive size: the 80-bit logarithm where it reaches, so that views within the
+// 80-bit range keep their precision to the bit.
+Extended Log2Of(const WideReal& size) noexcept {
+  return size.FitsExtended() ? std::log2(size.Nearest()) : size.Log2();
+}
+
+// log2 of the smallest difference the first step of a Julia orbit of power n leaves between
+// neighbouring pixels of the view: n r^(n-1) spacing, r the view's least distance from 0 (at
+// least one pixel). Logarithms, because r^(n-1) underflows deep down.
+Extended JuliaSquashLog2(std::string_view centreX, std::string_view centreY,
+                         const WideReal& magnification, Extended xMagFactor,
+                         const WideReal& spacing, int power) noexcept {
+  const Extended distance = std::hypot(Magnitude(centreX), Magnitude(centreY)) -
+                            std::hypot(HalfWidthOf(magnification, xMagFactor).Nearest(),
+                                       HalfHeightOf(magnification).Nearest());
+  const WideReal r = std::max(WideReal(distance), spacing);
+  return std::log2(static_cast<Extended>(power)) + (power - 1) * Log2Of(r) + Log2Of(spacing);
 }
 
 }  // namespace
@@ -73,12 +148,19 @@ bool IsDeepCoordinate(std::string_view text) noexcept {
   return ReadNumber(text, value);
 }
 
+std::string_view DeepViewFault(std::string_view centreX, std::string_view centreY,
+                               const WideReal& magnification, Extended xMagFactor) noexcept {
+  if (!IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) return kFaultNotANumber;
+  if (!ValidCoordinate(centreX) || !ValidCoordinate(centreY)) return kFaultFarCentre;
+  if (!(magnification > 0.0L)) return kFaultBadMagnification;
+  if (!ValidMagnification(magnification)) return kFaultTooDeep;
+  if (!ValidFactor(magnification, xMagFactor)) return kFaultBadFactor;
+  return {};
+}
+
 bool RecordDeepView(std::string_view centreX, std::string_view centreY,
                     const WideReal& magnification, Extended xMagFactor) noexcept {
-  if (!ValidMagnification(magnification) || !ValidFactor(xMagFactor) ||
-      !IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) {
-    return false;
-  }
+  if (!DeepViewFault(centreX, centreY, magnification, xMagFactor).empty()) return false;
   deepView.active = true;
   deepView.centreX = centreX;
   deepView.centreY = centreY;
@@ -105,10 +187,7 @@ WideReal HalfWidthOf(const WideReal& magnification, Extended xMagFactor) noexcep
 bool DeepViewCorners(std::string_view centreX, std::string_view centreY,
                      const WideReal& magnification, Extended xMagFactor,
                      DeepCorners& corners) noexcept {
-  if (!ValidMagnification(magnification) || !ValidFactor(xMagFactor) ||
-      !IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) {
-    return false;
-  }
+  if (!DeepViewFault(centreX, centreY, magnification, xMagFactor).empty()) return false;
   MpfrReal x(TextBits(centreX)), y(TextBits(centreY));
   ReadNumber(centreX, x);
   ReadNumber(centreY, y);
@@ -155,14 +234,18 @@ WideReal DeepHalfWidth() noexcept {
 bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY,
                      const WideReal& magnification, Extended xMagFactor, std::int32_t width,
                      std::int32_t height) noexcept {
-  if (width <= 0 || height <= 0 || !ValidMagnification(magnification) || !ValidFactor(xMagFactor)) {
+  if (width <= 0 || height <= 0 || !ValidMagnification(magnification) ||
+      !ValidFactor(magnification, xMagFactor)) {
     return false;
   }
-  const WideReal spacing =
-      std::max(WideReal(2.0L) * HalfWidthOf(magnification, xMagFactor) / WideReal(width),
-               WideReal(2.0L) * HalfHeightOf(magnification) / WideReal(height));
+  const WideReal spacing = SpacingOf(magnification, xMagFactor, width, height).coarse;
   const Extended magnitude = std::max(Magnitude(centreX), Magnitude(centreY));
-  return spacing < WideReal(magnitude) * WideReal::PowerOfTwo(-kDeepSpacingBits);
+  if (spacing < WideReal(magnitude) * WideReal::PowerOfTwo(-kDeepSpacingBits)) return true;
+  // A Julia orbit's first step: near 0 the 80-bit values after it no longer tell the pixels
+  // apart, however small the centre.
+  const int power = JuliaPower();
+  return power != 0 && JuliaSquashLog2(centreX, centreY, magnification, xMagFactor, spacing,
+                                       power) < -kDeepSpacingBits;
 }
 
 bool DeepViewIsDeep(std::int32_t width, std::int32_t height) noexcept {
@@ -180,26 +263,34 @@ bool DeepViewIsDeepInWindow() noexcept {
   return DeepViewIsDeep(side(p.windowX0, p.windowX1), side(p.windowY0, p.windowY1));
 }
 
-namespace {
-
-// The finer of the two pixel steps of the held view.
-WideReal FineSpacing(std::int32_t width, std::int32_t height) noexcept {
-  return std::min(WideReal(2.0L) * DeepHalfWidth() / WideReal(std::max(width, 1)),
-                  WideReal(2.0L) * DeepHalfHeight() / WideReal(std::max(height, 1)));
-}
-
-}  // namespace
-
 bool DeepViewIsWide(std::int32_t width, std::int32_t height) noexcept {
-  return DeepViewIsDeep(width, height) && FineSpacing(width, height).exponent < kWideExponent;
+  const DeepView& v = deepView;
+  return DeepViewIsDeep(width, height) &&
+         SpacingOf(v.magnification, v.xMagFactor, width, height).fine.exponent < kWideExponent;
 }
 
-long DeepPrecisionBits(std::int32_t width, std::int32_t height) noexcept {
-  const WideReal spacing = FineSpacing(width, height);
-  const Extended magnitude =
-      std::max({Magnitude(deepView.centreX), Magnitude(deepView.centreY), 1.0L});
-  const long bits = std::ilogb(magnitude) - static_cast<long>(spacing.exponent);
+long DeepPrecisionBits(std::int32_t width, std::int32_t height, int juliaPower) noexcept {
+  const DeepView& v = deepView;
+  if (!ValidMagnification(v.magnification) || !ValidFactor(v.magnification, v.xMagFactor)) {
+    return kMostBits + 1;
+  }
+  const WideReal spacing = SpacingOf(v.magnification, v.xMagFactor, width, height).fine;
+  // The coordinates are bounded, so both logarithms are whole numbers that fit a long.
+  const Extended magnitude = std::max({Magnitude(v.centreX), Magnitude(v.centreY), 1.0L});
+  long bits = std::ilogb(magnitude) - static_cast<long>(spacing.exponent);
+  if (juliaPower >= 2) {
+    // The first step of a Julia orbit near 0: its values must hold the squashed differences.
+    const Extended squash =
+        JuliaSquashLog2(v.centreX, v.centreY, v.magnification, v.xMagFactor, spacing, juliaPower);
+    if (std::isfinite(squash) && squash < 0.0L) {
+      bits = std::max(bits, static_cast<long>(std::min(std::ceil(-squash), 1e15L)) + 2);
+    }
+  }
   return std::max(bits, 0L) + kMarginBits + kLeastBits;
+}
+
+long DeepMostPrecisionBits() noexcept {
+  return kMostBits;
 }
 
 bool ParseDeepMagnification(std::string_view text, WideReal& magnification) noexcept {
@@ -275,7 +366,7 @@ std::string DeepViewText() {
   return text;
 }
 
-bool RecordDeepViewText(std::string_view text) noexcept {
+bool ParseDeepViewText(std::string_view text, DeepViewTextFields& fields) noexcept {
   const std::size_t first = text.find('/');
   const std::size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
   if (second == std::string_view::npos) return false;
@@ -295,8 +386,17 @@ bool RecordDeepViewText(std::string_view text) noexcept {
     return false;
   }
   if (third != std::string_view::npos && !real(text.substr(third + 1), xMagFactor)) return false;
-  return RecordDeepView(text.substr(0, first), text.substr(first + 1, second - first - 1),
-                        magnification, xMagFactor);
+  fields.centreX = text.substr(0, first);
+  fields.centreY = text.substr(first + 1, second - first - 1);
+  fields.magnification = magnification;
+  fields.xMagFactor = xMagFactor;
+  return DeepViewFault(fields.centreX, fields.centreY, magnification, xMagFactor).empty();
+}
+
+bool RecordDeepViewText(std::string_view text) noexcept {
+  DeepViewTextFields fields;
+  return ParseDeepViewText(text, fields) &&
+         RecordDeepView(fields.centreX, fields.centreY, fields.magnification, fields.xMagFactor);
 }
 
 }  // namespace engine

@@ -26,14 +26,36 @@ struct DeepView {
 
 extern DeepView deepView;
 
+// The bounds of the views this program draws: magnifications from 1e-4900 to below
+// 10^kMostMagnificationDigits (views past the 80-bit exponent are drawn with wide numbers; the
+// bound keeps reference orbits below some 3.3 million bits and written centres below a
+// million digits), centre coordinates of at most 1e4900.
+constexpr long kMostMagnificationDigits = 1000000;
+constexpr Extended kMostCoordinate = 1e4900L;
+
+// Why a view cannot be drawn, as a batch run and the picture view say it.
+inline constexpr std::string_view kFaultNotANumber = "its centre is not a number";
+inline constexpr std::string_view kFaultFarCentre =
+    "its centre lies beyond 1e4900, farther than this program draws";
+inline constexpr std::string_view kFaultBadMagnification =
+    "its magnification is not a positive number";
+inline constexpr std::string_view kFaultTooDeep =
+    "its magnification is 1e1000000 or more (or below 1e-4900), deeper than this program draws";
+inline constexpr std::string_view kFaultBadFactor =
+    "its width factor gives a width beyond what this program draws";
+
 void ClearDeepView() noexcept;
 
 // Whether the text is a decimal number MPFR reads whole (sign, digits, point, exponent).
 bool IsDeepCoordinate(std::string_view text) noexcept;
 
+// Why a view of that centre and size is refused (one of the faults above); empty when it is
+// one this program draws.
+std::string_view DeepViewFault(std::string_view centreX, std::string_view centreY,
+                               const WideReal& magnification, Extended xMagFactor) noexcept;
+
 // Records the view after the caller has set the current corners from it. False (and nothing
-// recorded) for a coordinate that is not a number or a magnification that is not a finite
-// positive number.
+// recorded) for a view DeepViewFault refuses.
 bool RecordDeepView(std::string_view centreX, std::string_view centreY,
                     const WideReal& magnification, Extended xMagFactor = 1.0L) noexcept;
 
@@ -65,8 +87,10 @@ bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY,
 bool DeepViewHeld() noexcept;
 
 // A picture of width x height pixels of the held view is deep: its pixel spacing lies below
-// 2^-56 of the larger magnitude of the centre's coordinates. Pictures that are not deep draw
-// from the 80-bit corners.
+// 2^-56 of the larger magnitude of the centre's coordinates, or, for the Julia types, the
+// differences the first step leaves between neighbouring pixels near 0 (n r^(n-1) times the
+// spacing, r the view's least distance from 0) lie below 2^-56. Pictures that are not deep
+// draw from the 80-bit corners.
 bool DeepViewIsDeep(std::int32_t width, std::int32_t height) noexcept;
 
 // The same for the current fractal's screen window.
@@ -75,10 +99,6 @@ bool DeepViewIsDeepInWindow() noexcept;
 // The view's half sizes.
 WideReal DeepHalfHeight() noexcept;
 WideReal DeepHalfWidth() noexcept;
-
-// The largest magnification drawn (10^kMostMagnificationDigits): a reference orbit then needs
-// about 3.3 million bits. Deeper views are refused.
-constexpr long kMostMagnificationDigits = 1000000;
 
 // A picture of width x height pixels of the held view has pixels below 2^kWideExponent apart:
 // its deltas and their squares no longer fit the 80-bit exponent, and it is drawn with wide
@@ -91,8 +111,11 @@ bool DeepViewIsWide(std::int32_t width, std::int32_t height) noexcept;
 bool ParseDeepMagnification(std::string_view text, WideReal& magnification) noexcept;
 
 // Binary digits a reference orbit of the view needs for a picture of that size: the bits from
-// the coordinates' magnitude down to the pixel spacing, and a margin.
-long DeepPrecisionBits(std::int32_t width, std::int32_t height) noexcept;
+// the coordinates' magnitude (at least 1, the orbit's scale) down to the pixel spacing, for a
+// Julia orbit of that power (0: none) down to the differences its first step leaves near 0,
+// and a margin. Above DeepMostPrecisionBits for a view that cannot be drawn.
+long DeepPrecisionBits(std::int32_t width, std::int32_t height, int juliaPower = 0) noexcept;
+long DeepMostPrecisionBits() noexcept;
 
 // Decimals a written centre needs so that it lies well within a pixel of a large picture.
 int DeepDecimals() noexcept;
@@ -107,6 +130,14 @@ std::string FormatDeepMagnification(const WideReal& magnification);
 // The held view as "X/Y/MAG", with "/XMAG" when the width factor is not 1: the centre's texts
 // whole and the reals in the fewest digits that read back exactly.
 std::string DeepViewText();
+
+// The fields of such a text; false for a text that is no view this program draws.
+struct DeepViewTextFields {
+  std::string_view centreX, centreY;
+  WideReal magnification;
+  Extended xMagFactor = 1.0L;
+};
+bool ParseDeepViewText(std::string_view text, DeepViewTextFields& fields) noexcept;
 
 // Records the view such a text gives (the caller has set the corners it gave); false and
 // nothing recorded for a text that is no view.

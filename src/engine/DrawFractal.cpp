@@ -49,16 +49,17 @@ void ReportProgress() noexcept {
 
 graphics::Colour3 ColourAt(const Drawing& drawing, Extended x, Extended y) noexcept {
   PixelState& pixel = engineState.pixel;
+  pixel.constants = &drawing.constants;
   if (drawing.deep) {
     pixel.pointX = drawing.pointX + x;
     pixel.pointY = drawing.pointY + y;
     pixel.pixelIter = drawing.routine(x, y, pixel);
-    return ComputeColour(fractalParams, pixel, drawing.depth);
+    return ColourOf(drawing.colours, pixel, drawing.depth);
   }
   pixel.pointX = x;
   pixel.pointY = y;
-  pixel.pixelIter = engineState.formulaRoutine(x, y, pixel);
-  return ComputeColour(fractalParams, pixel, drawing.depth);
+  pixel.pixelIter = drawing.routine(x, y, pixel);
+  return ColourOf(drawing.colours, pixel, drawing.depth);
 }
 
 // The styles below ask a colour source for every colour they plot. Alone, the drawing's thread
@@ -445,6 +446,8 @@ void DrawFractal() noexcept {
   // its top.
   Drawing drawing;
   drawing.depth = graphics::vesaScreen.depth;
+  const std::unique_ptr<const DrawingColours> colours = DrawingColours::Make(params, drawing.depth);
+  drawing.colours = colours.get();
   drawing.width = std::clamp(params.width, 0, graphics::vesaScreen.maxX + 1);
   drawing.height = std::clamp(params.height, 0, graphics::vesaScreen.maxY + 1);
   drawing.windowWidth = params.width;
@@ -457,6 +460,7 @@ void DrawFractal() noexcept {
   drawing.routine = state.formulaRoutine;
   drawing.inverted = state.formulaRoutine == &InversionWrapper;
   drawing.paired = PairedRoutineFor(drawing.inverted ? state.innerRoutine : state.formulaRoutine);
+  drawing.constants = CurrentIterationConstants();
   PrepareDeepDrawing(drawing);
   const unsigned threads = DrawingThreadCount();
 

@@ -6,10 +6,13 @@
 
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/IterationConstants.h"
 #include "engine/PairedLoops.h"
 #include "engine/SphereMap.h"
 
 namespace engine {
+
+class DrawingColours;
 
 struct Drawing {
   std::uint8_t depth = 8;
@@ -28,11 +31,16 @@ struct Drawing {
   IterationRoutine routine = nullptr;
   PairedRoutine paired = nullptr;
   bool inverted = false;
+  // What the routines read besides the point; every pixel state of the drawing points here.
+  IterationConstants constants;
   // A deep drawing: xMin, yMax and the steps are deltas from the view's centre, and the
   // routines take deltas. The colouring still sees the point, as near as 80 bits hold it.
   bool deep = false;
   Extended pointX = 0.0L;
   Extended pointY = 0.0L;
+  // The drawing's compiled colouring, shared by its workers; null colours through the
+  // formulas' interpreter.
+  const DrawingColours* colours = nullptr;
 };
 
 // The current fractal's values made ready for a drawing: valid colour formulas, at least two

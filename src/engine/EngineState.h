@@ -10,18 +10,24 @@
 
 namespace engine {
 
-// What one iteration leaves for the colouring of its pixel. The drawing keeps one per worker,
-// so the per-drawing values in EngineState stay read-only while pixels are computed.
+struct IterationConstants;
+
+// What one iteration leaves for the colouring of its pixel, and the drawing's constants the
+// routine reads. The drawing keeps one per worker, so what the routines read stays read-only
+// while pixels are computed.
 struct PixelState {
   Extended pointX = 0.0L;  // complex coordinates of the pixel (`point`)
   Extended pointY = 0.0L;
   Complex lastZ;                // the orbit value where the routine stopped
   std::uint16_t iterCount = 0;  // running counter of the generic routines
   std::uint16_t pixelIter = 0;  // the routine's result
+  // The drawing's constants (IterationConstants.h); without them a routine reads the current
+  // ones from engineState, fractalParams and specialValues, as callers outside a drawing do.
+  const IterationConstants* constants = nullptr;
 };
 
 // An iteration routine: the point (x, y) in, the count out; it fills lastZ and iterCount of the
-// pixel state and reads the per-drawing values of the current EngineState.
+// pixel state and reads the constants the pixel state points to.
 using IterationRoutine = std::uint16_t (*)(Extended x, Extended y, PixelState& pixel) noexcept;
 
 struct EngineState {

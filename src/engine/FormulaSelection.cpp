@@ -4,6 +4,7 @@
 #include "engine/EscapeTests.h"
 #include "engine/FractalParams.h"
 #include "engine/FractalTypeTable.h"
+#include "engine/IterationConstants.h"
 #include "engine/IterationFormulas.h"
 
 namespace engine {
@@ -12,11 +13,9 @@ namespace {
 
 constexpr Extended kOriginImage = 1000000.0L;
 
-}  // namespace
-
-void InvertPoint(Extended& x, Extended& y) noexcept {
-  const Extended centreX = specialValues.invertX;
-  const Extended centreY = specialValues.invertY;
+// The inversion about (centreX, centreY) with the factor.
+void Invert(Extended factor, Extended centreX, Extended centreY, Extended& x,
+            Extended& y) noexcept {
   // Without a centre the point is left untouched before and after, so the plain inversion
   // keeps every bit (even the sign of a zero part).
   const bool centred = centreX != 0.0L || centreY != 0.0L;
@@ -24,7 +23,7 @@ void InvertPoint(Extended& x, Extended& y) noexcept {
     x -= centreX;
     y -= centreY;
   }
-  const Extended d = (x * x + y * y) * specialValues.invertFactor;
+  const Extended d = (x * x + y * y) * factor;
   if (d == 0.0L) {
     x = kOriginImage;
     y = kOriginImage;
@@ -38,9 +37,27 @@ void InvertPoint(Extended& x, Extended& y) noexcept {
   }
 }
 
+}  // namespace
+
+void InvertPoint(Extended& x, Extended& y) noexcept {
+  Invert(specialValues.invertFactor, specialValues.invertX, specialValues.invertY, x, y);
+}
+
+void InvertPoint(const IterationConstants& constants, Extended& x, Extended& y) noexcept {
+  Invert(constants.invertFactor, constants.invertX, constants.invertY, x, y);
+}
+
 std::uint16_t InversionWrapper(Extended x, Extended y, PixelState& pixel) noexcept {
-  InvertPoint(x, y);
-  return engineState.innerRoutine(x, y, pixel);
+  if (pixel.constants == nullptr) {
+    // Outside a drawing: the current constants, for this point and the routine it calls.
+    const IterationConstants current = CurrentIterationConstants();
+    pixel.constants = &current;
+    const std::uint16_t result = InversionWrapper(x, y, pixel);
+    pixel.constants = nullptr;
+    return result;
+  }
+  InvertPoint(*pixel.constants, x, y);
+  return pixel.constants->innerRoutine(x, y, pixel);
 }
 
 // The type's row names its routines; the special cases are these: the fast loop replaces the

@@ -8,6 +8,7 @@
 #include "engine/ComplexMath.h"
 #include "engine/EscapeTests.h"
 #include "engine/FractalParams.h"
+#include "engine/IterationConstants.h"
 #include "engine/OrbitCycles.h"
 #include "platform/RealFunctions.h"
 
@@ -35,13 +36,15 @@ std::int16_t TruncToInt16Saturated(Extended value) noexcept {
 // The escape test of a routine: fixed at compile time, or the drawing's test in force.
 template <std::uint8_t kCode>
 struct FixedTest {
+  explicit FixedTest(const IterationConstants&) noexcept {}
   bool operator()(const Complex& z, Extended bailout) const noexcept {
     return Escaped<kCode>(z, bailout);
   }
 };
 
 struct DrawingTest {
-  EscapeTest test = engineState.escapeTest;
+  explicit DrawingTest(const IterationConstants& constants) noexcept : test(constants.escapeTest) {}
+  EscapeTest test;
   bool operator()(const Complex& z, Extended bailout) const noexcept { return test(z, bailout); }
 };
 
@@ -75,46 +78,83 @@ inline const Complex& OrbitOf(const SpiderState& state) noexcept {
   return state.z;
 }
 
-// The shared escape loop: step, count, and stop when the count reaches maxIter or the escape
-// test says the orbit has escaped. The count is tested first, so the maxIter-th iterate is
-// never tested. With kDetect the loop ends early on an exact cycle of the state, with the
-// count and last value the loop would have reached.
-template <bool kDetect, typename Test, typename State, typename Step>
-inline std::uint16_t EscapeLoop(State state, Step step, PixelState& pixel) noexcept {
-  const std::uint16_t maxIter = engineState.maxIter;
-  const Extended bailout = engineState.bailout;
-  const Test escaped{};
-  [[maybe_unused]] CycleWatch<State> watch;
-  std::uint16_t count = 0;
+// A pixel state without the drawing's constants: the routine runs on the current ones.
+[[gnu::noinline]] std::uint16_t WithCurrentConstants(IterationRoutine routine, Extended x,
+                                                     Extended y, PixelState& pixel) noexcept {
+  const IterationConstants current = CurrentIterationConstants();
+  pixel.constants = &current;
+  const std::uint16_t result = routine(x, y, pixel);
+  pixel.constants = nullptr;
+  return result;
+}
+
+// The routine `self` on the constants of its pixel state: body(constants).
+template <typename Body>
+[[gnu::always_inline]] inline std::uint16_t OnConstants(IterationRoutine self, Extended x,
+                                                        Extended y, PixelState& pixel,
+                                                        Body&& body) noexcept {
+  if (pixel.constants == nullptr) [[unlikely]] {
+    return WithCurrentConstants(self, x, y, pixel);
+  }
+  return body(*pixel.constants);
+}
+
+// The orbit loop of every routine that watches for cycles: take a step, count it, and stop
+// when the count reaches `limit` or the orbit has escaped. The count is tested first, so the
+// state after the last step is never tested. With kDetect the loop ends early on an exact
+// cycle of the state, with the state the loop would hold at the limit. `step()` advances the
+// orbit, `escaped()` tests it after a step and `state()` gives what the watch compares. Gives
+// the number of steps taken.
+template <bool kDetect, typename Step, typename Escaped, typename StateOf>
+[[gnu::always_inline]] inline std::uint32_t OrbitLoop(std::uint32_t limit, Step&& step,
+                                                      Escaped&& escaped, StateOf&& state) noexcept {
+  [[maybe_unused]] CycleWatch<std::remove_cvref_t<decltype(state())>> watch;
+  std::uint32_t count = 0;
   for (;;) {
+    step();
     ++count;
-    step(state);
-    if (count == maxIter || escaped(OrbitOf(state), bailout)) break;
+    if (count == limit || escaped()) return count;
     if constexpr (kDetect) {
-      if (RunOutCycle(watch, state, count, StepLimit(maxIter), [&] { step(state); })) {
-        count = maxIter;
-        break;
-      }
+      if (RunOutCycle(watch, state(), count, limit, step)) return limit;
     }
   }
-  pixel.lastZ = OrbitOf(state);
-  pixel.iterCount = count;
-  return count;
+}
+
+// The routines count in 16 bits and stop when the count equals maxIter, so with maxIter 0 the
+// count runs all the way round: 65536 steps, stored as 0.
+std::uint16_t Finish(PixelState& pixel, const Complex& lastZ, std::uint32_t count) noexcept {
+  const auto result = static_cast<std::uint16_t>(count);
+  pixel.lastZ = lastZ;
+  pixel.iterCount = result;
+  return result;
+}
+
+// The generic escape loop: the state stepped by step(state), the escape test on its orbit.
+template <bool kDetect, typename Test, typename State, typename Step>
+inline std::uint16_t EscapeLoop(const IterationConstants& constants, State state, Step step,
+                                PixelState& pixel) noexcept {
+  const Extended bailout = constants.bailout;
+  const Test test(constants);
+  const std::uint32_t count = OrbitLoop<kDetect>(
+      StepLimit(constants.maxIter), [&] { step(state); },
+      [&] { return test(OrbitOf(state), bailout); }, [&]() -> const State& { return state; });
+  return Finish(pixel, OrbitOf(state), count);
 }
 
 // The biomorph result of the power routines: a point whose final orbit value has both parts
 // beyond the bailout gets the biomorph colour.
-std::uint16_t BiomorphResult(std::uint16_t count, const Complex& z) noexcept {
-  if (!engineState.bioMode) return count;
-  const Extended bailout = engineState.bailout;
+std::uint16_t BiomorphResult(const IterationConstants& constants, std::uint16_t count,
+                             const Complex& z) noexcept {
+  if (!constants.bioMode) return count;
+  const Extended bailout = constants.bailout;
   if (std::fabs(z.re) >= bailout && std::fabs(z.im) >= bailout) {
-    return static_cast<std::uint16_t>(specialValues.biomorphColor);
+    return static_cast<std::uint16_t>(constants.biomorphColor);
   }
   return count;
 }
 
-std::uint8_t FunctionCode(std::size_t slot) noexcept {
-  return fractalParams.functionCodes[slot - 1];
+std::uint8_t FunctionCode(const IterationConstants& constants, std::size_t slot) noexcept {
+  return constants.functionCodes[slot - 1];
 }
 
 // One Newton step for z^n = 1 with the capped powers; returns the residual Q - 1 of the z before
@@ -132,8 +172,7 @@ struct NewtonStep {
   }
 };
 
-NewtonStep MakeNewtonStep() noexcept {
-  const Extended root = engineState.workParams[0];
+NewtonStep MakeNewtonStep(Extended root) noexcept {
   const int whole = TruncToInt16Saturated(root);
   const std::int16_t m = static_cast<std::int16_t>(whole > -32768 ? whole - 1 : whole);
   return NewtonStep{Complex{root - 1.0L, 0.0L}, Complex{root, 0.0L}, m};
@@ -145,8 +184,8 @@ Extended DistanceSquared(const Complex& a, const Complex& b) noexcept {
   return dRe * dRe + dIm * dIm;
 }
 
-int BasinRootCount() noexcept {
-  const int n = TruncToInt16Saturated(engineState.workParams[0]);
+int BasinRootCount(const std::array<Extended, 4>& params) noexcept {
+  const int n = TruncToInt16Saturated(params[0]);
   return n > kMostBasinRoots ? kMostBasinRoots : n;
 }
 
@@ -154,65 +193,47 @@ int BasinRootCount() noexcept {
 // next step uses, so each step costs three multiplications. Starts from 0 (its first iterate is
 // c) and tests every iterate, the last one included. Ignores escapeTest and bioMode.
 template <bool kDetect>
-std::uint16_t FastMandelbrot(Extended x, Extended y, PixelState& pixel) noexcept {
-  const std::uint16_t maxIter = engineState.maxIter;
-  const Extended bailout = engineState.bailout;
+std::uint16_t FastMandelbrot(const IterationConstants& constants, Extended x, Extended y,
+                             PixelState& pixel) noexcept {
+  const Extended bailout = constants.bailout;
   Extended re = 0.0L, im = 0.0L, re2 = 0.0L, im2 = 0.0L;
-  const auto step = [&]() {
-    im = 2.0L * re * im + y;
-    re = re2 - im2 + x;
-    re2 = re * re;
-    im2 = im * im;
-  };
-  [[maybe_unused]] CycleWatch<Complex> watch;
-  std::uint16_t count = 0;
-  for (;;) {
-    step();
-    ++count;
-    // A NaN makes the comparison false, so an undefined orbit counts as escaped.
-    if (!(re2 + im2 < bailout) || count == maxIter) break;
-    if constexpr (kDetect) {
-      if (RunOutCycle(watch, Complex{re, im}, count, StepLimit(maxIter), step)) {
-        count = maxIter;
-        break;
-      }
-    }
-  }
-  pixel.lastZ = Complex{re, im};
-  pixel.iterCount = count;
-  return count;
+  const std::uint32_t count = OrbitLoop<kDetect>(
+      StepLimit(constants.maxIter),
+      [&] {
+        im = 2.0L * re * im + y;
+        re = re2 - im2 + x;
+        re2 = re * re;
+        im2 = im * im;
+      },
+      // A NaN makes the comparison false, so an undefined orbit counts as escaped.
+      [&] { return !(re2 + im2 < bailout); },
+      [&] {
+        return Complex{re, im};
+      });
+  return Finish(pixel, Complex{re, im}, count);
 }
 
 // Starts from the point itself and escapes only when re^2 + im^2 is strictly above the bailout.
 template <bool kDetect>
-std::uint16_t FastJulia(Extended x, Extended y, PixelState& pixel) noexcept {
-  const std::uint16_t maxIter = engineState.maxIter;
-  const Extended bailout = engineState.bailout;
-  const Extended kRe = engineState.workParams[0];
-  const Extended kIm = engineState.workParams[1];
+std::uint16_t FastJulia(const IterationConstants& constants, Extended x, Extended y,
+                        PixelState& pixel) noexcept {
+  const Extended bailout = constants.bailout;
+  const Extended kRe = constants.params[0];
+  const Extended kIm = constants.params[1];
   Extended re = x, im = y, re2 = x * x, im2 = y * y;
-  const auto step = [&]() {
-    im = 2.0L * re * im + kIm;
-    re = re2 - im2 + kRe;
-    re2 = re * re;
-    im2 = im * im;
-  };
-  [[maybe_unused]] CycleWatch<Complex> watch;
-  std::uint16_t count = 0;
-  for (;;) {
-    step();
-    ++count;
-    if (!(re2 + im2 <= bailout) || count == maxIter) break;
-    if constexpr (kDetect) {
-      if (RunOutCycle(watch, Complex{re, im}, count, StepLimit(maxIter), step)) {
-        count = maxIter;
-        break;
-      }
-    }
-  }
-  pixel.lastZ = Complex{re, im};
-  pixel.iterCount = count;
-  return count;
+  const std::uint32_t count = OrbitLoop<kDetect>(
+      StepLimit(constants.maxIter),
+      [&] {
+        im = 2.0L * re * im + kIm;
+        re = re2 - im2 + kRe;
+        re2 = re * re;
+        im2 = im * im;
+      },
+      [&] { return !(re2 + im2 <= bailout); },
+      [&] {
+        return Complex{re, im};
+      });
+  return Finish(pixel, Complex{re, im}, count);
 }
 
 // The generic routines, each over its cycle checks and its escape test (and the power routines
@@ -223,65 +244,58 @@ std::uint16_t FastJulia(Extended x, Extended y, PixelState& pixel) noexcept {
 // computes each twice, and z.re z.im + z.im z.re as one product doubled (the two products are
 // the same bits). Every value is the one the escape loop computes.
 template <bool kDetect>
-std::uint16_t SquareModLoop(Complex z, Complex k, PixelState& pixel) noexcept {
-  const std::uint16_t maxIter = engineState.maxIter;
-  const Extended bailout = engineState.bailout;
+std::uint16_t SquareModLoop(const IterationConstants& constants, Complex z, Complex k,
+                            PixelState& pixel) noexcept {
+  const Extended bailout = constants.bailout;
   Extended rr = z.re * z.re, ii = z.im * z.im;
-  [[maybe_unused]] CycleWatch<Complex> watch;
-  std::uint16_t count = 0;
-  const auto advance = [&]() {
-    const Extended ri = z.re * z.im;
-    z = Complex{rr - ii + k.re, ri + ri + k.im};
-    rr = z.re * z.re;
-    ii = z.im * z.im;
-  };
-  for (;;) {
-    ++count;
-    advance();
-    if (count == maxIter || !(rr + ii < bailout)) break;
-    if constexpr (kDetect) {
-      if (RunOutCycle(watch, z, count, StepLimit(maxIter), advance)) {
-        count = maxIter;
-        break;
-      }
-    }
-  }
-  pixel.lastZ = z;
-  pixel.iterCount = count;
-  return count;
+  const std::uint32_t count = OrbitLoop<kDetect>(
+      StepLimit(constants.maxIter),
+      [&] {
+        const Extended ri = z.re * z.im;
+        z = Complex{rr - ii + k.re, ri + ri + k.im};
+        rr = z.re * z.re;
+        ii = z.im * z.im;
+      },
+      [&] { return !(rr + ii < bailout); }, [&]() -> const Complex& { return z; });
+  return Finish(pixel, z, count);
 }
 
 template <bool kDetect, typename Test, int kPower>
-std::uint16_t MandelbrotPower(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint16_t MandelbrotPower(const IterationConstants& constants, Extended x, Extended y,
+                              PixelState& pixel) noexcept {
   const Complex c{x, y};
   if constexpr (kPower == 2 && std::is_same_v<Test, FixedTest<0>>) {
-    return BiomorphResult(SquareModLoop<kDetect>(c, c, pixel), pixel.lastZ);
+    return BiomorphResult(constants, SquareModLoop<kDetect>(constants, c, c, pixel), pixel.lastZ);
   } else {
-    const std::int16_t n = TruncToInt16Saturated(engineState.workParams[0]);
+    const std::int16_t n = TruncToInt16Saturated(constants.params[0]);
     const std::uint16_t count = EscapeLoop<kDetect, Test>(
-        c, [&](Complex& z) { z = ComplexAdd(PowerInt<kPower>(z, n), c); }, pixel);
-    return BiomorphResult(count, pixel.lastZ);
+        constants, c, [&](Complex& z) { z = ComplexAdd(PowerInt<kPower>(z, n), c); }, pixel);
+    return BiomorphResult(constants, count, pixel.lastZ);
   }
 }
 
 template <bool kDetect, typename Test, int kPower>
-std::uint16_t JuliaPower(Extended x, Extended y, PixelState& pixel) noexcept {
-  const Complex k{engineState.workParams[0], engineState.workParams[1]};
+std::uint16_t JuliaPower(const IterationConstants& constants, Extended x, Extended y,
+                         PixelState& pixel) noexcept {
+  const Complex k{constants.params[0], constants.params[1]};
   if constexpr (kPower == 2 && std::is_same_v<Test, FixedTest<0>>) {
-    return BiomorphResult(SquareModLoop<kDetect>(Complex{x, y}, k, pixel), pixel.lastZ);
+    return BiomorphResult(constants, SquareModLoop<kDetect>(constants, Complex{x, y}, k, pixel),
+                          pixel.lastZ);
   } else {
-    const std::int16_t n = TruncToInt16Saturated(engineState.workParams[2]);
+    const std::int16_t n = TruncToInt16Saturated(constants.params[2]);
     const std::uint16_t count = EscapeLoop<kDetect, Test>(
-        Complex{x, y}, [&](Complex& z) { z = ComplexAdd(PowerInt<kPower>(z, n), k); }, pixel);
-    return BiomorphResult(count, pixel.lastZ);
+        constants, Complex{x, y}, [&](Complex& z) { z = ComplexAdd(PowerInt<kPower>(z, n), k); },
+        pixel);
+    return BiomorphResult(constants, count, pixel.lastZ);
   }
 }
 
 // Its state is z and d: both are compared.
 template <bool kDetect, typename Test>
-std::uint16_t Spider(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint16_t Spider(const IterationConstants& constants, Extended x, Extended y,
+                     PixelState& pixel) noexcept {
   return EscapeLoop<kDetect, Test>(
-      SpiderState{Complex{x, y}, Complex{x, y}},
+      constants, SpiderState{Complex{x, y}, Complex{x, y}},
       [](SpiderState& s) {
         s.z = ComplexAdd(ComplexSqr(s.z), s.d);
         s.d = ComplexAdd(Complex{s.d.re / 2.0L, s.d.im / 2.0L}, s.z);
@@ -290,87 +304,99 @@ std::uint16_t Spider(Extended x, Extended y, PixelState& pixel) noexcept {
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t MandelDual(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint16_t MandelDual(const IterationConstants& constants, Extended x, Extended y,
+                         PixelState& pixel) noexcept {
   const Complex c{x, y};
   const Complex c2 = ComplexSqr(c);
   return EscapeLoop<kDetect, Test>(
-      c, [&](Complex& z) { z = ComplexSqr(ComplexAdd(z, ComplexDiv(c2, z))); }, pixel);
+      constants, c, [&](Complex& z) { z = ComplexSqr(ComplexAdd(z, ComplexDiv(c2, z))); }, pixel);
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t MandelSphere(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint16_t MandelSphere(const IterationConstants& constants, Extended x, Extended y,
+                           PixelState& pixel) noexcept {
   const Complex c{x, y};
   const Complex c2 = ComplexSqr(c);
   return EscapeLoop<kDetect, Test>(
-      c, [&](Complex& z) { z = ComplexSqr(ComplexMul(ComplexAdd(z, ComplexDiv(c2, z)), c)); },
+      constants, c,
+      [&](Complex& z) { z = ComplexSqr(ComplexMul(ComplexAdd(z, ComplexDiv(c2, z)), c)); }, pixel);
+}
+
+template <bool kDetect, typename Test>
+std::uint16_t MandelFn(const IterationConstants& constants, Extended x, Extended y,
+                       PixelState& pixel) noexcept {
+  const Complex c{x, y};
+  const std::uint8_t fn1 = FunctionCode(constants, 1);
+  return EscapeLoop<kDetect, Test>(
+      constants, c, [&](Complex& z) { z = ComplexMul(c, ApplyFunctionCode(fn1, z)); }, pixel);
+}
+
+template <bool kDetect, typename Test>
+std::uint16_t LambdaFn(const IterationConstants& constants, Extended x, Extended y,
+                       PixelState& pixel) noexcept {
+  const Complex k{constants.params[0], constants.params[1]};
+  const std::uint8_t fn1 = FunctionCode(constants, 1);
+  return EscapeLoop<kDetect, Test>(
+      constants, Complex{x, y}, [&](Complex& z) { z = ComplexMul(k, ApplyFunctionCode(fn1, z)); },
       pixel);
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t MandelFn(Extended x, Extended y, PixelState& pixel) noexcept {
-  const Complex c{x, y};
-  const std::uint8_t fn1 = FunctionCode(1);
+std::uint16_t SqrFn(const IterationConstants& constants, Extended x, Extended y,
+                    PixelState& pixel) noexcept {
+  const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
-      c, [&](Complex& z) { z = ComplexMul(c, ApplyFunctionCode(fn1, z)); }, pixel);
+      constants, Complex{x, y}, [&](Complex& z) { z = ComplexSqr(ApplyFunctionCode(fn1, z)); },
+      pixel);
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t LambdaFn(Extended x, Extended y, PixelState& pixel) noexcept {
-  const Complex k{engineState.workParams[0], engineState.workParams[1]};
-  const std::uint8_t fn1 = FunctionCode(1);
+std::uint16_t SqrRecipFn(const IterationConstants& constants, Extended x, Extended y,
+                         PixelState& pixel) noexcept {
+  const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
-      Complex{x, y}, [&](Complex& z) { z = ComplexMul(k, ApplyFunctionCode(fn1, z)); }, pixel);
-}
-
-template <bool kDetect, typename Test>
-std::uint16_t SqrFn(Extended x, Extended y, PixelState& pixel) noexcept {
-  const std::uint8_t fn1 = FunctionCode(1);
-  return EscapeLoop<kDetect, Test>(
-      Complex{x, y}, [&](Complex& z) { z = ComplexSqr(ApplyFunctionCode(fn1, z)); }, pixel);
-}
-
-template <bool kDetect, typename Test>
-std::uint16_t SqrRecipFn(Extended x, Extended y, PixelState& pixel) noexcept {
-  const std::uint8_t fn1 = FunctionCode(1);
-  return EscapeLoop<kDetect, Test>(
-      Complex{x, y},
+      constants, Complex{x, y},
       [&](Complex& z) { z = ComplexSqr(ComplexDiv(ComplexOne, ApplyFunctionCode(fn1, z))); },
       pixel);
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t Lambda(Extended x, Extended y, PixelState& pixel) noexcept {
-  const Complex k{engineState.workParams[0], engineState.workParams[1]};
+std::uint16_t Lambda(const IterationConstants& constants, Extended x, Extended y,
+                     PixelState& pixel) noexcept {
+  const Complex k{constants.params[0], constants.params[1]};
   return EscapeLoop<kDetect, Test>(
-      Complex{x, y},
+      constants, Complex{x, y},
       [&](Complex& z) { z = ComplexMul(ComplexMul(ComplexSub(ComplexOne, z), z), k); }, pixel);
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t Tetrate(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint16_t Tetrate(const IterationConstants& constants, Extended x, Extended y,
+                      PixelState& pixel) noexcept {
   const Complex base{x, y};
   return EscapeLoop<kDetect, Test>(
-      Complex{engineState.workParams[0], engineState.workParams[1]},
+      constants, Complex{constants.params[0], constants.params[1]},
       [&](Complex& z) { z = ComplexPower(base, z); }, pixel);
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t JuliaFnZSqrd(Extended x, Extended y, PixelState& pixel) noexcept {
-  const Complex k{engineState.workParams[0], engineState.workParams[1]};
-  const std::uint8_t fn1 = FunctionCode(1);
+std::uint16_t JuliaFnZSqrd(const IterationConstants& constants, Extended x, Extended y,
+                           PixelState& pixel) noexcept {
+  const Complex k{constants.params[0], constants.params[1]};
+  const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
-      Complex{x, y},
+      constants, Complex{x, y},
       [&](Complex& z) { z = ComplexAdd(ComplexAdd(ApplyFunctionCode(fn1, z), ComplexSqr(z)), k); },
       pixel);
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t JuliaFnExp(Extended x, Extended y, PixelState& pixel) noexcept {
-  const Complex k{engineState.workParams[0], engineState.workParams[1]};
+std::uint16_t JuliaFnExp(const IterationConstants& constants, Extended x, Extended y,
+                         PixelState& pixel) noexcept {
+  const Complex k{constants.params[0], constants.params[1]};
   const Complex e = ComplexE;
-  const std::uint8_t fn1 = FunctionCode(1);
+  const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
-      Complex{x, y},
+      constants, Complex{x, y},
       [&](Complex& z) {
         z = ComplexAdd(ComplexAdd(ApplyFunctionCode(fn1, z), ComplexPower(e, z)), k);
       },
@@ -378,18 +404,21 @@ std::uint16_t JuliaFnExp(Extended x, Extended y, PixelState& pixel) noexcept {
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t FnZSquared(Extended x, Extended y, PixelState& pixel) noexcept {
-  const std::uint8_t fn1 = FunctionCode(1);
+std::uint16_t FnZSquared(const IterationConstants& constants, Extended x, Extended y,
+                         PixelState& pixel) noexcept {
+  const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
-      Complex{x, y}, [&](Complex& z) { z = ApplyFunctionCode(fn1, ComplexMul(z, z)); }, pixel);
+      constants, Complex{x, y}, [&](Complex& z) { z = ApplyFunctionCode(fn1, ComplexMul(z, z)); },
+      pixel);
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t FnTimesFn(Extended x, Extended y, PixelState& pixel) noexcept {
-  const std::uint8_t fn1 = FunctionCode(1);
-  const std::uint8_t fn2 = FunctionCode(2);
+std::uint16_t FnTimesFn(const IterationConstants& constants, Extended x, Extended y,
+                        PixelState& pixel) noexcept {
+  const std::uint8_t fn1 = FunctionCode(constants, 1);
+  const std::uint8_t fn2 = FunctionCode(constants, 2);
   return EscapeLoop<kDetect, Test>(
-      Complex{x, y},
+      constants, Complex{x, y},
       [&](Complex& z) { z = ComplexMul(ApplyFunctionCode(fn1, z), ApplyFunctionCode(fn2, z)); },
       pixel);
 }
@@ -397,107 +426,83 @@ std::uint16_t FnTimesFn(Extended x, Extended y, PixelState& pixel) noexcept {
 // Own escape test on the sum of the squares; lastZ holds the two squares, not the orbit. The
 // state between steps is (u, v): the squares are computed from them.
 template <bool kDetect>
-std::uint16_t Skat(Extended x, Extended y, PixelState& pixel) noexcept {
-  const std::uint16_t maxIter = engineState.maxIter;
-  const Extended bailout = engineState.bailout;
+std::uint16_t Skat(const IterationConstants& constants, Extended x, Extended y,
+                   PixelState& pixel) noexcept {
+  const Extended bailout = constants.bailout;
   Extended u = 0.0L, v = 0.0L, su = 0.0L, sv = 0.0L;
-  const auto step = [&]() {
-    const Extended nextU = (1.0L - sv) * u + x;
-    const Extended nextV = (1.0L - su) * v - y;
-    su = nextU * nextU;
-    sv = nextV * nextV;
-    u = nextU;
-    v = nextV;
-  };
-  [[maybe_unused]] CycleWatch<Complex> watch;
-  std::uint16_t count = 0;
-  for (;;) {
-    step();
-    ++count;
-    if (count == maxIter || su + sv > bailout) break;
-    if constexpr (kDetect) {
-      if (RunOutCycle(watch, Complex{u, v}, count, StepLimit(maxIter), step)) {
-        count = maxIter;
-        break;
-      }
-    }
-  }
-  pixel.lastZ = Complex{su, sv};
-  pixel.iterCount = count;
-  return count;
+  const std::uint32_t count = OrbitLoop<kDetect>(
+      StepLimit(constants.maxIter),
+      [&] {
+        const Extended nextU = (1.0L - sv) * u + x;
+        const Extended nextV = (1.0L - su) * v - y;
+        su = nextU * nextU;
+        sv = nextV * nextV;
+        u = nextU;
+        v = nextV;
+      },
+      [&] { return su + sv > bailout; },
+      [&] {
+        return Complex{u, v};
+      });
+  return Finish(pixel, Complex{su, sv}, count);
 }
 
-// Own test; where a or b is 0 the value computed from it keeps its previous one. After a step
-// p and q equal b and a, so the state between steps is (a, b). The test comes before each
-// step: a state is compared once its step has been taken, so that every state of a cycle has
-// passed the test.
+// Own test, taken before each step (so a point whose start escapes takes no step, and maxIter
+// 0 takes none); where a or b is 0 the value computed from it keeps its previous one. After a
+// step p and q equal b and a, so the state between steps is (a, b).
 template <bool kDetect>
-std::uint16_t HalfChaos(Extended x, Extended y, PixelState& pixel) noexcept {
-  const std::uint16_t maxIter = engineState.maxIter;
-  const Extended bailout = engineState.bailout;
+std::uint16_t HalfChaos(const IterationConstants& constants, Extended x, Extended y,
+                        PixelState& pixel) noexcept {
+  const Extended bailout = constants.bailout;
   Extended a = 0.75L, b = 0.75L, p = 0.1L, q = 0.1L;
-  const auto step = [&]() {
-    if (b != 0.0L) q = 1.0L / b - y;
-    if (a != 0.0L) p = b - 1.0L / a - x;
-    a = q;
-    b = p;
-  };
-  [[maybe_unused]] CycleWatch<Complex> watch;
-  std::uint16_t count = 0;
-  while (count < maxIter && bailout > a + b) {
-    ++count;
-    step();
-    if constexpr (kDetect) {
-      if (RunOutCycle(watch, Complex{a, b}, count, maxIter, step)) {
-        count = maxIter;
-      }
-    }
+  const auto escaped = [&] { return !(bailout > a + b); };
+  std::uint32_t count = 0;
+  if (constants.maxIter != 0 && !escaped()) {
+    count = OrbitLoop<kDetect>(
+        constants.maxIter,
+        [&] {
+          if (b != 0.0L) q = 1.0L / b - y;
+          if (a != 0.0L) p = b - 1.0L / a - x;
+          a = q;
+          b = p;
+        },
+        escaped,
+        [&] {
+          return Complex{a, b};
+        });
   }
-  pixel.lastZ = Complex{q, p};
-  pixel.iterCount = count;
-  return count;
+  return Finish(pixel, Complex{q, p}, count);
 }
 
 // Runs up to maxIter + 1 steps, so a point that never escapes returns maxIter + 1 (and counts as
-// inside). The count is kept in 32 bits: with maxIter 65535 a 16-bit count could never exceed
-// maxIter and the loop would not end; that point returns 65535 instead. The state between
-// steps is (a, b), as in HALFCHAOS.
+// inside). With maxIter 65535 that point returns 65535 instead. The state between steps is
+// (a, b), as in HALFCHAOS.
 template <bool kDetect>
-std::uint16_t Chaos(Extended x, Extended y, PixelState& pixel) noexcept {
-  const std::uint32_t maxIter = engineState.maxIter;
-  const Extended bailout = engineState.bailout;
+std::uint16_t Chaos(const IterationConstants& constants, Extended x, Extended y,
+                    PixelState& pixel) noexcept {
+  const Extended bailout = constants.bailout;
   Extended a = 0.1L, b = 0.1L, p = 0.0L, q = 0.0L;
-  const auto step = [&]() {
-    if (b != 0.0L) p = a - 1.0L / b - x;
-    if (a != 0.0L) q = b - 1.0L / a - y;
-    a = p;
-    b = q;
-  };
-  [[maybe_unused]] CycleWatch<Complex> watch;
-  std::uint32_t count = 0;
-  for (;;) {
-    step();
-    ++count;
-    if (!(count <= maxIter && !(std::fabs(a * b) > bailout))) break;
-    if constexpr (kDetect) {
-      // The loop would run on to maxIter + 1 steps.
-      if (RunOutCycle(watch, Complex{a, b}, count, maxIter + 1, step)) {
-        count = maxIter + 1;
-        break;
-      }
-    }
-  }
-  const std::uint16_t result = static_cast<std::uint16_t>(count > 65535 ? 65535 : count);
-  pixel.lastZ = Complex{a, b};
-  pixel.iterCount = result;
-  return result;
+  const std::uint32_t count = OrbitLoop<kDetect>(
+      std::uint32_t{constants.maxIter} + 1,
+      [&] {
+        if (b != 0.0L) p = a - 1.0L / b - x;
+        if (a != 0.0L) q = b - 1.0L / a - y;
+        a = p;
+        b = q;
+      },
+      [&] { return std::fabs(a * b) > bailout; },
+      [&] {
+        return Complex{a, b};
+      });
+  return Finish(pixel, Complex{a, b}, count > 65535 ? 65535 : count);
 }
 
 // Newton's method for z^n = 1; stops when the residual of the previous z is small in both
 // parts. The bailout is not used; an undefined orbit runs on to maxIter.
-std::uint16_t NewtonRoutine(Extended x, Extended y, PixelState& pixel) noexcept {
-  const std::uint16_t maxIter = engineState.maxIter;
-  const NewtonStep step = MakeNewtonStep();
+std::uint16_t NewtonRoutine(const IterationConstants& constants, Extended x, Extended y,
+                            PixelState& pixel) noexcept {
+  const std::uint16_t maxIter = constants.maxIter;
+  const NewtonStep step = MakeNewtonStep(constants.params[0]);
   Complex z{x, y};
   Complex residual{1.0L, 1.0L};
   std::uint16_t count = 0;
@@ -514,11 +519,12 @@ std::uint16_t NewtonRoutine(Extended x, Extended y, PixelState& pixel) noexcept 
 }
 
 // The number 1..n of the root whose capture disc the orbit entered, 0 when it entered none.
-std::uint16_t NewtonBasinRoutine(Extended x, Extended y, PixelState& pixel) noexcept {
-  const std::uint16_t maxIter = engineState.maxIter;
-  const Extended radius = engineState.rootRadius;
-  const int rootCount = BasinRootCount();
-  const NewtonStep step = MakeNewtonStep();
+std::uint16_t NewtonBasinRoutine(const IterationConstants& constants, Extended x, Extended y,
+                                 PixelState& pixel) noexcept {
+  const std::uint16_t maxIter = constants.maxIter;
+  const Extended radius = constants.rootRadius;
+  const int rootCount = BasinRootCount(constants.params);
+  const NewtonStep step = MakeNewtonStep(constants.params[0]);
   Complex z{x, y};
   std::uint16_t root = 0;
   std::uint16_t count = 0;
@@ -526,7 +532,7 @@ std::uint16_t NewtonBasinRoutine(Extended x, Extended y, PixelState& pixel) noex
     ++count;
     const Complex residual = step(z);
     for (int i = 0; i < rootCount; ++i) {
-      if (DistanceSquared(engineState.roots[static_cast<std::size_t>(i)], z) < radius) {
+      if (DistanceSquared(constants.roots[static_cast<std::size_t>(i)], z) < radius) {
         root = static_cast<std::uint16_t>(i + 1);
         count = maxIter;
         break;
@@ -547,31 +553,53 @@ constexpr std::size_t kTestChoices = kEscapeTestCount + 1;  // the last: the tes
 
 template <Formula F, bool kDetect, typename Test, int kPower>
 std::uint16_t Instance(Extended x, Extended y, PixelState& pixel) noexcept {
-  if constexpr (F == Formula::FastMandelbrot) return FastMandelbrot<kDetect>(x, y, pixel);
-  if constexpr (F == Formula::FastJulia) return FastJulia<kDetect>(x, y, pixel);
-  if constexpr (F == Formula::MandelbrotPower) {
-    return MandelbrotPower<kDetect, Test, kPower>(x, y, pixel);
-  }
-  if constexpr (F == Formula::JuliaPower) return JuliaPower<kDetect, Test, kPower>(x, y, pixel);
-  if constexpr (F == Formula::Skat) return Skat<kDetect>(x, y, pixel);
-  if constexpr (F == Formula::HalfChaos) return HalfChaos<kDetect>(x, y, pixel);
-  if constexpr (F == Formula::Chaos) return Chaos<kDetect>(x, y, pixel);
-  if constexpr (F == Formula::Newton) return NewtonRoutine(x, y, pixel);
-  if constexpr (F == Formula::NewtonBasin) return NewtonBasinRoutine(x, y, pixel);
-  if constexpr (F == Formula::Spider) return Spider<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::MandelSphere) return MandelSphere<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::MandelDual) return MandelDual<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::MandelFn) return MandelFn<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::LambdaFn) return LambdaFn<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::SqrFn) return SqrFn<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::SqrRecipFn) return SqrRecipFn<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::Lambda) return Lambda<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::Tetrate) return Tetrate<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::JuliaFnZSqrd) return JuliaFnZSqrd<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::JuliaFnExp) return JuliaFnExp<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::FnZSquared) return FnZSquared<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::FnTimesFn) return FnTimesFn<kDetect, Test>(x, y, pixel);
-  if constexpr (F == Formula::None) return 0;
+  return OnConstants(&Instance<F, kDetect, Test, kPower>, x, y, pixel,
+                     [&](const IterationConstants& k) -> std::uint16_t {
+                       if constexpr (F == Formula::FastMandelbrot)
+                         return FastMandelbrot<kDetect>(k, x, y, pixel);
+                       if constexpr (F == Formula::FastJulia)
+                         return FastJulia<kDetect>(k, x, y, pixel);
+                       if constexpr (F == Formula::MandelbrotPower) {
+                         return MandelbrotPower<kDetect, Test, kPower>(k, x, y, pixel);
+                       }
+                       if constexpr (F == Formula::JuliaPower) {
+                         return JuliaPower<kDetect, Test, kPower>(k, x, y, pixel);
+                       }
+                       if constexpr (F == Formula::Skat) return Skat<kDetect>(k, x, y, pixel);
+                       if constexpr (F == Formula::HalfChaos)
+                         return HalfChaos<kDetect>(k, x, y, pixel);
+                       if constexpr (F == Formula::Chaos) return Chaos<kDetect>(k, x, y, pixel);
+                       if constexpr (F == Formula::Newton) return NewtonRoutine(k, x, y, pixel);
+                       if constexpr (F == Formula::NewtonBasin)
+                         return NewtonBasinRoutine(k, x, y, pixel);
+                       if constexpr (F == Formula::Spider)
+                         return Spider<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::MandelSphere)
+                         return MandelSphere<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::MandelDual)
+                         return MandelDual<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::MandelFn)
+                         return MandelFn<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::LambdaFn)
+                         return LambdaFn<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::SqrFn)
+                         return SqrFn<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::SqrRecipFn)
+                         return SqrRecipFn<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::Lambda)
+                         return Lambda<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::Tetrate)
+                         return Tetrate<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::JuliaFnZSqrd)
+                         return JuliaFnZSqrd<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::JuliaFnExp)
+                         return JuliaFnExp<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::FnZSquared)
+                         return FnZSquared<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::FnTimesFn)
+                         return FnTimesFn<kDetect, Test>(k, x, y, pixel);
+                       if constexpr (F == Formula::None) return 0;
+                     });
 }
 
 constexpr bool UsesEscapeTest(Formula f) noexcept {
@@ -646,19 +674,25 @@ std::size_t PowerIndex(Formula formula) noexcept {
 }  // namespace
 
 std::uint16_t FastMandelbrotLoop(Extended x, Extended y, PixelState& pixel) noexcept {
-  return FastMandelbrot<true>(x, y, pixel);
+  return OnConstants(&FastMandelbrotLoop, x, y, pixel, [&](const IterationConstants& k) {
+    return FastMandelbrot<true>(k, x, y, pixel);
+  });
 }
 
 std::uint16_t FastJuliaLoop(Extended x, Extended y, PixelState& pixel) noexcept {
-  return FastJulia<true>(x, y, pixel);
+  return OnConstants(&FastJuliaLoop, x, y, pixel,
+                     [&](const IterationConstants& k) { return FastJulia<true>(k, x, y, pixel); });
 }
 
 std::uint16_t FastMandelbrotReference(Extended x, Extended y, PixelState& pixel) noexcept {
-  return FastMandelbrot<false>(x, y, pixel);
+  return OnConstants(&FastMandelbrotReference, x, y, pixel, [&](const IterationConstants& k) {
+    return FastMandelbrot<false>(k, x, y, pixel);
+  });
 }
 
 std::uint16_t FastJuliaReference(Extended x, Extended y, PixelState& pixel) noexcept {
-  return FastJulia<false>(x, y, pixel);
+  return OnConstants(&FastJuliaReference, x, y, pixel,
+                     [&](const IterationConstants& k) { return FastJulia<false>(k, x, y, pixel); });
 }
 
 void PrepareFormula(Formula formula, EngineState& state) noexcept {
@@ -666,7 +700,7 @@ void PrepareFormula(Formula formula, EngineState& state) noexcept {
   // NEWTONBASIN's roots of unity and their capture radius.
   std::array<Extended, 4>& p = state.workParams;
   if (p[0] > kMostBasinRoots) p[0] = kMostBasinRoots;
-  const int n = BasinRootCount();
+  const int n = BasinRootCount(p);
   state.roots.fill(Complex{});
   state.rootRadius = 0.0L;
   if (n < 1) return;

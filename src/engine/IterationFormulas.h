@@ -1,16 +1,17 @@
 // The iteration routines of the fractal types and the choice of one per drawing.
 //
 // A routine takes the pixel's point, iterates its formula and returns the count; it leaves the
-// final orbit value in lastZ and its running count in iterCount of the pixel state. It reads the
-// per-drawing values of engineState (maxIter, bailout, workParams, bioMode, roots, rootRadius,
-// escapeTest), biomorphColor and the inversion settings of specialValues, and the FN slots of the
-// current fractal, none of which change while a drawing runs.
+// final orbit value in lastZ and its running count in iterCount of the pixel state. It reads
+// the drawing's constants the pixel state points to (IterationConstants.h); a pixel state
+// without them gives the routine the current ones (CurrentIterationConstants), as callers
+// outside a drawing expect.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/EngineState.h"
 #include "engine/FractalTypeTable.h"
+#include "engine/IterationConstants.h"
 
 namespace engine {
 
@@ -27,6 +28,8 @@ void SelectFormula() noexcept;
 // at 0 this is exactly the inversion about the origin. The centre itself (and every point when
 // the factor is 0) goes to centre + (1000000, 1000000).
 void InvertPoint(Extended& x, Extended& y) noexcept;
+// The same with the inversion of a drawing's constants.
+void InvertPoint(const IterationConstants& constants, Extended& x, Extended& y) noexcept;
 
 // The fast Mandelbrot and Julia loops: with exact cycle detection, and the same loops without
 // it (the reference whose results the others reproduce bit for bit).
@@ -59,6 +62,7 @@ IterationRoutine UnspecialisedRoutineFor(Formula formula, bool cycleChecks) noex
 Formula FormulaOf(IterationRoutine routine) noexcept;
 bool ChecksCycles(IterationRoutine routine) noexcept;
 
+// Inverts the point and hands it to the constants' innerRoutine.
 std::uint16_t InversionWrapper(Extended x, Extended y, PixelState& pixel) noexcept;
 
 }  // namespace engine

@@ -61,6 +61,7 @@ class StandardSamples final : public SampleSource {
     drawing_.inverted = drawing_.routine == &InversionWrapper;
     drawing_.paired =
         PairedRoutineFor(drawing_.inverted ? engineState.innerRoutine : drawing_.routine);
+    drawing_.constants = CurrentIterationConstants();
     params.width = sampleWidth;
     params.height = sampleHeight;
     PrepareDeepDrawing(drawing_);
@@ -137,6 +138,7 @@ class StandardSamples final : public SampleSource {
                const std::int32_t* slot, PixelState* pixels) const noexcept {
     if (points == 0) return;
     PixelState results[kChunk];
+    for (PixelState& result : results) result.constants = &drawing_.constants;
     const auto count = static_cast<std::size_t>(points);
     const PairedRoutine paired = drawing_.paired;
     if (paired != nullptr) {
@@ -146,7 +148,7 @@ class StandardSamples final : public SampleSource {
         for (std::size_t i = 0; i < count; ++i) {
           ix[i] = xs[i];
           iy[i] = ys[i];
-          InvertPoint(ix[i], iy[i]);
+          InvertPoint(drawing_.constants, ix[i], iy[i]);
         }
         paired(count, ix, iy, results);
       } else {
@@ -154,7 +156,6 @@ class StandardSamples final : public SampleSource {
       }
     } else {
       for (std::size_t i = 0; i < count; ++i) {
-        results[i] = PixelState{};
         results[i].pixelIter = drawing_.routine(xs[i], ys[i], results[i]);
       }
     }
@@ -182,6 +183,7 @@ struct Job {
   std::int32_t bands = 0;
   std::uint8_t depth = 8;
   graphics::Palette palette;
+  const DrawingColours* colours = nullptr;  // null: through the formulas' interpreter
   const std::atomic<bool>* stop = nullptr;
   std::atomic<bool> cancelled{false};
 
@@ -235,8 +237,9 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
         for (std::int32_t i = 0; i < count; ++i) {
           graphics::Colour3 colour{0, 0, 0};
           if (scratch.blank[static_cast<std::size_t>(i)] == 0) {
-            colour =
-                ComputeColour(params, scratch.pixels[static_cast<std::size_t>(i)], colourDepth);
+            const PixelState& pixel = scratch.pixels[static_cast<std::size_t>(i)];
+            colour = job.colours != nullptr ? job.colours->Colour(pixel)
+                                            : ComputeColour(params, pixel, colourDepth);
           }
           std::uint32_t* sum = &scratch.sums[static_cast<std::size_t>((colFirst + i) / n) * 3];
           if (colourDepth == 8) {
@@ -447,6 +450,9 @@ RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcep
   job.bands = (job.height + job.bandRows - 1) / job.bandRows;
   if (depth <= 8) job.palette = request.palette != nullptr ? *request.palette : OffscreenPalette();
   if (!job.source->Begin(job.width * job.n, job.height * job.n)) return RenderResult::NoMemory;
+  const std::unique_ptr<const DrawingColours> colours =
+      DrawingColours::Make(fractalParams, depth <= 8 ? 8 : depth);
+  job.colours = colours.get();
 
   const unsigned threads = request.threads != 0 ? request.threads : DrawingThreadCount();
   RenderResult result = RenderResult::NoMemory;

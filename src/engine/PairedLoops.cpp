@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/IterationConstants.h"
 #include "engine/IterationFormulas.h"
 #include "engine/OrbitCycles.h"
 
@@ -497,10 +498,11 @@ LaneExit RunLanes(RunBlock& block, LaneRun& run, std::uint32_t maxIter, const Ex
 // The first step of a point, written as the one-point routines compute it, so that the x87
 // code continues from exactly their first iterate.
 template <LoopKind kKind>
-void FirstStep(Extended x, Extended y, Extended& re, Extended& im) noexcept {
+void FirstStep(const IterationConstants& constants, Extended x, Extended y, Extended& re,
+               Extended& im) noexcept {
   if constexpr (kKind == LoopKind::FastJulia) {
-    const Extended kRe = engineState.workParams[0];
-    const Extended kIm = engineState.workParams[1];
+    const Extended kRe = constants.params[0];
+    const Extended kIm = constants.params[1];
     const Extended re2 = x * x, im2 = y * y;
     im = 2.0L * x * y + kIm;
     re = re2 - im2 + kRe;
@@ -510,8 +512,8 @@ void FirstStep(Extended x, Extended y, Extended& re, Extended& im) noexcept {
     re = zero * zero - zero * zero + x;
   } else {
     const bool point = kKind == LoopKind::SquareMandelbrot;
-    const Extended kRe = point ? x : engineState.workParams[0];
-    const Extended kIm = point ? y : engineState.workParams[1];
+    const Extended kRe = point ? x : constants.params[0];
+    const Extended kIm = point ? y : constants.params[1];
     const Extended product = x * y;
     re = x * x - y * y + kRe;
     im = product + product + kIm;
@@ -645,47 +647,106 @@ bool SplitExactly(Extended value, double split[2]) noexcept {
   return SameBits(static_cast<Extended>(high) + static_cast<Extended>(low), value);
 }
 
+// A lane's orbit and watch into the carry, and back into the block.
+void CarryOut(RunBlock& block, int lane, std::uint32_t count, LaneCarry& carry) noexcept {
+  const LaneWatch watch = WatchOf(block, lane);
+  carry.running = true;
+  carry.pixel = lane == 0 ? block.pixelA : block.pixelB;
+  carry.re = lane == 0 ? block.reA : block.reB;
+  carry.im = lane == 0 ? block.imA : block.imB;
+  carry.cRe = lane == 0 ? block.cReA : block.cReB;
+  carry.cIm = lane == 0 ? block.cImA : block.cImB;
+  carry.count = count;
+  carry.savedRe = watch.savedRe;
+  carry.savedIm = watch.savedIm;
+  carry.quickHi = watch.quickHi;
+  carry.quickLo = watch.quickLo;
+  carry.nextSave = watch.nextSave;
+  carry.savedAt = watch.savedAt;
+  carry.limit = watch.limit;
+}
+
+void CarryIntoLaneA(const LaneCarry& carry, RunBlock& block, std::uint32_t& count) noexcept {
+  const LaneWatch watch = WatchOf(block, 0);
+  block.pixelA = carry.pixel;
+  block.reA = carry.re;
+  block.imA = carry.im;
+  block.cReA = carry.cRe;
+  block.cImA = carry.cIm;
+  count = carry.count;
+  watch.savedRe = carry.savedRe;
+  watch.savedIm = carry.savedIm;
+  watch.quickHi = carry.quickHi;
+  watch.quickLo = carry.quickLo;
+  watch.nextSave = carry.nextSave;
+  watch.savedAt = carry.savedAt;
+  watch.limit = carry.limit;
+}
+
+// The carried lane's watch, where RunOne keeps it going.
+LaneWatch WatchOf(LaneCarry& carry) noexcept {
+  return LaneWatch{carry.savedRe,  carry.savedIm, carry.quickHi, carry.quickLo,
+                   carry.nextSave, carry.savedAt, carry.limit};
+}
+
+// The points of a run two at a time, with the lane in `carry` (when it runs) as the first one.
+// With `more`, the lane still running when the points have run out is left in the carry;
+// otherwise it runs out alone. Pre: at least two lanes: count >= 2, or count >= 1 and a lane
+// carried in.
 template <LoopKind kKind, bool kWatch>
-void RunPairs(std::size_t count, const Extended* xs, const Extended* ys,
-              PixelState* pixels) noexcept {
-  const std::uint32_t maxIter = engineState.maxIter;
+void RunPairs(const IterationConstants& constants, std::size_t count, const Extended* xs,
+              const Extended* ys, PixelState* pixels, LaneCarry& carry, bool more) noexcept {
+  const std::uint32_t maxIter = constants.maxIter;
   RunBlock block;
-  block.bailout = engineState.bailout;
+  block.bailout = constants.bailout;
   bool split = false;
   if constexpr (!AddsThePoint(kKind)) {
-    block.cReA = block.cReB = engineState.workParams[0];
-    block.cImA = block.cImB = engineState.workParams[1];
+    block.cReA = block.cReB = constants.params[0];
+    block.cImA = block.cImB = constants.params[1];
     split = SplitExactly(block.cReA, block.splitReA) && SplitExactly(block.cImA, block.splitImA);
     if (split) {
       std::memcpy(block.splitReB, block.splitReA, sizeof block.splitReA);
       std::memcpy(block.splitImB, block.splitImA, sizeof block.splitImA);
     }
-  } else {
-    block.cReA = xs[0];
-    block.cImA = ys[0];
-    block.cReB = xs[1];
-    block.cImB = ys[1];
   }
-  FirstStep<kKind>(xs[0], ys[0], block.reA, block.imA);
-  FirstStep<kKind>(xs[1], ys[1], block.reB, block.imB);
-  block.pixelA = &pixels[0];
-  block.pixelB = &pixels[1];
-  StartWatch(WatchOf(block, 0), maxIter);
-  StartWatch(WatchOf(block, 1), maxIter);
   LaneRun run;
-  run.nextPixel = &pixels[2];
+  std::size_t next = 0;
+  if (carry.running) {
+    CarryIntoLaneA(carry, block, run.counts[0]);
+    carry.running = false;
+  } else {
+    if constexpr (AddsThePoint(kKind)) {
+      block.cReA = xs[0];
+      block.cImA = ys[0];
+    }
+    FirstStep<kKind>(constants, xs[0], ys[0], block.reA, block.imA);
+    block.pixelA = &pixels[0];
+    StartWatch(WatchOf(block, 0), maxIter);
+    next = 1;
+  }
+  if constexpr (AddsThePoint(kKind)) {
+    block.cReB = xs[next];
+    block.cImB = ys[next];
+  }
+  FirstStep<kKind>(constants, xs[next], ys[next], block.reB, block.imB);
+  block.pixelB = &pixels[next];
+  StartWatch(WatchOf(block, 1), maxIter);
+  ++next;
+  run.nextPixel = &pixels[next];
   const PixelState* endPixel = &pixels[count];
+  xs += next;
+  ys += next;
   LaneExit exit = LaneExit::PointsOutLaneARuns;
   LaneMisses misses[2];
   for (;;) {
     if constexpr (!AddsThePoint(kKind)) {
       if (split) {
-        exit = RunLanes<kKind, true, kWatch>(block, run, maxIter, &xs[2], &ys[2], endPixel);
+        exit = RunLanes<kKind, true, kWatch>(block, run, maxIter, xs, ys, endPixel);
       } else {
-        exit = RunLanes<kKind, false, kWatch>(block, run, maxIter, &xs[2], &ys[2], endPixel);
+        exit = RunLanes<kKind, false, kWatch>(block, run, maxIter, xs, ys, endPixel);
       }
     } else {
-      exit = RunLanes<kKind, false, kWatch>(block, run, maxIter, &xs[2], &ys[2], endPixel);
+      exit = RunLanes<kKind, false, kWatch>(block, run, maxIter, xs, ys, endPixel);
     }
     if (exit == LaneExit::CycleHitA) {
       CheckQuickHit(WatchOf(block, 0), misses[0], block.pixelA, block.reA, block.imA, run.counts[0],
@@ -697,7 +758,10 @@ void RunPairs(std::size_t count, const Extended* xs, const Extended* ys,
       break;
     }
   }
-  if (exit == LaneExit::PointsOutLaneARuns) {
+  const int lane = exit == LaneExit::PointsOutLaneARuns ? 0 : 1;
+  if (more) {
+    CarryOut(block, lane, run.counts[lane], carry);
+  } else if (lane == 0) {
     RunOne<kKind, kWatch>(block.reA, block.imA, block.cReA, block.cImA, run.counts[0], maxIter,
                           block.bailout, WatchOf(block, 0), *block.pixelA);
   } else {
@@ -730,20 +794,62 @@ void PointByPoint(std::size_t count, const Extended* xs, const Extended* ys,
   for (std::size_t i = 0; i < count; ++i) pixels[i].pixelIter = routine(xs[i], ys[i], pixels[i]);
 }
 
-template <LoopKind kKind, bool kWatch>
-void Pairs(std::size_t count, const Extended* xs, const Extended* ys, PixelState* pixels) noexcept {
-#if ZELVARIN_X87_PAIRS
-  // The x87 code counts in 32 bits; with maxIter 0 the one-point loop's 16-bit count runs all
-  // the way round, which only that loop reproduces. The power routines' biomorph result (never
-  // with the MOD test as SelectFormula sets the tests up) is left to the one-point routine.
-  const bool biomorph = (kKind == LoopKind::SquareMandelbrot || kKind == LoopKind::SquareJulia) &&
-                        engineState.bioMode;
-  if (count >= 2 && engineState.maxIter != 0 && !biomorph) {
-    RunPairs<kKind, kWatch>(count, xs, ys, pixels);
+// The constants of a run: its pixels' (all the same), or the current ones when they have none.
+template <typename Body>
+void OnConstants(std::size_t count, PixelState* pixels, const LaneCarry& carry,
+                 Body&& body) noexcept {
+  const PixelState* first = count > 0 ? &pixels[0] : carry.pixel;
+  if (first != nullptr && first->constants != nullptr) {
+    body(*first->constants);
     return;
   }
+  const IterationConstants current = CurrentIterationConstants();
+  for (std::size_t i = 0; i < count; ++i) pixels[i].constants = &current;
+  body(current);
+  for (std::size_t i = 0; i < count; ++i) pixels[i].constants = nullptr;
+}
+
+template <LoopKind kKind, bool kWatch>
+void Pairs(std::size_t count, const Extended* xs, const Extended* ys, PixelState* pixels,
+           LaneCarry& carry, bool more) noexcept {
+  OnConstants(count, pixels, carry, [&](const IterationConstants& constants) {
+#if ZELVARIN_X87_PAIRS
+    // The x87 code counts in 32 bits; with maxIter 0 the one-point loop's 16-bit count runs all
+    // the way round, which only that loop reproduces. The power routines' biomorph result (never
+    // with the MOD test as SelectFormula sets the tests up) is left to the one-point routine.
+    // A lane is carried only out of the x87 code, so these never meet one.
+    const bool biomorph = (kKind == LoopKind::SquareMandelbrot || kKind == LoopKind::SquareJulia) &&
+                          constants.bioMode;
+    if (constants.maxIter != 0 && !biomorph) {
+      if (count >= 2 || (count == 1 && carry.running)) {
+        RunPairs<kKind, kWatch>(constants, count, xs, ys, pixels, carry, more);
+        return;
+      }
+      if (carry.running) {
+        // No point to pair it with: it waits for the next run, or runs out alone.
+        if (more) return;
+        carry.running = false;
+        RunOne<kKind, kWatch>(carry.re, carry.im, carry.cRe, carry.cIm, carry.count,
+                              constants.maxIter, constants.bailout, WatchOf(carry), *carry.pixel);
+        return;
+      }
+    }
 #endif
-  PointByPoint<kKind, kWatch>(count, xs, ys, pixels);
+    static_cast<void>(more);
+    PointByPoint<kKind, kWatch>(count, xs, ys, pixels);
+  });
+}
+
+template <LoopKind kKind, bool kWatch>
+void Pairs(std::size_t count, const Extended* xs, const Extended* ys, PixelState* pixels) noexcept {
+  LaneCarry none;
+  Pairs<kKind, kWatch>(count, xs, ys, pixels, none, false);
+}
+
+template <LoopKind kKind>
+void CarriedPairs(std::size_t count, const Extended* xs, const Extended* ys, PixelState* pixels,
+                  LaneCarry& carry, bool more) noexcept {
+  Pairs<kKind, true>(count, xs, ys, pixels, carry, more);
 }
 
 }  // namespace
@@ -787,6 +893,15 @@ PairedRoutine PairedRoutineFor(IterationRoutine routine) noexcept {
   if (routine == &FastJuliaLoop) return &FastJuliaPairs;
   if (routine == SquareModRoutine(Formula::MandelbrotPower, true)) return &SquareMandelbrotPairs;
   if (routine == SquareModRoutine(Formula::JuliaPower, true)) return &SquareJuliaPairs;
+  return nullptr;
+}
+
+CarryingRoutine CarryingRoutineFor(PairedRoutine paired) noexcept {
+  if (!PairedLoopsInterleaved()) return nullptr;
+  if (paired == &FastMandelbrotPairs) return &CarriedPairs<LoopKind::FastMandelbrot>;
+  if (paired == &FastJuliaPairs) return &CarriedPairs<LoopKind::FastJulia>;
+  if (paired == &SquareMandelbrotPairs) return &CarriedPairs<LoopKind::SquareMandelbrot>;
+  if (paired == &SquareJuliaPairs) return &CarriedPairs<LoopKind::SquareJulia>;
   return nullptr;
 }
 

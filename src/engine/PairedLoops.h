@@ -10,14 +10,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/EngineState.h"
 
 namespace engine {
 
 // Computes `count` points (xs[i], ys[i]) with the routine's formula; fills lastZ, iterCount and
-// pixelIter of pixels[i] (not pointX, pointY). Reads the same per-drawing values of engineState
-// as the one-point routine.
+// pixelIter of pixels[i] (not pointX, pointY). Reads the constants of the pixels (all of a run
+// carry the drawing's), or without them the current ones, as the one-point routine does.
 using PairedRoutine = void (*)(std::size_t count, const Extended* xs, const Extended* ys,
                                PixelState* pixels) noexcept;
 
@@ -38,6 +39,30 @@ void FastMandelbrotPairsReference(std::size_t count, const Extended* xs, const E
                                   PixelState* pixels) noexcept;
 void FastJuliaPairsReference(std::size_t count, const Extended* xs, const Extended* ys,
                              PixelState* pixels) noexcept;
+
+// The lane still running when the points of a run have run out, carried into the next run of
+// the same drawing so that it goes on beside that run's points instead of alone: its untested
+// orbit value after `count` steps, the constant its steps add, and its cycle watch.
+struct LaneCarry {
+  bool running = false;
+  PixelState* pixel = nullptr;  // where its result goes when it ends
+  Extended re = 0.0L, im = 0.0L, cRe = 0.0L, cIm = 0.0L;
+  Extended savedRe = 0.0L, savedIm = 0.0L;
+  double quickHi = 0.0, quickLo = 0.0;
+  std::uint32_t count = 0, nextSave = 0, savedAt = 0, limit = 0;
+};
+
+// A paired routine over runs of points that follow one another: a lane in `carry` on entry
+// goes on as the first of the run's lanes; with `more` (another run follows) a lane still
+// running when the run's points have run out is left in `carry`, its pixel not yet written,
+// where the paired routine would run it out alone. With `more` false every point, the carried
+// one included, is done on return. Each point gets exactly the paired routine's operations.
+using CarryingRoutine = void (*)(std::size_t count, const Extended* xs, const Extended* ys,
+                                 PixelState* pixels, LaneCarry& carry, bool more) noexcept;
+
+// The carrying form of a paired routine, or nullptr when it has none (the routines that run
+// point by point, and the perturbed ones).
+CarryingRoutine CarryingRoutineFor(PairedRoutine paired) noexcept;
 
 // The paired form of a one-point routine, or nullptr when it has none (the reference loops
 // have none, so a drawing without cycle checks runs them one point at a time).

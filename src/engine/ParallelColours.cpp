@@ -16,60 +16,115 @@ constexpr std::int32_t kLargestSide = 4096;
 constexpr std::size_t kMostColours = std::size_t{1} << 24;
 
 // Points collected on a worker and computed together, so that the paired routines get a run of
-// points; each result is coloured into its place in the unit's buffer.
+// points; each result is coloured into its place in the unit's buffer, in the order the points
+// came. A paired routine that carries leaves the point still running at the end of a full run
+// to go on beside the next run's points; the points after it wait in their slots (the slots
+// hold two runs) and are coloured once it is done.
 class PointBatch {
  public:
   PointBatch(const Drawing& drawing, const UnitPipeline& pipeline) noexcept
-      : drawing_(drawing), pipeline_(pipeline) {}
+      : drawing_(drawing), pipeline_(pipeline), carrying_(CarryingRoutineFor(drawing.paired)) {
+    for (PixelState& pixel : pixels_) pixel.constants = &drawing.constants;
+  }
   ~PointBatch() { Flush(); }
   PointBatch(const PointBatch&) = delete;
   PointBatch& operator=(const PointBatch&) = delete;
 
   void Add(Extended x, Extended y, graphics::Colour3* colour) noexcept {
-    xs_[count_] = x;
-    ys_[count_] = y;
-    colours_[count_] = colour;
-    if (++count_ == kCapacity) Flush();
+    const std::size_t slot = runStart_ + count_;
+    xs_[slot] = x;
+    ys_[slot] = y;
+    colours_[slot] = colour;
+    if (++count_ == kRun) Compute(true);
   }
 
-  void Flush() noexcept {
+  // Computes and colours every point added so far.
+  void Flush() noexcept { Compute(false); }
+
+ private:
+  static constexpr std::size_t kRun = 256;
+  static constexpr std::size_t kSlots = 2 * kRun;
+
+  void Compute(bool more) noexcept {
+    const std::size_t start = runStart_;
     const std::size_t count = count_;
     count_ = 0;
-    if (count == 0 || pipeline_.Cancelled()) return;
-    if (drawing_.paired != nullptr) {
-      if (drawing_.inverted) {
-        for (std::size_t i = 0; i < count; ++i) {
-          invertedX_[i] = xs_[i];
-          invertedY_[i] = ys_[i];
-          InvertPoint(invertedX_[i], invertedY_[i]);
-        }
-        drawing_.paired(count, invertedX_, invertedY_, pixels_);
-      } else {
-        drawing_.paired(count, xs_, ys_, pixels_);
+    if (pipeline_.Cancelled()) {
+      carry_.running = false;
+      runStart_ = uncoloured_ = waiting_ = 0;
+      return;
+    }
+    if (count == 0 && !carry_.running) return;
+    const Extended* xs = &xs_[start];
+    const Extended* ys = &ys_[start];
+    PixelState* pixels = &pixels_[start];
+    if (drawing_.paired != nullptr && drawing_.inverted) {
+      for (std::size_t i = start; i < start + count; ++i) {
+        invertedX_[i] = xs_[i];
+        invertedY_[i] = ys_[i];
+        InvertPoint(drawing_.constants, invertedX_[i], invertedY_[i]);
       }
+      xs = &invertedX_[start];
+      ys = &invertedY_[start];
+    }
+    if (carrying_ != nullptr) {
+      carrying_(count, xs, ys, pixels, carry_, more);
+      // A point carried out of the run before that is still running after this whole run:
+      // its slots are needed for the next run, so it runs out alone.
+      if (carry_.running && (carry_.pixel < pixels || carry_.pixel >= pixels + count)) {
+        carrying_(0, xs, ys, pixels, carry_, false);
+      }
+    } else if (drawing_.paired != nullptr) {
+      drawing_.paired(count, xs, ys, pixels);
     } else {
-      for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t i = start; i < start + count; ++i) {
         pixels_[i].pixelIter = drawing_.routine(xs_[i], ys_[i], pixels_[i]);
       }
     }
-    for (std::size_t i = 0; i < count; ++i) {
-      pixels_[i].pointX = drawing_.deep ? drawing_.pointX + xs_[i] : xs_[i];
-      pixels_[i].pointY = drawing_.deep ? drawing_.pointY + ys_[i] : ys_[i];
-      *colours_[i] = ComputeColour(fractalParams, pixels_[i], drawing_.depth);
+    // Colours the points in order up to the one still running, or to the end of the run.
+    const std::size_t waiting =
+        carry_.running ? start + count - static_cast<std::size_t>(carry_.pixel - pixels_) : 0;
+    std::size_t first = uncoloured_;
+    std::size_t left = waiting_ + count - waiting;
+    while (left > 0) {
+      const std::size_t n = std::min(left, kSlots - first);
+      ColourSlots(first, first + n);
+      left -= n;
+      first = (first + n) % kSlots;
+    }
+    uncoloured_ = first;
+    waiting_ = waiting;
+    if (more) {
+      runStart_ = (start + kRun) % kSlots;
+    } else {
+      runStart_ = uncoloured_ = 0;
     }
   }
 
- private:
-  static constexpr std::size_t kCapacity = 256;
+  void ColourSlots(std::size_t first, std::size_t end) noexcept {
+    for (std::size_t i = first; i < end; ++i) {
+      pixels_[i].pointX = drawing_.deep ? drawing_.pointX + xs_[i] : xs_[i];
+      pixels_[i].pointY = drawing_.deep ? drawing_.pointY + ys_[i] : ys_[i];
+      *colours_[i] = ColourOf(drawing_.colours, pixels_[i], drawing_.depth);
+    }
+  }
+
   const Drawing& drawing_;
   const UnitPipeline& pipeline_;
-  std::size_t count_ = 0;
-  Extended xs_[kCapacity];
-  Extended ys_[kCapacity];
-  Extended invertedX_[kCapacity];
-  Extended invertedY_[kCapacity];
-  PixelState pixels_[kCapacity];
-  graphics::Colour3* colours_[kCapacity];
+  std::size_t count_ = 0;  // the points of the run being collected so far
+  // The slots first, where they were before the carry: their placement in the object shows in
+  // the colouring's speed (measured: a fifth slower with the carry's fields before them).
+  Extended xs_[kSlots];
+  Extended ys_[kSlots];
+  Extended invertedX_[kSlots];
+  Extended invertedY_[kSlots];
+  PixelState pixels_[kSlots];
+  graphics::Colour3* colours_[kSlots];
+  const CarryingRoutine carrying_;
+  LaneCarry carry_;
+  std::size_t runStart_ = 0;    // the slot of the run being collected
+  std::size_t uncoloured_ = 0;  // the first slot not coloured yet
+  std::size_t waiting_ = 0;     // the points from there on not coloured after the last run
 };
 
 // The pixels of the rows below rows.rowAbove up to rowLast, columns colFirst..colLast, clipped

@@ -5,6 +5,7 @@
 
 #include "engine/DeepView.h"
 #include "engine/FractalParams.h"
+#include "engine/FractalTypeTable.h"
 #include "engine/IterationFormulas.h"
 #include "engine/MpfrReal.h"
 
@@ -21,6 +22,19 @@ constexpr std::int64_t kDeltaExponent = -12000;
 
 Extended Norm(const Complex& z) noexcept {
   return z.re * z.re + z.im * z.im;
+}
+
+// Below this squared size a delta's norm nears the end of the 80-bit exponent (views deeper
+// than about 1e-2400); the rebase test then compares the values scaled up, exactly.
+constexpr Extended kTinyNorm = 0x1p-16000L;
+constexpr Extended kTinyScale = 0x1p8000L;
+
+// |w| < |z|, also where both squares underflow.
+inline bool NearerZero(const Complex& w, const Complex& z, Extended zNorm) noexcept {
+  if (zNorm >= kTinyNorm) return Norm(w) < zNorm;
+  const Complex sw{w.re * kTinyScale, w.im * kTinyScale};
+  const Complex sz{z.re * kTinyScale, z.im * kTinyScale};
+  return Norm(sw) < Norm(sz);
 }
 
 // The whole power of a parameter as the power routines take it (ComplexPowerInt caps the
@@ -102,7 +116,7 @@ inline bool Advance(const DeepDrawing& deep, Lane& lane, std::size_t end) noexce
   if (lane.i >= end) return true;
   // Rebase: the full value is nearer the orbit's start (0) than the reference, or the
   // reference ends here.
-  if (lane.m >= orbit.last || Norm(lane.w) < Norm(lane.z)) {
+  if (lane.m >= orbit.last || NearerZero(lane.w, lane.z, Norm(lane.z))) {
     lane.orbit = &deep.base;
     lane.m = 0;
     lane.z = lane.w;
@@ -412,7 +426,8 @@ bool PrepareDeepDrawing(Drawing& drawing) noexcept {
   deep.juliaK = Complex{state.workParams[0], state.workParams[1]};
   deep.centreX = deepView.centreX;
   deep.centreY = deepView.centreY;
-  deep.bits = DeepPrecisionBits(params.width, params.height);
+  deep.bits = DeepPrecisionBits(params.width, params.height, deep.julia ? deep.power : 0);
+  if (deep.bits > DeepMostPrecisionBits()) return false;
 
   try {
     const auto bits = static_cast<mpfr_prec_t>(deep.bits);
@@ -450,6 +465,27 @@ bool PrepareDeepDrawing(Drawing& drawing) noexcept {
     return false;
   }
   return true;
+}
+
+std::string DeepDrawingFault(std::int32_t width, std::int32_t height) {
+  if (!DeepViewIsDeep(width, height)) return {};
+  // The parameters as a drawing takes them, then its formula.
+  engineState.workParams = fractalParams.params;
+  SelectFormula();
+  if (fractalParams.invert == 1) return "an inverted picture cannot be drawn this deep";
+  if (!FormulaDrawsDeep()) {
+    return std::string(FractalType(fractalParams.fractalType).name) +
+           " cannot be drawn this deep (only MANDEL, JULIA and their power and BIO types can)";
+  }
+  const Formula formula = FormulaOf(engineState.formulaRoutine);
+  int juliaPower = 0;
+  if (formula == Formula::FastJulia) juliaPower = 2;
+  if (formula == Formula::JuliaPower) juliaPower = WholePower(engineState.workParams[2]);
+  if (DeepPrecisionBits(width, height, juliaPower) > DeepMostPrecisionBits()) {
+    return "the view needs more than " + std::to_string(DeepMostPrecisionBits()) +
+           " bits of precision, more than this program gives";
+  }
+  return {};
 }
 
 std::uint16_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {

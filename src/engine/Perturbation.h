@@ -72,6 +72,11 @@ bool PrepareDeepDrawing(Drawing& drawing) noexcept;
 // however deep the view. Pre: SelectFormula has run.
 bool FormulaDrawsDeep() noexcept;
 
+// Why the current fractal cannot be drawn as its values say at width x height: its held deep
+// view is deep there but the type is not drawn deep (or the picture is inverted), or the view
+// needs more precision than reference orbits are given. Empty when it can. Runs SelectFormula.
+std::string DeepDrawingFault(std::int32_t width, std::int32_t height);
+
 // The perturbed routine on the delta (dx, dy) from the centre.
 std::uint16_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
 // The same on a run of points, two deltas interleaved.

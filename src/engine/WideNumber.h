@@ -170,6 +170,14 @@ inline bool operator>(const WideReal& a, const WideReal& b) noexcept {
   return b < a;
 }
 
+inline bool operator<=(const WideReal& a, const WideReal& b) noexcept {
+  return !(b < a) && a.mantissa == a.mantissa && b.mantissa == b.mantissa;
+}
+
+inline bool operator>=(const WideReal& a, const WideReal& b) noexcept {
+  return b <= a;
+}
+
 inline bool operator==(const WideReal& a, const WideReal& b) noexcept {
   return a.mantissa == b.mantissa && (a.IsZero() || a.exponent == b.exponent);
 }

@@ -1,8 +1,12 @@
 #include "files/MovieFrames.h"
 
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
+#include "platform/AsciiCase.h"
 #include "platform/DosFiles.h"
 #include "platform/PngStream.h"
 #include "platform/ReplacingFile.h"
@@ -36,10 +40,75 @@ class ReplacingFileSink : public ByteSink {
 
 }  // namespace
 
-bool WriteFramePng(std::string_view fileName, const FrameTarget& target,
-                   const std::uint8_t* rgb) noexcept {
+void FrameListing::Read() noexcept {
+  known_ = false;
+  names_.clear();
+  firstByCase_.clear();
+  spellings_.clear();
+  try {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(".", error), end; !error && entry != end;
+         entry.increment(error)) {
+      std::string name = entry->path().filename().string();
+      std::string upper = platform::UpperAscii(name);
+      ++spellings_[upper];
+      const auto [first, added] = firstByCase_.try_emplace(upper, name);
+      if (!added && name < first->second) first->second = name;
+      names_.insert(std::move(name));
+    }
+    known_ = !error;
+  } catch (const std::exception&) {
+  }
+  if (!known_) {
+    names_.clear();
+    firstByCase_.clear();
+    spellings_.clear();
+  }
+}
+
+std::string FrameListing::Spelling(std::string_view name) const {
+  const std::string own(name);
+  if (!known_ || names_.count(own) != 0) return own;
+  const auto first = firstByCase_.find(platform::UpperAscii(name));
+  return first == firstByCase_.end() ? std::string() : first->second;
+}
+
+bool FrameListing::OnlyOwnSpelling(std::string_view name) const {
+  if (!known_) return false;
+  const auto count = spellings_.find(platform::UpperAscii(name));
+  if (count == spellings_.end()) return true;
+  return count->second == 1 && names_.count(std::string(name)) != 0;
+}
+
+namespace {
+
+// A name that the file services take as it is spelled in the current directory: no directory,
+// drive, wildcard or control character.
+bool IsPlainName(std::string_view name) noexcept {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char c : name) {
+    if (c == '/' || c == '\\' || c == ':' || platform::IsWildcardOrControl(c)) return false;
+  }
+  return true;
+}
+
+bool OpenFrame(platform::ReplacingFile& file, std::string_view fileName, bool asSpelled) noexcept {
+  return asSpelled && IsPlainName(fileName) ? file.OpenHostPath(fileName) : file.Open(fileName);
+}
+
+}  // namespace
+
+bool FrameCanBeCreated(std::string_view fileName, bool asSpelled) noexcept {
   platform::ReplacingFile file;
-  if (!file.Open(fileName)) return false;
+  if (!OpenFrame(file, fileName, asSpelled)) return false;
+  file.Abandon();
+  return true;
+}
+
+bool WriteFramePng(std::string_view fileName, const FrameTarget& target, const std::uint8_t* rgb,
+                   bool asSpelled) noexcept {
+  platform::ReplacingFile file;
+  if (!OpenFrame(file, fileName, asSpelled)) return false;
   ReplacingFileSink sink(file);
   PngPictureWriter writer(sink);
   if (!writer.Begin(target.values.width, target.values.height, target.values, target.entryText) ||

@@ -81,9 +81,9 @@ bool MovieOutput::Pop(Stage& stage, Job& job) {
 }
 
 void MovieOutput::AddDrawnFrame(const std::string& fileName, const FrameTarget& target,
-                                FrameBuffer rgb) {
+                                FrameBuffer rgb, bool asSpelled) {
   if (encoding_) Push(encode_, Job{fileName, FrameTarget{}, rgb});
-  Push(png_, Job{fileName, target, std::move(rgb)});
+  Push(png_, Job{fileName, target, std::move(rgb), asSpelled});
 }
 
 void MovieOutput::AddExistingFrame(const std::string& fileName) {
@@ -104,12 +104,15 @@ void MovieOutput::AbandonMovie() {
 void MovieOutput::PngLoop() {
   Job job;
   while (Pop(png_, job)) {
-    const bool written = WriteFramePng(job.fileName, job.target, job.rgb->data());
+    // After the first frame that could not be written, the frames in hand are dropped.
+    const bool written =
+        !saveFailed_ && WriteFramePng(job.fileName, job.target, job.rgb->data(), job.asSpelled);
     job.rgb.reset();
     std::lock_guard lock(outcomeMutex_);
     if (written) {
       ++outcome_.framesWritten;
-    } else {
+    } else if (!saveFailed_) {
+      saveFailed_ = true;
       outcome_.failedFrames.push_back(job.fileName);
     }
   }

@@ -4,6 +4,7 @@
 // buffer when the writers fall behind.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -46,14 +47,20 @@ class MovieOutput {
   // still in use. Null when no memory for another buffer can be had.
   FrameBuffer AcquireBuffer();
 
-  // A drawn frame: written to its PNG and, when encoding, encoded. The buffer is not touched
-  // again by the caller.
-  void AddDrawnFrame(const std::string& fileName, const FrameTarget& target, FrameBuffer rgb);
+  // A drawn frame: written to its PNG (see WriteFramePng for `asSpelled`) and, when encoding,
+  // encoded. The buffer is not touched again by the caller. Once a PNG could not be written,
+  // no further frame is.
+  void AddDrawnFrame(const std::string& fileName, const FrameTarget& target, FrameBuffer rgb,
+                     bool asSpelled = false);
   // A frame that is already on disk: encoded from its file when encoding, else nothing.
   void AddExistingFrame(const std::string& fileName);
 
   // Stops encoding at once (the MP4 file is removed); drawn frames in hand are still written.
   void AbandonMovie();
+
+  // True once a frame's PNG could not be written (a full disk, a directory that cannot be
+  // written): the drawing has no reason to go on.
+  bool SaveFailed() const noexcept { return saveFailed_.load(); }
 
   struct Outcome {
     std::int64_t framesWritten = 0;  // PNGs written by this run
@@ -70,6 +77,7 @@ class MovieOutput {
     std::string fileName;
     FrameTarget target;
     FrameBuffer rgb;  // null: read the frame from its file
+    bool asSpelled = false;
   };
   struct Stage {
     std::mutex mutex;
@@ -102,6 +110,7 @@ class MovieOutput {
 
   std::mutex outcomeMutex_;
   Outcome outcome_;
+  std::atomic<bool> saveFailed_{false};
   bool abandoned_ = false;  // guarded by encode_.mutex
 };
 

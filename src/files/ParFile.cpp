@@ -5,8 +5,10 @@
 #include "tui/EditField.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "engine/DeepView.h"
 #include "engine/EngineState.h"
@@ -135,6 +137,42 @@ void RecordCentreMagnification(std::string_view value, Extended xMagFactor) noex
                          xMagFactor);
 }
 
+// Why a `center-mag` value names no view this program draws: a field that is not a number
+// (which would shift the others into its place), a value cut at the line limit, a view beyond
+// the bounds. Empty for a sound value.
+std::string CentreMagnificationFault(std::string_view value) {
+  if (parFile.fullLine.size() >= kLongestParLine) {
+    return "center-mag runs beyond the longest line a parameter file may hold (1 MiB)";
+  }
+  std::array<std::string_view, 4> fields;
+  std::size_t count = 0;
+  for (std::string_view rest = value;;) {
+    const std::size_t slash = rest.find('/');
+    if (count == fields.size()) return "center-mag takes X/Y/MAG or X/Y/MAG/XMAG";
+    fields[count++] = rest.substr(0, slash);
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  if (count < 3) return "center-mag takes X/Y/MAG or X/Y/MAG/XMAG";
+  if (!engine::IsDeepCoordinate(fields[0]) || !engine::IsDeepCoordinate(fields[1])) {
+    return "center-mag: " + std::string(engine::kFaultNotANumber);
+  }
+  engine::WideReal magnification;
+  Extended xMag = 1.0L;
+  if (!ReadMagnification(fields[2], magnification)) {
+    // A number beyond even MPFR's range is too deep (or too wide) to draw.
+    return "center-mag: " +
+           std::string(engine::IsDeepCoordinate(fields[2]) && fields[2].find('-') != 0
+                           ? engine::kFaultTooDeep
+                           : engine::kFaultBadMagnification);
+  }
+  if (count == 4 && (!tui::ParseReal(fields[3], xMag) || !(xMag > 0.0L))) {
+    return "center-mag: its width factor is not a positive number";
+  }
+  const std::string_view fault = engine::DeepViewFault(fields[0], fields[1], magnification, xMag);
+  return fault.empty() ? std::string() : "center-mag: " + std::string(fault);
+}
+
 // The effect of one key on the current fractal and the special values.
 void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
   engine::FractalParams& p = engine::fractalParams;
@@ -157,6 +195,13 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
     }
     case parcode::kCenterMag: {
       engine::ClearDeepView();
+      try {
+        parFile.entryFault = CentreMagnificationFault(value);
+      } catch (const std::bad_alloc&) {
+        parFile.entryFault = "center-mag: not enough memory";
+      }
+      // A refused view leaves the corners as they were; the reader of the entry says why.
+      if (!parFile.entryFault.empty()) break;
       const ParNumbers n = SplitNumbers(value);
       const Extended cx = n.numbers[0];
       const Extended cy = n.numbers[1];
@@ -448,6 +493,7 @@ bool SkipToEntryStart() noexcept {
 }  // namespace
 
 void ReadParEntry(std::string_view fileName, int entryNumber) noexcept {
+  parFile.entryFault.clear();
   OpenParFile(fileName);
   // Entry numbers start at 1; anything else names no entry.
   bool found = entryNumber >= 1;
@@ -466,24 +512,46 @@ std::string ListingName(std::string_view startLine) {
   return name;
 }
 
-int ListParEntries(std::string_view fileName, ParList& list) {
+namespace {
+
+// Calls take(entry number, name) for each entry with a known type, in file order, while it
+// gives true and the entry numbers stay below `lastEntryNumber`.
+template <typename Take>
+void ListEntries(std::string_view fileName, int lastEntryNumber, Take take) {
   OpenParFile(fileName);
-  int rows = 0;
   int entryNumber = 0;
-  // Row entry numbers are 16-bit: a file with more start lines than that lists no more.
-  while (rows < static_cast<int>(list.size()) && !parFile.atEnd && entryNumber < 65535) {
+  bool more = true;
+  while (more && !parFile.atEnd && entryNumber < lastEntryNumber) {
     const bool found = SkipToEntryStart();
     ++entryNumber;
     if (!found) break;
     const std::string name = ListingName(parFile.line.view());
-    if (GetEntryType() != "NO") {
-      ParListRow& row = list[static_cast<std::size_t>(rows++)];
-      row.entryNumber = static_cast<std::uint16_t>(entryNumber);
-      row.name = name;
-    }
+    if (GetEntryType() != "NO") more = take(entryNumber, name);
   }
   CloseParFile();
+}
+
+}  // namespace
+
+int ListParEntries(std::string_view fileName, ParList& list) {
+  int rows = 0;
+  // Row entry numbers are 16-bit: a file with more start lines than that lists no more.
+  ListEntries(fileName, 65535, [&](int entryNumber, const std::string& name) {
+    ParListRow& row = list[static_cast<std::size_t>(rows++)];
+    row.entryNumber = static_cast<std::uint16_t>(entryNumber);
+    row.name = name;
+    return rows < static_cast<int>(list.size());
+  });
   return rows;
+}
+
+std::vector<ParEntryName> ListEveryParEntry(std::string_view fileName) {
+  std::vector<ParEntryName> entries;
+  ListEntries(fileName, INT_MAX, [&](int entryNumber, const std::string& name) {
+    entries.push_back(ParEntryName{entryNumber, name});
+    return true;
+  });
+  return entries;
 }
 
 }  // namespace files

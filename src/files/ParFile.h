@@ -85,6 +85,9 @@ struct ParFile {
   // The current line starts another entry: the entry before it ends there, and the next
   // ReadParLine serves this line again so that a listing still finds that entry.
   bool lineHeld = false;
+  // Why the last entry read names a view this program does not draw (a `center-mag` that is
+  // not X/Y/MAG[/XMAG] numbers, or a view beyond the bounds); empty when it names none.
+  std::string entryFault;
 };
 
 extern ParFile parFile;
@@ -112,7 +115,8 @@ void ParseEntry() noexcept;
 std::string GetEntryType();
 
 // Entry n (1-based) of the file applied on top of the current values; keys the entry does
-// not name keep their values. An entry number beyond the last entry applies nothing.
+// not name keep their values. An entry number beyond the last entry applies nothing. A refused
+// `center-mag` leaves the window as it was and is said in parFile.entryFault.
 void ReadParEntry(std::string_view fileName, int entryNumber) noexcept;
 
 struct ParListRow {
@@ -125,6 +129,14 @@ using ParList = std::array<ParListRow, kParListRows>;
 // The entries with a known type, for batch runs; gives the count of rows filled. Entries
 // without a known type are counted in the entry numbers but not listed.
 int ListParEntries(std::string_view fileName, ParList& list);
+
+struct ParEntryName {
+  int entryNumber = 0;  // for ReadParEntry
+  std::string name;     // as ListParEntries gives it
+};
+// Every entry with a known type, as ListParEntries lists them but without its limit of rows
+// (the key frames of a movie).
+std::vector<ParEntryName> ListEveryParEntry(std::string_view fileName);
 
 // Appends the current values as a new entry (creates the file when it does not exist).
 // A write failure is not reported.

@@ -213,6 +213,10 @@ PngReadStatus DecodePictureValues(std::span<const std::uint8_t> data,
       const std::uint8_t* field = p + at + 8;
       if (std::memcmp(p + at, kDeepTag, 4) == 0) {
         values.deepCentre.assign(reinterpret_cast<const char*>(field), length);
+        // A damaged view (or one beyond what this program draws) is no view: the picture's
+        // values are refused rather than drawn from its 80-bit corners.
+        engine::DeepViewTextFields view;
+        if (!engine::ParseDeepViewText(values.deepCentre, view)) return PngReadStatus::BadDeepView;
       } else if (std::memcmp(p + at, kSpecialTag, 4) == 0) {
         if (length != kSpecialSize) return PngReadStatus::BadValues;
         engine::SpecialValues& v = values.special;

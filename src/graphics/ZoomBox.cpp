@@ -1,6 +1,8 @@
 #include "graphics/ZoomBox.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "graphics/VesaScreen.h"
 #include "platform/Keyboard.h"
@@ -18,6 +20,10 @@ constexpr std::uint16_t kBothButtons = kLeftButton | kRightButton;
 // A held button resizes the box step by step; without a pause a fast machine would collapse
 // or blow it up before the user can let go.
 constexpr std::uint32_t kButtonStepMs = 10;
+
+// A left drag marks a box once the pointer has moved this far from the press (as in the
+// picture view).
+constexpr std::int32_t kDragThreshold = 4;
 
 // One save entry per coordinate 0..1280, the widest screen's columns and rows.
 constexpr std::int32_t kSaveEntries = 1281;
@@ -182,6 +188,11 @@ bool ApplyKey(std::uint16_t key, ScreenBox& box, const Bounds& b, std::uint8_t& 
   }
 }
 
+// The box with corners at the two points, whichever way round they lie.
+ScreenBox Spanned(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) noexcept {
+  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
 Colour3 StartColour() noexcept {
   return vesaScreen.ColourCount() == 256 ? Colour3{15, 15, 15} : Colour3{255, 255, 255};
 }
@@ -189,7 +200,7 @@ Colour3 StartColour() noexcept {
 }  // namespace
 
 bool SelectZoomBox(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                   ScreenBox& box) noexcept {
+                   ScreenBox& box, bool leftDragMarks) noexcept {
   boxColour = StartColour();
   const Bounds bounds{left, top, right, bottom};
   box = {bounds.left + 5, bounds.top + 5, bounds.right - 5, bounds.bottom - 5};
@@ -206,6 +217,21 @@ bool SelectZoomBox(std::uint16_t left, std::uint16_t top, std::uint16_t right, s
   std::uint8_t grey = 255;
   DrawBox(drawn);
 
+  // A left drag: from where the button went down; the box as it was before the drag comes back
+  // when the drag ends without marking one.
+  bool dragging = false;
+  bool dragShown = false;
+  std::int32_t dragX = 0;
+  std::int32_t dragY = 0;
+  ScreenBox beforeDrag = box;
+  std::uint16_t lastButtons = 0;
+  if (mouse && leftDragMarks) {
+    // A button already held (the click that chose the picture) starts no drag.
+    int mx = 0;
+    int my = 0;
+    tui::MouseState(lastButtons, mx, my);
+  }
+
   std::uint16_t key = 0;
   while (key != platform::kKeyEscape && key != platform::kKeyEnter) {
     // `changed`: the poll acted (the mouse is put back on the box's corner); `redraw`: the box
@@ -215,8 +241,17 @@ bool SelectZoomBox(std::uint16_t left, std::uint16_t top, std::uint16_t right, s
     bool buttonStep = false;
     if (tui::KeyWaiting()) {
       key = tui::ReadKeyCode();
-      changed = ApplyKey(key, box, bounds, grey);
-      redraw = changed;
+      if (dragging) {
+        // A key in the middle of a drag only ends the drag.
+        dragging = false;
+        box = beforeDrag;
+        key = 0;
+        changed = true;
+        redraw = !SameBox(box, drawn);
+      } else {
+        changed = ApplyKey(key, box, bounds, grey);
+        redraw = changed;
+      }
     }
     const bool ended = key == platform::kKeyEscape || key == platform::kKeyEnter;
     if (mouse && !changed && !ended) {
@@ -227,9 +262,31 @@ bool SelectZoomBox(std::uint16_t left, std::uint16_t top, std::uint16_t right, s
       changed = true;
       const std::int32_t w = BoxWidth(box);
       const std::int32_t h = BoxHeight(box);
-      if (mx != lastX || my != lastY) {
+      const bool leftPressed = (buttons & kLeftButton) != 0 && (lastButtons & kLeftButton) == 0;
+      if (dragging) {
+        if ((buttons & kLeftButton) == 0) {
+          dragging = false;
+          // A box without width or height marks nothing.
+          if (dragShown && mx != dragX && my != dragY) {
+            box = Spanned(dragX, dragY, mx, my);
+            key = platform::kKeyEnter;
+          } else {
+            box = beforeDrag;
+          }
+        } else if (dragShown ||
+                   std::max(std::abs(mx - dragX), std::abs(my - dragY)) >= kDragThreshold) {
+          box = Spanned(dragX, dragY, mx, my);
+          dragShown = true;
+        }
+      } else if (leftDragMarks && leftPressed && buttons == kLeftButton) {
+        dragging = true;
+        dragShown = false;
+        dragX = mx;
+        dragY = my;
+        beforeDrag = box;
+      } else if (mx != lastX || my != lastY) {
         if (my + h < bounds.bottom && mx + w < bounds.right) box = {mx, my, mx + w, my + h};
-      } else if (buttons == kLeftButton) {
+      } else if (buttons == kLeftButton && !leftDragMarks) {
         buttonStep = Shrink(box);
       } else if (buttons == kRightButton) {
         buttonStep = Grow(box, bounds);
@@ -238,6 +295,7 @@ bool SelectZoomBox(std::uint16_t left, std::uint16_t top, std::uint16_t right, s
       }
       lastX = mx;
       lastY = my;
+      lastButtons = buttons;
       redraw = !SameBox(box, drawn);
     }
     if (changed) {
@@ -246,7 +304,9 @@ bool SelectZoomBox(std::uint16_t left, std::uint16_t top, std::uint16_t right, s
         DrawBox(box);
         drawn = box;
       }
-      if (mouse) tui::MouseSetPosition(box.x1, box.y1);
+      // The pointer stays on the box's corner; where a drag marks the box it goes where the user
+      // moves it, so that a drag can start anywhere.
+      if (mouse && !leftDragMarks) tui::MouseSetPosition(box.x1, box.y1);
     }
     if (buttonStep) platform::DelayMs(kButtonStepMs);
   }

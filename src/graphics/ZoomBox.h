@@ -14,9 +14,11 @@ struct ScreenBox {
 
 // Shows a box inside the bounds and lets the user move and size it with the cursor block or the
 // mouse. True when confirmed (Enter or both buttons), false on Escape; `box` holds the last box
-// either way, which stays drawn.
+// either way, which stays drawn. With `leftDragMarks` a left drag marks the box from the press to
+// the release (which confirms it), as in the picture view, instead of a held left button
+// shrinking it; the pointer then moves freely, the box following it where it fits.
 bool SelectZoomBox(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
-                   ScreenBox& box) noexcept;
+                   ScreenBox& box, bool leftDragMarks = false) noexcept;
 
 // Shows the dots of a box in the zoom box's start colour (a box shown before is taken off
 // first), as a rectangle dragged with the mouse is shown. EraseZoomBox takes it off again.

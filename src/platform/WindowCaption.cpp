@@ -15,6 +15,7 @@ PicturePlane described;
 bool planeKnown = false;
 std::uint64_t planeModeSet = 0;  // the mode set whose screen the plane belongs to
 int progressPercent = -1;
+std::string captionTask;
 
 constexpr int kMostDecimals = 20;  // beyond what an 80-bit real resolves near 1
 
@@ -48,6 +49,10 @@ void SetDrawingProgress(int percent) noexcept {
   progressPercent = percent < 0 ? -1 : std::min(percent, 100);
 }
 
+void SetCaptionTask(std::string_view task) {
+  captionTask = task;
+}
+
 void PlanePoint(const PicturePlane& plane, int px, int py, Extended& x, Extended& y) noexcept {
   x = plane.xMin + px * plane.stepX;
   y = plane.yMax - py * plane.stepY;
@@ -55,6 +60,7 @@ void PlanePoint(const PicturePlane& plane, int px, int py, Extended& x, Extended
 
 std::string WindowCaption(bool pointerInside) {
   std::string caption = "Zelvarin";
+  if (!captionTask.empty()) caption += "  " + captionTask;
   if (CurrentDisplayMode().kind != DisplayKind::Graphics) return caption;
   if (planeKnown && planeModeSet == ModeSetCount()) {
     const PicturePlane& plane = described;

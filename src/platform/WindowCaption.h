@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/Extended.h"
 
@@ -28,9 +29,14 @@ void ForgetPicturePlane() noexcept;
 // Percent of the running drawing done, 0..100; -1 when no drawing runs.
 void SetDrawingProgress(int percent) noexcept;
 
+// What the user is asked to do on the screen now ("first view"), which the title tells after
+// the program's name until it is set to "" again.
+void SetCaptionTask(std::string_view task);
+
 // The title for the screen as it is now: "Zelvarin" alone in text mode; in a graphics mode the
 // plane point under the pointer (when `pointerInside` and it lies on a described picture) with
 // as many decimals as one pixel's step needs, the zoom, and "NN% drawn" while a drawing runs.
+// A task set comes right after "Zelvarin" in any mode.
 std::string WindowCaption(bool pointerInside);
 
 // The point of pixel (px, py) of the window: x = xMin + px * stepX, y = yMax - py * stepY.

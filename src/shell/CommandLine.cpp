@@ -12,6 +12,7 @@
 #include "engine/DrawingColourMap.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/Perturbation.h"
 #include "files/ParFile.h"
 #include "files/PcxFile.h"
 #include "files/PngPicture.h"
@@ -68,6 +69,16 @@ enum class EntryOutcome { Next, LastFile };
 
 EntryOutcome AfterDrawing() {
   return engine::fractalParams.interrupted != 0 ? EntryOutcome::LastFile : EntryOutcome::Next;
+}
+
+// A view the engine or the parameter file refuses (a deep view past what this program draws, a
+// type that cannot draw it, a damaged center-mag) is said and skipped, not drawn wrongly.
+bool ViewRefused(const std::string& name, std::string fault, std::int32_t width,
+                 std::int32_t height) {
+  if (fault.empty()) fault = engine::DeepDrawingFault(width, height);
+  if (fault.empty()) return false;
+  ReportBatchFailure(name, fault + ", skipped");
+  return true;
 }
 
 // An inclusive rectangle of the screen.
@@ -369,6 +380,11 @@ EntryOutcome DrawBatchParFile(const BatchEntry& entry, const BatchOptions& optio
     if (BatchInterrupt::Requested()) return EntryOutcome::LastFile;
     LoadBatchParEntry(parFile, list[i].entryNumber, options.videoRow);
     const std::string name = PictureBaseName(list[i].name.view(), list[i].entryNumber);
+    const bool sized = offscreen && options.pictures.sizeGiven;
+    if (ViewRefused(name, files::parFile.entryFault, sized ? options.pictures.width : row.width,
+                    sized ? options.pictures.height : row.height)) {
+      continue;
+    }
     EntryFiles files;
     files.picture = name + (options.pictures.Png() ? ".PNG" : ".PCX");
     files.values = name + ".FRA";
@@ -396,6 +412,8 @@ std::string_view PngReadFailure(files::PngReadStatus status) {
       return "holds no Zelvarin values, skipped";
     case files::PngReadStatus::BadValues:
       return "its Zelvarin values are damaged or of a later version, skipped";
+    case files::PngReadStatus::BadDeepView:
+      return "its deep view is damaged or beyond what this program draws, skipped";
     case files::PngReadStatus::NotPng:
     case files::PngReadStatus::Truncated:
     case files::PngReadStatus::BadChunk:
@@ -427,6 +445,12 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
       ReportBatchFailure(input, PngReadFailure(files::PngReadStatus::BadValues));
       return EntryOutcome::Next;
     }
+    const bool sized = options.pictures.sizeGiven;
+    if (ViewRefused(input, "",
+                    sized ? options.pictures.width : static_cast<std::int32_t>(stored.width),
+                    sized ? options.pictures.height : static_cast<std::int32_t>(stored.height))) {
+      return EntryOutcome::Next;
+    }
     EntryFiles files;
     files.picture = output;
     files.entryName = entry.base;
@@ -445,6 +469,7 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
     ReportBatchFailure(input, ReadFailure(error::kVesaMode));
     return EntryOutcome::Next;
   }
+  if (ViewRefused(input, "", width, height)) return EntryOutcome::Next;
   // The palette it was saved with; a colour map the values name still loads over it.
   if (stored.hasPalette) graphics::vesaScreen.WriteDacBlock(stored.palette);
   engine::SetCalcPosition(0, 0);
@@ -549,7 +574,7 @@ bool IsUnknownOption(std::string_view parameter) {
   }
   name = name.substr(0, name.find('='));
   if (name.empty() || IsOption(parameter) || IsVersionRequest(parameter) ||
-      IsMovieOption(parameter)) {
+      IsMovieOption(parameter) || IsFindOption(parameter)) {
     return false;
   }
   for (const char c : name) {
@@ -601,6 +626,11 @@ CommandRequest ParseCommandLine(const std::vector<std::string>& parameters) {
       request.problem = parameter + ": not an option of this program (zelvarin /? lists them)";
       return request;
     }
+  }
+  if (IsFindRequest(parameters)) {
+    request.run = RunKind::Find;
+    request.problem = ParseFindOptions(parameters, request.find);
+    return request;
   }
   if (IsMovieRequest(parameters)) {
     request.run = RunKind::Movie;
@@ -690,6 +720,7 @@ int RunCommandRequest(const CommandRequest& request) {
     return 2;
   }
   if (request.run == RunKind::Movie) return RunMovieBatch(request.movie);
+  if (request.run == RunKind::Find) return RunMinibrotBatch(request.find);
   batchFailed = false;
   const BatchOptions& options = request.options;
   // Ctrl+C, SIGTERM and SIGHUP stop the run cleanly.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/BatchPictures.h"
+#include "shell/MinibrotBatch.h"
 #include "shell/MovieOptions.h"
 
 namespace shell {
@@ -49,20 +50,21 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& parameters);
 std::vector<std::string> HelpScreenLines();
 
 // What the command line asks for.
-enum class RunKind { Pictures, Movie, Help, Version };
+enum class RunKind { Pictures, Movie, Help, Version, Find };
 
 // The command line read once, before anything is drawn.
 struct CommandRequest {
   RunKind run = RunKind::Pictures;
   BatchOptions options;            // the pictures' options
   MovieOptions movie;              // with /MOVIE=: the movie's options and its key frames
+  FindOptions find;                // with /FIND=: the minibrot path's levels, size and start
   std::vector<std::string> masks;  // the parameters that name files, in order
   std::string problem;  // the one line for standard error about a bad command line, or empty
 };
 
 // Reads the parameters: the help screen when one asks for it, else the version line, else a
-// movie with /MOVIE=, else pictures. A problem is an unknown option, a bad value, a movie's
-// option without /MOVIE= or no file at all.
+// minibrot path with /FIND=, else a movie with /MOVIE=, else pictures. A problem is an unknown
+// option, a bad value, a movie's option without /MOVIE= or no file at all.
 CommandRequest ParseCommandLine(const std::vector<std::string>& parameters);
 
 // "zelvarin 2.10": the line --version shows.

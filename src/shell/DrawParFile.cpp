@@ -29,6 +29,12 @@ void DrawParFile() noexcept {
   const std::uint16_t entry = BrowseParEntries(fileName);
   if (entry == 0) return;
   files::ReadParEntry(fileName, entry);
+  if (!files::parFile.entryFault.empty()) {
+    // The entry's view is refused: the bell, and the reason after the menu action.
+    platform::ConsoleWrite("\a");
+    shellState.viewFault = files::parFile.entryFault;
+    return;
+  }
 
   if (!EnterDrawingMode()) return;
   shellState.pictureValid = true;

@@ -90,6 +90,25 @@ void ShowErrorBox() noexcept {
     tui::WaitKeyOrClick();
     messageWindow.Close();
   }
+  if (!shellState.viewFault.empty()) {
+    messageWindow.Open();
+    messageWindow.WriteCentred(2, "This view cannot be drawn !", kTextColour);
+    // The reason in lines of at most 46 characters, broken at blanks.
+    std::string_view rest = shellState.viewFault;
+    for (int row = 4; row <= 8 && !rest.empty(); ++row) {
+      std::size_t cut = rest.size();
+      if (cut > 46) {
+        cut = rest.rfind(' ', 46);
+        if (cut == std::string_view::npos || cut == 0) cut = 46;
+      }
+      messageWindow.WriteCentred(row, std::string(rest.substr(0, cut)), kEmphasisColour);
+      rest.remove_prefix(cut);
+      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    }
+    tui::WaitKeyOrClick();
+    messageWindow.Close();
+    shellState.viewFault.clear();
+  }
   if (shellState.pendingError == error::kNone) return;
   messageWindow.Open();
   messageWindow.WriteCentred(2, "There was an Error !", kTextColour);

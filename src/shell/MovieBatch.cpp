@@ -12,6 +12,7 @@
 #include "engine/FractalParams.h"
 #include "engine/FractalTypeTable.h"
 #include "engine/OffscreenRenderer.h"
+#include "engine/Perturbation.h"
 #include "files/MovieFrames.h"
 #include "files/MovieOutput.h"
 #include "files/Mp4Writer.h"
@@ -140,6 +141,10 @@ std::string SafeName(std::string_view name, std::string_view fallback) {
 
 std::string CheckDrawable(const std::string& origin) {
   const std::uint8_t depth = engine::fractalParams.bitsPerPixel;
+  // A deep view the engine does not draw as it is (its type, or past the bounds).
+  if (std::string fault = engine::DeepDrawingFault(320, 200); !fault.empty()) {
+    return origin + ": " + fault;
+  }
   if (depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24) return "";
   return origin + ": its colour depth (" + std::to_string(depth) +
          " bits) is none of 8, 15, 16 or 24, so it cannot be drawn";
@@ -167,19 +172,20 @@ engine::KeyFrame CurrentKeyFrame(std::string name, std::string origin, const std
 }
 
 std::string LoadParKeyFrames(const std::string& fileName, std::vector<engine::KeyFrame>& keys) {
-  files::ParList list;
-  const int count = files::ListParEntries(fileName, list);
-  if (count == 0) return fileName + ": no entry of a known type";
-  for (int i = 0; i < count; ++i) {
+  // Every entry is a key frame, however many the file holds.
+  const std::vector<files::ParEntryName> entries = files::ListEveryParEntry(fileName);
+  if (entries.empty()) return fileName + ": no entry of a known type";
+  for (const files::ParEntryName& listed : entries) {
     // As a batch run draws each entry: the formulas start afresh, the entry's keys on top.
     engine::ResetColourFormulas();
-    files::ReadParEntry(fileName, list[i].entryNumber);
+    files::ReadParEntry(fileName, listed.entryNumber);
     engine::SetWindow(0, 0, 320, 200);
     engine::SetCalcPosition(0, 0);
     engine::SetVideoMode(1, 8);
     engine::SetDrawStyle(1);
-    const std::string entry(list[i].name.view());
+    const std::string& entry = listed.name;
     const std::string origin = fileName + ", entry " + entry;
+    if (!files::parFile.entryFault.empty()) return origin + ": " + files::parFile.entryFault;
     if (std::string problem = CheckDrawable(origin); !problem.empty()) return problem;
     keys.push_back(CurrentKeyFrame(SafeName(entry, BaseName(fileName)), origin, fileName));
   }
@@ -215,11 +221,14 @@ std::string LoadKeyFile(const std::string& fileName, std::vector<engine::KeyFram
   return "";
 }
 
-// Band after band into the frame's buffer.
+// Band after band into the frame's buffer; refused once a frame could not be written, so that
+// the drawing in hand stops.
 class FrameSink : public engine::BandSink {
  public:
-  FrameSink(std::uint8_t* rgb, std::int32_t width) : rgb_(rgb), width_(width) {}
+  FrameSink(std::uint8_t* rgb, std::int32_t width, const files::MovieOutput& output)
+      : rgb_(rgb), width_(width), output_(output) {}
   bool TakeBand(const engine::RgbBand& band) noexcept override {
+    if (output_.SaveFailed()) return false;
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
     std::copy(band.rgb, band.rgb + rowBytes * static_cast<std::size_t>(band.rows),
               rgb_ + rowBytes * static_cast<std::size_t>(band.firstRow));
@@ -229,6 +238,7 @@ class FrameSink : public engine::BandSink {
  private:
   std::uint8_t* rgb_;
   std::int32_t width_;
+  const files::MovieOutput& output_;
 };
 
 // What a movie run works from: its key frames, options and names.
@@ -281,9 +291,85 @@ files::FrameTarget PrepareFrame(const MoviePlan& plan, std::int64_t frame) {
   return target;
 }
 
-bool FrameDone(const MoviePlan& plan, std::int64_t frame) {
-  return files::FrameIsDone(plan.FrameName(frame), PrepareFrame(plan, frame));
-}
+// On a terminal, while the frames on disk are checked for more than a moment: one line, redrawn
+// at most ten times a second, with the share of the frames checked. Cleared when the check ends;
+// kept as it stands when the check was stopped.
+class CheckProgress {
+ public:
+  CheckProgress(const std::string& name, std::int64_t framesToCheck)
+      : name_(name + "  checking the frames on disk"),
+        total_(static_cast<std::uint64_t>(std::max<std::int64_t>(framesToCheck, 0))),
+        shown_(::isatty(STDERR_FILENO) == 1),
+        start_(Clock::now()),
+        lastShown_(start_) {}
+  ~CheckProgress() { End(false); }
+  CheckProgress(const CheckProgress&) = delete;
+  CheckProgress& operator=(const CheckProgress&) = delete;
+
+  void Update(std::int64_t checked) {
+    if (!shown_) return;
+    const Clock::time_point now = Clock::now();
+    if (now - lastShown_ < std::chrono::milliseconds(100)) return;
+    lastShown_ = now;
+    const auto done =
+        std::min(static_cast<std::uint64_t>(std::max<std::int64_t>(checked, 0)), total_);
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    std::fprintf(stderr, "\r%s\x1b[K", FormatProgressLine(name_, done, total_, elapsed).c_str());
+    std::fflush(stderr);
+    onScreen_ = true;
+  }
+
+  // Ends the line: a stopped check leaves it for the message that follows.
+  void End(bool stopped) {
+    if (!onScreen_) return;
+    onScreen_ = false;
+    std::fputs(stopped ? "\n" : "\r\x1b[K", stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  std::string name_;
+  std::uint64_t total_;
+  bool shown_;
+  Clock::time_point start_;
+  Clock::time_point lastShown_;
+  bool onScreen_ = false;
+};
+
+// The frames of the movie looked up on disk through one listing of the directory: only a frame
+// whose file is there is read, so a check of many frames takes time in proportion to them. Each
+// look-up first sees whether a stop was asked for.
+class FrameCheck {
+ public:
+  FrameCheck(const MoviePlan& plan, std::int64_t framesToCheck)
+      : plan_(plan), progress_(plan.name, framesToCheck) {
+    listing_.Read();
+  }
+
+  // Whether the frame is on disk as it is to be; false once a stop was asked for.
+  bool Done(std::int64_t frame) {
+    if (StopRequested()) return false;
+    progress_.Update(checked_++);
+    const std::string onDisk = listing_.Spelling(plan_.FrameName(frame));
+    return !onDisk.empty() && files::FrameIsDone(onDisk, PrepareFrame(plan_, frame));
+  }
+  // Whether the frame's file can be written as it is spelled (see files::WriteFramePng).
+  bool AsSpelled(std::int64_t frame) const {
+    return listing_.OnlyOwnSpelling(plan_.FrameName(frame));
+  }
+  // Ends the check; true when it was stopped.
+  bool End() {
+    const bool stopped = StopRequested();
+    progress_.End(stopped);
+    return stopped;
+  }
+
+ private:
+  const MoviePlan& plan_;
+  files::FrameListing listing_;
+  CheckProgress progress_;
+  std::int64_t checked_ = 0;
+};
 
 files::MovieOutputSettings OutputSettings(const MoviePlan& plan, bool encode) {
   files::MovieOutputSettings settings;
@@ -308,14 +394,24 @@ files::MovieOutputSettings OutputSettings(const MoviePlan& plan, bool encode) {
 struct DrawOutcome {
   std::int64_t framesDrawn = 0;
   bool stopped = false;
-  std::string failure;  // a frame that could not be drawn
+  std::string failure;     // a frame that could not be drawn
+  std::string failedSave;  // the first frame that could not be written
   files::MovieOutput::Outcome output;
 };
 
+// The line for a frame that could not be written; the run stops there.
+std::string SaveFailure(const std::string& frameName) {
+  return frameName +
+         ": the frame could not be written (a full disk, or no permission to write it?); the "
+         "movie stops here, the frames written so far stay";
+}
+
 // Draws the frames of the range that are missing. With `encode`, every frame 1..T goes through
 // the MP4 in order while the drawing goes on (the caller has made sure that those outside the
-// range are on disk).
-DrawOutcome DrawFrames(const MoviePlan& plan, const std::vector<bool>& done, bool encode) {
+// range are on disk). The drawing stops at the first frame that cannot be written: before the
+// first frame is drawn, its file must be one that can be created.
+DrawOutcome DrawFrames(const MoviePlan& plan, const std::vector<bool>& done,
+                       const FrameCheck& check, bool encode) {
   const MovieOptions& options = plan.options;
   DrawOutcome outcome;
   files::MovieOutput output;
@@ -325,19 +421,27 @@ DrawOutcome DrawFrames(const MoviePlan& plan, const std::vector<bool>& done, boo
   for (bool frameDone : done) framesToDraw += frameDone ? 0 : 1;
   MovieProgress progress(plan.name, plan.frameCount, framesToDraw);
 
-  for (std::int64_t frame = 1; frame <= plan.frameCount && !StopRequested(); ++frame) {
+  bool firstToDraw = true;
+  for (std::int64_t frame = 1; frame <= plan.frameCount && !StopRequested() && !output.SaveFailed();
+       ++frame) {
     const bool inRange = frame >= options.firstFrame && frame <= options.lastFrame;
     if (!inRange || done[static_cast<std::size_t>(frame - options.firstFrame)]) {
       if (encode) output.AddExistingFrame(plan.FrameName(frame));
       continue;
     }
+    const bool asSpelled = check.AsSpelled(frame);
+    if (firstToDraw && !files::FrameCanBeCreated(plan.FrameName(frame), asSpelled)) {
+      outcome.failedSave = plan.FrameName(frame);
+      break;
+    }
+    firstToDraw = false;
     const files::FrameTarget target = PrepareFrame(plan, frame);
     files::FrameBuffer buffer = output.AcquireBuffer();
     if (!buffer) {
       outcome.failure = plan.FrameName(frame) + " cannot be drawn (not enough memory)";
       break;
     }
-    FrameSink sink(buffer->data(), options.width);
+    FrameSink sink(buffer->data(), options.width, output);
     engine::RenderRequest request;
     request.width = options.width;
     request.height = options.height;
@@ -352,7 +456,7 @@ DrawOutcome DrawFrames(const MoviePlan& plan, const std::vector<bool>& done, boo
     };
     progress.Update(frame, outcome.framesDrawn, 0.0, outcome.framesDrawn == 0);
     const engine::RenderResult result = engine::RenderPicture(request, sink);
-    if (result == engine::RenderResult::Stopped) break;
+    if (result == engine::RenderResult::Stopped || output.SaveFailed()) break;
     if (result != engine::RenderResult::Complete) {
       outcome.failure =
           plan.FrameName(frame) + " cannot be drawn (" +
@@ -360,13 +464,19 @@ DrawOutcome DrawFrames(const MoviePlan& plan, const std::vector<bool>& done, boo
           ")";
       break;
     }
-    output.AddDrawnFrame(plan.FrameName(frame), target, std::move(buffer));
+    output.AddDrawnFrame(plan.FrameName(frame), target, std::move(buffer), asSpelled);
     ++outcome.framesDrawn;
   }
   outcome.stopped = StopRequested();
-  if (outcome.stopped || !outcome.failure.empty()) output.AbandonMovie();
+  if (outcome.stopped || !outcome.failure.empty() || !outcome.failedSave.empty() ||
+      output.SaveFailed()) {
+    output.AbandonMovie();
+  }
   progress.Update(options.lastFrame, outcome.framesDrawn, 0.0, true);
   outcome.output = output.Finish();
+  if (outcome.failedSave.empty() && !outcome.output.failedFrames.empty()) {
+    outcome.failedSave = outcome.output.failedFrames.front();
+  }
   progress.Line(plan.name + "  " + std::to_string(outcome.framesDrawn) + " frames drawn in " +
                 FormatDuration(progress.Elapsed()));
   return outcome;
@@ -464,22 +574,29 @@ int RunMovieBatch(const MovieOptions& movieOptions) {
   // Ctrl+C, SIGTERM and SIGHUP stop the run between rows; the frames finished so far stay.
   BatchInterrupt stopSignals;
   const MovieOptions& options = plan.options;
+  const std::string stopped =
+      "stopped; the frames drawn so far are kept, and the same command goes on from there";
+  FrameCheck check(plan, plan.frameCount);
   std::vector<bool> done;
   for (std::int64_t frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
-    done.push_back(FrameDone(plan, frame));
+    done.push_back(check.Done(frame));
   }
   // The MP4 is encoded while the frames are drawn when all the others are already there.
   bool othersDone = sizeProblem.empty();
   for (std::int64_t frame = 1; othersDone && frame <= plan.frameCount; ++frame) {
     if (frame < options.firstFrame || frame > options.lastFrame) {
-      othersDone = FrameDone(plan, frame);
+      othersDone = check.Done(frame);
     }
   }
+  if (check.End()) {
+    Report(stopped);
+    return kMovieStopped;
+  }
 
-  const DrawOutcome drawn = DrawFrames(plan, done, othersDone);
+  const DrawOutcome drawn = DrawFrames(plan, done, check, othersDone);
   int status = kMovieDone;
-  for (const std::string& frame : drawn.output.failedFrames) {
-    Report(frame + ": the frame could not be written");
+  if (!drawn.failedSave.empty()) {
+    Report(SaveFailure(drawn.failedSave));
     status = kMovieFailed;
   }
   if (!drawn.failure.empty()) {
@@ -487,16 +604,22 @@ int RunMovieBatch(const MovieOptions& movieOptions) {
     status = kMovieFailed;
   }
   if (drawn.stopped) {
-    Report("stopped; the frames drawn so far are kept, and the same command goes on from there");
+    Report(stopped);
     return kMovieStopped;
   }
   if (status != kMovieDone) return status;
 
   files::MovieOutput::Outcome movie = drawn.output;
   if (!movie.movieWritten) {
+    // Other runs may have drawn the rest meanwhile: the directory is listed again.
+    FrameCheck again(plan, plan.frameCount);
     bool allDone = true;
     for (std::int64_t frame = 1; allDone && frame <= plan.frameCount; ++frame) {
-      allDone = FrameDone(plan, frame);
+      allDone = again.Done(frame);
+    }
+    if (again.End()) {
+      Report("stopped; " + plan.MovieName() + " is not written, the frames stay");
+      return kMovieStopped;
     }
     if (!allDone) return kMovieDone;  // the rest of the movie is another run's
     if (!sizeProblem.empty()) {

@@ -15,6 +15,7 @@
 #include "graphics/ZoomBox.h"
 #include "platform/DosFiles.h"
 #include "platform/TextConsole.h"
+#include "platform/WindowCaption.h"
 #include "shell/BatchLog.h"
 #include "shell/FileSelect.h"
 #include "shell/MainScreen.h"
@@ -163,7 +164,7 @@ Corners CornersOfBox(const graphics::ScreenBox& box) noexcept {
   return corners;
 }
 
-Corners AskBox() noexcept {
+Corners AskBox(std::string_view task) noexcept {
   // The box stays on the picture: the window's last pixels, clipped to the screen.
   const engine::FractalParams& p = fractalParams;
   const graphics::VesaScreen& screen = graphics::vesaScreen;
@@ -176,12 +177,15 @@ Corners AskBox() noexcept {
   const std::uint16_t bottom = clip(p.windowY1 - 1, screen.maxY);
   // The dots of each box are taken off again, so the next box saves only the picture and the
   // picture kept for Last Fractal carries no dots.
+  // A left drag marks a box as it does in the picture view; the title says which view is set.
   graphics::ScreenBox box;
+  platform::SetCaptionTask(task);
   for (;;) {
-    const bool confirmed = graphics::SelectZoomBox(left, top, right, bottom, box);
+    const bool confirmed = graphics::SelectZoomBox(left, top, right, bottom, box, true);
     graphics::EraseZoomBox();
     if (confirmed) break;
   }
+  platform::SetCaptionTask("");
   return CornersOfBox(box);
 }
 
@@ -192,8 +196,8 @@ bool AskZooming(const MovieSettings& movie, const std::string& pictureName,
     ShowMainScreen();
     return false;
   }
-  const Corners start = AskBox();
-  const Corners end = AskBox();
+  const Corners start = AskBox("first view");
+  const Corners end = AskBox("last view");
   const Extended pictures = movie.pictures;
   steps.corner.xMin = (end.xMin - start.xMin) / pictures;
   steps.corner.yMin = (end.yMin - start.yMin) / pictures;

@@ -11,11 +11,13 @@
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/Perturbation.h"
+#include "platform/AsciiCase.h"
+#include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/ScreenOverlay.h"
 #include "platform/TextConsole.h"
+#include "shell/MinibrotZoom.h"
 #include "shell/PictureViewState.h"
-#include "shell/PictureWindow.h"
 #include "shell/ShellState.h"
 #include "shell/ViewZoom.h"
 #include "tui/Input.h"
@@ -87,6 +89,7 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("Right drag  move the picture");
   lines.emplace_back("PgUp PgDn   zoom in/out at centre");
   lines.emplace_back("Backspace   back to the last view");
+  lines.emplace_back("N           zoom to nearest minibrot");
   lines.emplace_back("Esc         stop a drawing");
   lines.emplace_back("Z           zoom box with the keys");
   lines.emplace_back("S           save picture and values");
@@ -180,9 +183,8 @@ void PictureExplorer::Act(PictureViewState& view) noexcept {
         const Extended factor = std::ldexp(1.0L, -std::clamp(notches, -64, 64));
         const engine::FractalParams& params = engine::fractalParams;
         try {
-          GoTo(Settle(ZoomedAboutPixel(CurrentPlaneView(), x_ - params.windowX0,
-                                       y_ - params.windowY0, PictureWidth(), PictureHeight(),
-                                       factor)),
+          GoTo(Settle(ZoomedAboutPixel(Shown(), x_ - params.windowX0, y_ - params.windowY0,
+                                       PictureWidth(), PictureHeight(), factor)),
                view);
         } catch (const std::bad_alloc&) {
           Bell();
@@ -296,19 +298,13 @@ void PictureExplorer::EndDrag(PictureViewState& view) noexcept {
         std::min(startX_, x_) - params.windowX0, std::min(startY_, y_) - params.windowY0,
         std::max(startX_, x_) - params.windowX0, std::max(startY_, y_) - params.windowY0};
     try {
-      const PlaneView current = CurrentPlaneView();
-      if (current.deep) {
-        GoTo(Settle(DeepBoxedView(current, box.x1, box.y1, box.x2, box.y2, PictureWidth(),
-                                  PictureHeight())),
-             view);
-        return;
-      }
-      Remember();
-      ZoomToBox(box, static_cast<std::uint16_t>(PictureWidth()),
-                static_cast<std::uint16_t>(PictureHeight()));
+      const PlaneView current = Shown();
       // A box past the 80-bit corners turns the view deep.
-      if (PlaneView boxed = Settle(CurrentPlaneView()); boxed.deep) ApplyPlaneView(boxed);
-      Redraw(view);
+      GoTo(Settle(current.deep ? DeepBoxedView(current, box.x1, box.y1, box.x2, box.y2,
+                                               PictureWidth(), PictureHeight())
+                               : BoxedView(current, box.x1, box.y1, box.x2, box.y2, PictureWidth(),
+                                           PictureHeight())),
+           view);
     } catch (const std::bad_alloc&) {
       Bell();
     }
@@ -316,10 +312,14 @@ void PictureExplorer::EndDrag(PictureViewState& view) noexcept {
   }
   if (dx == 0 && dy == 0) return;
   try {
-    GoTo(Settle(Dragged(CurrentPlaneView(), dx, dy, PictureWidth(), PictureHeight())), view);
+    GoTo(Settle(Dragged(Shown(), dx, dy, PictureWidth(), PictureHeight())), view);
   } catch (const std::bad_alloc&) {
     Bell();
   }
+}
+
+PlaneView PictureExplorer::Shown() const {
+  return Widened(CurrentPlaneView(), PictureWidth(), PictureHeight());
 }
 
 PlaneView PictureExplorer::Settle(PlaneView next) const {
@@ -327,6 +327,20 @@ PlaneView PictureExplorer::Settle(PlaneView next) const {
 }
 
 void PictureExplorer::GoTo(PlaneView next, PictureViewState& view) noexcept {
+  // Past what the 80-bit corners of a view that cannot turn deep resolve, the window would
+  // shrink to nothing, and no zoom leaves a window without width or height. A deep move that
+  // could not be placed (past the deepest view drawn) leaves the view as it was: the bell says
+  // so, and nothing is drawn again.
+  bool unchanged = false;
+  try {
+    unchanged = next.deep && next == CurrentPlaneView();
+  } catch (const std::bad_alloc&) {
+    // Without memory to compare, the view is drawn again as any move's.
+  }
+  if (!HasWindow(next) || unchanged) {
+    Bell();
+    return;
+  }
   Remember();
   ApplyPlaneView(next);
   Redraw(view);
@@ -363,7 +377,7 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
   if (IsCursorKey(code, platform::kScanPgUp) || IsCursorKey(code, platform::kScanPgDn)) {
     const Extended factor = IsCursorKey(code, platform::kScanPgUp) ? kZoomInFactor : kZoomOutFactor;
     try {
-      GoTo(Settle(ZoomedAboutCentre(CurrentPlaneView(), factor)), view);
+      GoTo(Settle(ZoomedAboutCentre(Shown(), factor)), view);
     } catch (const std::bad_alloc&) {
       Bell();
     }
@@ -371,6 +385,32 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
   }
   if (code == platform::kKeyBackspace) {
     Back(view);
+    return true;
+  }
+  if (!platform::IsExtendedKey(code) &&
+      platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'n') {
+    // The minibrot nearest the pointer, or the picture's centre without a mouse.
+    const engine::FractalParams& params = engine::fractalParams;
+    const int px = mouse_ ? x_ - params.windowX0 : PictureWidth() / 2;
+    const int py = mouse_ ? y_ - params.windowY0 : PictureHeight() / 2;
+    try {
+      // A long search stops at Esc, as a drawing does, and the view stays. It counts as busy
+      // as a drawing does (a key script then hands over only keys marked to come at once).
+      const auto escape = [] {
+        platform::NoteScreenWrite();
+        return platform::DosInputStatus() && platform::DosReadCharNoEcho() == platform::kCharEscape;
+      };
+      PlaneView next;
+      engine::Minibrot found;
+      if (MinibrotViewNear(CurrentPlaneView(), px, py, PictureWidth(), PictureHeight(), next,
+                           &found, escape)) {
+        GoTo(std::move(next), view);
+      } else if (found.status != engine::MinibrotStatus::Stopped) {
+        Bell();
+      }
+    } catch (const std::bad_alloc&) {
+      Bell();
+    }
     return true;
   }
   return false;

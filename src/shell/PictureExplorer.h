@@ -1,7 +1,7 @@
 // Exploring the picture in the view with the mouse and a few keys: the wheel zooms about the
 // pointer, a left drag zooms to its box, a right drag moves the plane, PgUp and PgDn zoom about
-// the centre, Backspace goes back a view, F1 shows a card of the view's keys. Every new view is
-// drawn at once, as a new drawing of the current values.
+// the centre, Backspace goes back a view, N zooms to the nearest minibrot, F1 shows a card of
+// the view's keys. Every new view is drawn at once, as a new drawing of the current values.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ class PictureExplorer {
   // wheel notch gives a new view.
   void Act(PictureViewState& view) noexcept;
 
-  // The explorer's keys (PgUp, PgDn, Backspace, F1), and any key while the help card shows or
+  // The explorer's keys (PgUp, PgDn, Backspace, N, F1), and any key while the help card shows or
   // a drag goes on, which only takes the card away or ends the drag. False for every other
   // key, which the view handles.
   bool HandleKey(std::uint16_t code, PictureViewState& view) noexcept;
@@ -45,9 +45,12 @@ class PictureExplorer {
  private:
   enum class Drag : std::uint8_t { None, Box, Plane };
 
+  // The view shown, as the moves take it: a window without width or height widened.
+  PlaneView Shown() const;
   // The view as this picture draws it (Settled).
   PlaneView Settle(PlaneView next) const;
-  // Remembers the view shown, puts `next` in force and draws it.
+  // Remembers the view shown, puts `next` in force and draws it; a view without a window is
+  // refused with the bell.
   void GoTo(PlaneView next, PictureViewState& view) noexcept;
   void Back(PictureViewState& view) noexcept;
   void CancelDrag() noexcept;

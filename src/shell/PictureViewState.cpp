@@ -170,10 +170,16 @@ bool PictureViewState::HandleKey(std::uint16_t code) noexcept {
       LoadActiveMap();
       break;
     case 's':
-      SaveUnderAutoName();
-      break;
     case 'p':
-      SavePngUnderAutoName();
+      // A picture that no longer belongs to the current values (a zoom box has moved them on)
+      // would be saved beside values that do not draw it.
+      if (!shellState.pictureValid) {
+        Bell();
+      } else if (platform::LowerAscii(static_cast<char>(character)) == 's') {
+        SaveUnderAutoName();
+      } else {
+        SavePngUnderAutoName();
+      }
       break;
     case 'z':
       ChooseZoomBox();

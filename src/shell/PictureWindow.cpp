@@ -98,8 +98,9 @@ bool SelectPictureZoomBox(graphics::ScreenBox& box) noexcept {
   const std::uint16_t bottom =
       std::clamp(ClampToWord(std::int64_t{params.windowY1} - 1), top, std::max(top, screen.maxY));
   const bool confirmed = graphics::SelectZoomBox(left, top, right, bottom, box);
-  // A box left on the picture would be saved with it and shown again with it.
-  if (!confirmed) graphics::EraseZoomBox();
+  // A box left on the picture would be saved with it and shown again with it (the main screen
+  // keeps the picture for Last Fractal as it is on the screen).
+  graphics::EraseZoomBox();
   return confirmed;
 }
 
@@ -114,6 +115,8 @@ void ZoomToBox(const graphics::ScreenBox& box, std::uint16_t width, std::uint16_
   const Extended xMax = params.xMin + dx * box.x2;
   const Extended yMin = params.yMax - dy * box.y2;
   const Extended yMax = params.yMax - dy * box.y1;
+  // A box finer than the 80-bit corners resolve would leave a window without width or height.
+  if (xMin == xMax || yMin == yMax) return;
   engine::SetCorners(xMin, yMin, xMax, yMax);
 }
 

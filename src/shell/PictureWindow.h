@@ -30,10 +30,11 @@ void SaveUnderAutoName() noexcept;
 void SavePngUnderAutoName() noexcept;
 
 // The zoom box on the current values' window (as far as it lies on the screen). True with the
-// box when the user confirms it; on Escape the dots are taken off the picture again.
+// box when the user confirms it; either way the dots are taken off the picture again.
 bool SelectPictureZoomBox(graphics::ScreenBox& box) noexcept;
 
-// New corners from a box chosen on a window of width x height pixels.
+// New corners from a box chosen on a window of width x height pixels; the corners stay where the
+// box's would have no width or height.
 void ZoomToBox(const graphics::ScreenBox& box, std::uint16_t width, std::uint16_t height) noexcept;
 
 // ZoomToBox on the size of the current values' window.

@@ -1,8 +1,13 @@
 #include "shell/ShellState.h"
 
 #include "engine/DrawFractal.h"
+#include "engine/FractalParams.h"
+#include "engine/Perturbation.h"
+#include "platform/TextConsole.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "tui/TextHelpers.h"
 
@@ -19,6 +24,22 @@ void StartCalcTimer() noexcept {
 }
 
 void RunDrawingSequence(bool newPicture) noexcept {
+  // A deep view the engine cannot draw as it is (the picture then shows its 80-bit corners)
+  // rings the bell and says why after the drawing.
+  const engine::FractalParams& params = engine::fractalParams;
+  try {
+    const auto side = [](std::int32_t from, std::int32_t to) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{to} - from, 0, 65535));
+    };
+    std::string fault = engine::DeepDrawingFault(side(params.windowX0, params.windowX1),
+                                                 side(params.windowY0, params.windowY1));
+    if (!fault.empty()) {
+      platform::ConsoleWrite("\a");
+      shellState.viewFault = std::move(fault);
+    }
+  } catch (const std::bad_alloc&) {
+    // Without memory for the reason the drawing goes on unexplained.
+  }
   if (newPicture) shellState.calcTotal = 0.0L;
   StartCalcTimer();
   engine::DrawFractal();

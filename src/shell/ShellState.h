@@ -34,6 +34,10 @@ struct ShellState {
   // A deep view went into a value file, which keeps only its 80-bit corners; shown after the
   // menu action like an error.
   bool deepValuesNotice = false;
+  // Why the last drawing could not show its values as they say (a deep view of a type that is
+  // not drawn deep, a parameter-file entry whose view is refused); the bell rang, and it is
+  // shown after the menu action like an error.
+  std::string viewFault;
 };
 
 extern ShellState shellState;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "engine/DeepView.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/FractalTypeTable.h"
@@ -93,6 +95,73 @@ std::uint8_t AskDrawStyle() {
   }
 }
 
+// A corner field's answer: the value typed, and whether the field was left as it was offered.
+struct CornerAnswer {
+  Extended value = 0.0L;
+  bool asOffered = false;
+};
+
+// The corner field as EditReal runs it, offering the value with 18 decimals.
+CornerAnswer AskCorner(const tui::TextWindow& window, std::string_view prompt, int x, int y,
+                       Extended current) {
+  const std::string offered = tui::FormatFixed(current, 18);
+  const platform::FixedText<80> shown(offered);
+  CornerAnswer answer;
+  for (;;) {
+    const platform::FixedText<80> text = window.EditField(prompt, x, y, 20, offered);
+    if (tui::ParseReal(text.view(), answer.value)) {
+      answer.asOffered = text.view() == shown.view();
+      return answer;
+    }
+  }
+}
+
+struct CornerValues {
+  Extended xMin = 0.0L, xMax = 0.0L, yMin = 0.0L, yMax = 0.0L;
+};
+
+bool HasArea(const CornerValues& c) noexcept {
+  return c.xMin != c.xMax && c.yMin != c.yMax;
+}
+
+bool SameBits(Extended a, Extended b) noexcept {
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
+bool SameCorners(const CornerValues& a, const CornerValues& b) noexcept {
+  return SameBits(a.xMin, b.xMin) && SameBits(a.xMax, b.xMax) && SameBits(a.yMin, b.yMin) &&
+         SameBits(a.yMax, b.yMax);
+}
+
+// Asks the four corners until they give a window with width and height. The texts keep 18
+// decimals, which a deep view's window (or one near the 80-bit limit) does not survive: there a
+// field left as offered keeps the value it offered, so Enter through the fields keeps the view.
+// The offered corners of a held deep view may all be one number; they stand for the view.
+CornerValues AskCorners(const tui::TextWindow& window, int row) {
+  const CornerValues start{fractalParams.xMin, fractalParams.xMax, fractalParams.yMin,
+                           fractalParams.yMax};
+  const bool deepHeld = engine::DeepViewHeld();
+  CornerValues current = start;
+  for (;;) {
+    const CornerAnswer xMin = AskCorner(window, "xmin  : ", 2, row, current.xMin);
+    const CornerAnswer xMax = AskCorner(window, "xmax  : ", 35, row, current.xMax);
+    const CornerAnswer yMin = AskCorner(window, "ymin  : ", 2, row + 1, current.yMin);
+    const CornerAnswer yMax = AskCorner(window, "ymax  : ", 35, row + 1, current.yMax);
+    const CornerValues typed{xMin.value, xMax.value, yMin.value, yMax.value};
+    if (!deepHeld && HasArea(typed)) return typed;
+    const CornerValues kept{
+        xMin.asOffered ? current.xMin : xMin.value, xMax.asOffered ? current.xMax : xMax.value,
+        yMin.asOffered ? current.yMin : yMin.value, yMax.asOffered ? current.yMax : yMax.value};
+    if (HasArea(kept) || (deepHeld && SameCorners(kept, start))) return kept;
+    messageWindow.Open();
+    messageWindow.WriteCentred(2, "These Corners give no Window !", kTextColour);
+    messageWindow.WriteCentred(5, "xmin must differ from xmax, ymin from ymax", kPromptColour);
+    tui::WaitKeyOrClick();
+    messageWindow.Close();
+    current = kept;
+  }
+}
+
 }  // namespace
 
 std::string ResolutionText(int width, int height) {
@@ -177,12 +246,8 @@ bool InputValuesDialog() noexcept {
   const Extended bailout =
       tui::EditReal(w, "Bailout : ", 35, r, 18, tui::FormatFixed(p.bailout, 4));
   r += 2;
-  const Extended xMin = tui::EditReal(w, "xmin  : ", 2, r, 20, tui::FormatFixed(p.xMin, 18));
-  const Extended xMax = tui::EditReal(w, "xmax  : ", 35, r, 20, tui::FormatFixed(p.xMax, 18));
-  ++r;
-  const Extended yMin = tui::EditReal(w, "ymin  : ", 2, r, 20, tui::FormatFixed(p.yMin, 18));
-  const Extended yMax = tui::EditReal(w, "ymax  : ", 35, r, 20, tui::FormatFixed(p.yMax, 18));
-  ++r;
+  const CornerValues corners = AskCorners(w, r);
+  r += 2;
 
   std::array<platform::FixedText<20>, 4> functions{};
   const int fnCount = std::min<int>(type.fnCount, static_cast<int>(functions.size()));
@@ -260,7 +325,7 @@ bool InputValuesDialog() noexcept {
   }
   engine::SetMaxIter(maxIter);
   engine::SetBailout(bailout);
-  engine::SetCorners(xMin, yMin, xMax, yMax);
+  engine::SetCorners(corners.xMin, corners.yMin, corners.xMax, corners.yMax);
   engine::SetParams(params[0], params[1], params[2], params[3]);
   engine::SetDrawStyle(style);
   for (int slot = 0; slot < fnCount; ++slot) {

@@ -1,5 +1,8 @@
 #include "shell/ViewZoom.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <utility>
 
 #include "engine/DeepView.h"
@@ -89,6 +92,49 @@ PlaneView DeepBoxedView(const PlaneView& view, int x1, int y1, int x2, int y2, i
   const bool placed =
       view.deep && engine::DeepBoxed(view.place, x1, y1, x2, y2, width, height, place);
   return AtPlace(view, placed, std::move(place));
+}
+
+PlaneView BoxedView(const PlaneView& view, int x1, int y1, int x2, int y2, int width, int height) {
+  if (width <= 0 || height <= 0) return view;
+  const Extended dx = (view.xMax - view.xMin) / width;
+  const Extended dy = (view.yMax - view.yMin) / height;
+  PlaneView boxed = view;
+  // Screen rows grow downwards: row 0 belongs to yMax.
+  boxed.xMin = view.xMin + dx * x1;
+  boxed.xMax = view.xMin + dx * x2;
+  boxed.yMin = view.yMax - dy * y2;
+  boxed.yMax = view.yMax - dy * y1;
+  return boxed;
+}
+
+bool HasWindow(const PlaneView& view) {
+  if (view.deep) return true;
+  return std::isfinite(view.xMax - view.xMin) && std::isfinite(view.yMax - view.yMin) &&
+         view.xMin != view.xMax && view.yMin != view.yMax;
+}
+
+PlaneView Widened(PlaneView view, int width, int height) {
+  if (view.deep || width <= 0 || height <= 0) return view;
+  // The pixel spacing below which pictures are drawn deep (engine::DeepPlaceIsDeep): 2^-56 of
+  // the larger coordinate, and never below the smallest that leaves normal numbers behind.
+  constexpr int kSpacingBits = 56;
+  const Extended magnitude =
+      std::max({std::fabs(view.xMin), std::fabs(view.yMin), std::ldexp(LDBL_MIN, 96)});
+  if (!std::isfinite(magnitude)) return view;
+  const Extended spacing = std::ldexp(magnitude, -kSpacingBits);
+  if (view.xMin == view.xMax) {
+    const Extended half = spacing * width / 2.0L;
+    const Extended centre = view.xMin;
+    view.xMin = centre - half;
+    view.xMax = centre + half;
+  }
+  if (view.yMin == view.yMax) {
+    const Extended half = spacing * height / 2.0L;
+    const Extended centre = view.yMin;
+    view.yMin = centre - half;
+    view.yMax = centre + half;
+  }
+  return view;
 }
 
 PlaneView Settled(PlaneView view, int width, int height, bool formulaDrawsDeep) {

@@ -30,6 +30,19 @@ PlaneView Dragged(const PlaneView& view, int dx, int dy, int width, int height);
 PlaneView DeepBoxedView(const PlaneView& view, int x1, int y1, int x2, int y2, int width,
                         int height);
 
+// The plain view of the box from pixel (x1, y1) to (x2, y2) of a width x height picture, in the
+// arithmetic of ZoomToBox. An empty picture leaves the view as it is.
+PlaneView BoxedView(const PlaneView& view, int x1, int y1, int x2, int y2, int width, int height);
+
+// Whether the view has a window to draw: a deep view always (its place gives its size), a view of
+// corners when they are finite and differ in x and in y.
+bool HasWindow(const PlaneView& view);
+
+// A view of corners without width or height (a value file may hold one) widened on that side to
+// the narrowest window a width x height picture draws from 80-bit corners at its place, so that
+// zooming out and moving leave it. Every other view stays as it is.
+PlaneView Widened(PlaneView view, int width, int height);
+
 // The view as a width x height picture draws it: a view of corners that the 80-bit reals no
 // longer resolve becomes deep (its place the corners' centre and size) when the formula draws
 // deep; a deep view that is not deep at that size becomes the corners its place gives. Every

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "FreshProgram.h"
 #include "engine/ComplexMath.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/IterationConstants.h"
+#include "engine/PairedLoops.h"
 
 namespace engine {
 namespace {
@@ -291,6 +297,75 @@ TEST_F(IterationFormulasTest, FunctionTypesReadTheirSlots) {
   Prepare();
   EXPECT_EQ(Run(1.5L, 0.0L), 50);
   EXPECT_NEAR(static_cast<double>(pixel.lastZ.re), 1.5, 1E-15);
+}
+
+// Two drawings of different pictures at once: each routine reads the constants its pixel
+// states carry, so what one drawing's thread computes does not depend on the other's, nor on
+// the globals changing meanwhile.
+TEST_F(IterationFormulasTest, TwoDrawingsIterateAtOnceEachOnItsOwnConstants) {
+  struct Picture {
+    IterationConstants constants;
+    IterationRoutine routine = nullptr;
+    PairedRoutine paired = nullptr;
+  };
+  const auto choose = [this](std::uint16_t type, std::uint16_t maxIter, const char* test,
+                             std::uint8_t invert) {
+    testsupport::FreshEngine();
+    SetFractalType(type);
+    SetMaxIter(maxIter);
+    if (test != nullptr) SetBailoutTest(test);
+    SetInvert(invert);
+    Prepare();
+    Picture picture{CurrentIterationConstants(), engineState.formulaRoutine,
+                    PairedRoutineFor(engineState.formulaRoutine)};
+    return picture;
+  };
+  const Picture pictures[] = {choose(1, 700, nullptr, 0), choose(5, 300, nullptr, 0),
+                              choose(17, 200, "OR", 1)};
+  std::vector<Extended> xs, ys;
+  for (int row = 0; row < 24; ++row) {
+    for (int col = 0; col < 40; ++col) {
+      xs.push_back(-2.0L + col * 0.07L);
+      ys.push_back(-1.2L + row * 0.1L);
+    }
+  }
+  const auto compute = [&](const Picture& picture) {
+    std::vector<PixelState> pixels(xs.size());
+    for (PixelState& pixel : pixels) pixel.constants = &picture.constants;
+    if (picture.paired != nullptr) {
+      picture.paired(xs.size(), xs.data(), ys.data(), pixels.data());
+    } else {
+      for (std::size_t i = 0; i < xs.size(); ++i) {
+        pixels[i].pixelIter = picture.routine(xs[i], ys[i], pixels[i]);
+      }
+    }
+    return pixels;
+  };
+  std::vector<std::vector<PixelState>> alone;
+  for (const Picture& picture : pictures) alone.push_back(compute(picture));
+  std::vector<std::vector<PixelState>> together(std::size(pictures));
+  {
+    std::vector<std::thread> threads;
+    for (std::size_t p = 0; p < std::size(pictures); ++p) {
+      threads.emplace_back([&, p] {
+        for (int round = 0; round < 3; ++round) together[p] = compute(pictures[p]);
+      });
+    }
+    for (int round = 0; round < 50; ++round) {
+      InitEngine();
+      InitFractalParams();
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (std::size_t p = 0; p < std::size(pictures); ++p) {
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "picture " << p << " point " << i);
+      ASSERT_EQ(together[p][i].pixelIter, alone[p][i].pixelIter);
+      ASSERT_EQ(together[p][i].iterCount, alone[p][i].iterCount);
+      ASSERT_EQ(std::memcmp(&together[p][i].lastZ.re, &alone[p][i].lastZ.re, 10), 0);
+      ASSERT_EQ(std::memcmp(&together[p][i].lastZ.im, &alone[p][i].lastZ.im, 10), 0);
+    }
+  }
 }
 
 }  // namespace

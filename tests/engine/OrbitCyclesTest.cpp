@@ -20,6 +20,7 @@
 #include "graphics/VesaScreen.h"
 #include "platform/FrontEnd.h"
 #include "platform/Machine.h"
+#include "platform/Time.h"
 
 namespace engine {
 namespace {
@@ -337,6 +338,60 @@ TEST_F(OrbitCyclePictures, EveryStyleAtHighLimitsDrawsTheReferencePicture) {
     for (const unsigned threads : {1u, 4u}) {
       SCOPED_TRACE(testing::Message() << threads << " threads");
       ExpectSame(reference, Draw(c.type, c.style, c.maxIter, true, threads, c.invert));
+    }
+  }
+}
+
+// Rows wider than one run of the paired loop: the point still running at the end of a run is
+// carried into the next one. The picture is the reference's, and on one thread the points are
+// coloured in the order the reference colours them, so RND draws the same numbers for them.
+TEST_F(OrbitCyclePictures, RowsOfSeveralRunsDrawTheReferencePicture) {
+  struct Case {
+    std::uint16_t type;
+    bool corners;
+    Extended xMin, yMin, xMax, yMax;
+    std::uint16_t maxIter;
+  };
+  const Case cases[] = {
+      // Near the boundary, where the last point of a run is often a long escaping one.
+      {1, true, -0.7454L, 0.1125L, -0.7434L, 0.1140L, 5000},
+      {3, true, -0.7454L, 0.1125L, -0.7434L, 0.1140L, 5000},
+      {5, false, 0, 0, 0, 0, 5000},
+      // Along the real axis from just beyond the cusp: the first point of each row escapes
+      // after about 10000 steps, every other one within a few dozen, so it outlasts the run
+      // after its own.
+      {1, true, 0.2500001L, -1e-12L, 8.0L, 1e-12L, 30000},
+  };
+  const auto draw = [](const Case& c, bool checks) {
+    SetDrawingThreadCount(1);
+    InitEngine();
+    InitFractalParams();
+    EXPECT_EQ(graphics::vesaScreen.SetModeByIndex(17), 0);  // 640 x 480 x 24
+    SetFractalType(c.type);
+    if (c.corners) SetCorners(c.xMin, c.yMin, c.xMax, c.yMax);
+    SetWindow(0, 0, 640, 24);
+    SetVideoMode(17, graphics::vesaScreen.depth);
+    SetMaxIter(c.maxIter);
+    SetOutsideRed("ITER*7+RND*40");
+    SetOutsideGreen("ZREAL*50+X*20");
+    SetInsideBlue("ZIMAG*1000+RND*90");
+    SetCalcPosition(0, 0);
+    engineState.cycleChecks = checks;
+    platform::SetRandomSeed(12345);
+    DrawFractal();
+    std::vector<graphics::Colour3> pixels;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 640; ++x) pixels.push_back(graphics::vesaScreen.GetPixel(x, y));
+    }
+    return pixels;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "type " << c.type << " from " << static_cast<double>(c.xMin));
+    const std::vector<graphics::Colour3> reference = draw(c, false);
+    const std::vector<graphics::Colour3> checked = draw(c, true);
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+      ASSERT_EQ(checked[i], reference[i]) << "pixel (" << i % 640 << ", " << i / 640 << ")";
     }
   }
 }

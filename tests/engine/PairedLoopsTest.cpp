@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -99,6 +100,51 @@ TEST_P(PairedLoopsTest, GiveTheCountsAndLastZOfTheOnePointLoop) {
         ASSERT_TRUE(SameBits(paired[i].lastZ.re, single.lastZ.re));
         ASSERT_TRUE(SameBits(paired[i].lastZ.im, single.lastZ.im));
       }
+    }
+  }
+}
+
+// A drawing hands its points over in runs; the lane still running at the end of a run goes on
+// in the next. Runs of every length from one point up, so that a carried lane meets runs too
+// short to pair it with, lanes carried over several runs, and the last run's end.
+TEST_P(PairedLoopsTest, RunsWithTheLastLaneCarriedOnGiveTheOnePointResults) {
+  const LoopCase& c = GetParam();
+  engine::engineState.maxIter = c.maxIter;
+  engine::engineState.bailout = c.bailout;
+  engine::engineState.workParams = {c.kRe, c.kIm, 0.0L, 0.0L};
+  const engine::PairedRoutine paired =
+      c.square ? (c.julia ? engine::SquareJuliaPairs : engine::SquareMandelbrotPairs)
+               : (c.julia ? engine::FastJuliaPairs : engine::FastMandelbrotPairs);
+  const engine::CarryingRoutine carrying = engine::CarryingRoutineFor(paired);
+  if (carrying == nullptr) GTEST_SKIP() << "the paired loops run point by point here";
+  const auto points = TestPoints();
+  std::vector<Extended> xs, ys;
+  for (const auto& [x, y] : points) {
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  std::vector<PixelState> singles(points.size());
+  paired(points.size(), xs.data(), ys.data(), singles.data());
+  for (const std::size_t run :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{64}}) {
+    std::vector<PixelState> carried(points.size());
+    engine::LaneCarry carry;
+    for (std::size_t start = 0; start < points.size(); start += run) {
+      const std::size_t count = std::min(run, points.size() - start);
+      // The longest runs end with a last run; the others leave the last lane to an empty one.
+      const bool more = run != 64 || start + count < points.size();
+      carrying(count, &xs[start], &ys[start], &carried[start], carry, more);
+    }
+    carrying(0, xs.data(), ys.data(), carried.data(), carry, false);
+    ASSERT_FALSE(carry.running);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      SCOPED_TRACE(testing::Message()
+                   << "runs of " << run << " point " << i << " (" << static_cast<double>(xs[i])
+                   << ", " << static_cast<double>(ys[i]) << ")");
+      ASSERT_EQ(carried[i].pixelIter, singles[i].pixelIter);
+      ASSERT_EQ(carried[i].iterCount, singles[i].iterCount);
+      ASSERT_TRUE(SameBits(carried[i].lastZ.re, singles[i].lastZ.re));
+      ASSERT_TRUE(SameBits(carried[i].lastZ.im, singles[i].lastZ.im));
     }
   }
 }

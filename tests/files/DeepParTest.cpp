@@ -153,6 +153,51 @@ TEST_F(DeepParTest, CenterMagThatIsNoNumberLeavesNoDeepView) {
   EXPECT_FALSE(deepView.active);
 }
 
+// A center-mag that names no view this program draws is refused with its reason, and the
+// window stays as it was (no field shifts into the place of one that is not a number).
+TEST_F(DeepParTest, CenterMagThatNamesNoDrawableViewIsRefusedWithAReason) {
+  struct Case {
+    const char* value;
+    const char* reason;  // a part of the fault
+  };
+  const Case cases[] = {
+      {"-0.75/0.1x/1e30", "not a number"},
+      {"-0.75/0.1/2.5/1/7", "X/Y/MAG or X/Y/MAG/XMAG"},
+      {"-0.75/0.1", "X/Y/MAG or X/Y/MAG/XMAG"},
+      {"-0.75/0.1/9e999999/1e20", "width factor"},
+      {"-0.75/0.1/1e1000000", "deeper than this program draws"},
+      {"-0.75/0.1/1e5000000", "deeper than this program draws"},
+      {"1e300000000/0/1e20", "beyond 1e4900"},
+      {"-0.75/0.1/0", "not a positive number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    engine::SetCorners(-2.0L, -1.5L, 1.0L, 1.5L);
+    WriteBytes("F.PAR", std::string("f { type=mandel center-mag=") + c.value + " }\r\n");
+    ReadParEntry("F.PAR", 1);
+    EXPECT_NE(parFile.entryFault.find(c.reason), std::string::npos) << parFile.entryFault;
+    EXPECT_FALSE(deepView.active);
+    EXPECT_EQ(fractalParams.xMin, -2.0L);
+    EXPECT_EQ(fractalParams.yMax, 1.5L);
+  }
+  // The next entry read starts without the fault.
+  WriteBytes("G.PAR", "g { type=mandel center-mag=-0.75/0.1/1e30 }\r\n");
+  ReadParEntry("G.PAR", 1);
+  EXPECT_EQ(parFile.entryFault, "");
+  EXPECT_TRUE(deepView.active);
+}
+
+// Any number of digits: a centre of 200,000 characters is the view's centre.
+TEST_F(DeepParTest, CenterMagTakesACentreOfAnyLength) {
+  std::string x = "-0.75";
+  x.append(200000, '1');
+  WriteBytes("L.PAR", "l { type=mandel center-mag=" + x + "/0.1/1e40 }\r\n");
+  ReadParEntry("L.PAR", 1);
+  EXPECT_EQ(parFile.entryFault, "");
+  ASSERT_TRUE(deepView.active);
+  EXPECT_EQ(deepView.centreX, x);
+}
+
 }  // namespace
 }  // namespace files
 

@@ -168,7 +168,7 @@ class PngPictureTest : public ::testing::Test {
     PngPictureWriter writer(sink);
     const std::uint8_t rgb[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     PictureValues values = CurrentPictureValues(3, 2, 1, PictureOrigin::Offscreen);
-    values.deepCentre = "-1.75/0.0";
+    values.deepCentre = "-1.75/0.0/1e30";
     EXPECT_TRUE(writer.Begin(3, 2, values, "E {\r\n}\r\n"));
     EXPECT_TRUE(writer.WriteRows(rgb, 1));
     EXPECT_TRUE(writer.WriteRows(rgb + 9, 1));
@@ -282,7 +282,8 @@ TEST_F(PngPictureTest, TheChunksReadBackAsWritten) {
 
 TEST_F(PngPictureTest, OptionalFieldsSurviveAndUnknownOnesAreKept) {
   PictureValues values = CurrentPictureValues(640, 480, 8, PictureOrigin::Screen);
-  values.deepCentre = "-0.743643887037158704752191506114774/0.131825904205311970493132056385139";
+  values.deepCentre =
+      "-0.743643887037158704752191506114774/0.131825904205311970493132056385139/4e33";
   values.otherFields.push_back({{'N', 'E', 'X', 'T'}, {1, 2, 3}});
   PictureValues back;
   ASSERT_EQ(DecodePictureValues(EncodePictureValues(values), back), PngReadStatus::Ok);
@@ -297,7 +298,7 @@ TEST_F(PngPictureTest, OptionalFieldsSurviveAndUnknownOnesAreKept) {
   EXPECT_EQ(back.otherFields[0].data, (Bytes{1, 2, 3}));
   PngPictureInfo info;
   ASSERT_EQ(Read(ValidPng(), info), PngReadStatus::Ok);
-  EXPECT_EQ(info.values.deepCentre, "-1.75/0.0");
+  EXPECT_EQ(info.values.deepCentre, "-1.75/0.0/1e30");
   EXPECT_EQ(info.entryText, "E {\r\n}\r\n");
 }
 
@@ -322,6 +323,31 @@ TEST_F(PngPictureTest, ADeepViewTravelsInThePicture) {
   flat.deepCentre.clear();
   ApplyPictureValues(flat);
   EXPECT_FALSE(engine::DeepViewHeld());
+}
+
+// A damaged DEEP field, or one beyond what this program draws, refuses the values instead of
+// leaving the 80-bit corners to be drawn.
+TEST_F(PngPictureTest, ADamagedDeepFieldIsRefused) {
+  const char* fields[] = {"",
+                          "-1.75/0.0",
+                          "-1.75/0.0x/1e30",
+                          "-1.75/0.0/abc",
+                          "1e300000000/0/1e20",
+                          "-0.75/0.1/9e999999/1e20",
+                          "-0.75/0.1/1e1000000"};
+  for (const char* field : fields) {
+    SCOPED_TRACE(field);
+    PictureValues values = CurrentPictureValues(64, 48, 1, PictureOrigin::Offscreen);
+    values.deepCentre = field;
+    std::vector<std::uint8_t> bytes = EncodePictureValues(values);
+    if (*field == 0) {
+      // An empty field is written only when asked for: add it by hand.
+      const std::uint8_t empty[8] = {'D', 'E', 'E', 'P', 0, 0, 0, 0};
+      bytes.insert(bytes.end(), empty, empty + 8);
+    }
+    PictureValues back;
+    EXPECT_EQ(DecodePictureValues(bytes, back), PngReadStatus::BadDeepView);
+  }
 }
 
 // A picture the program did not write: a sound PNG with a chunk of another program.

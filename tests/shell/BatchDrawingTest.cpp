@@ -15,6 +15,7 @@
 #include "engine/DeepView.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/FractalTypeTable.h"
 #include "files/PcxFile.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/XmsBlock.h"
@@ -174,6 +175,46 @@ TEST_F(ParBatchTest, EachEntryIsDrawnAndAnExistingPictureIsKept) {
   const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
   EXPECT_NE(text.find("Filename = SET.PAR\r\n"), std::string::npos);
   EXPECT_NE(text.find("Name of PAR Entry = THREE\r\n"), std::string::npos);
+}
+
+// Entries whose view cannot be drawn are said and skipped; the run gives 1. The sound entry
+// beside them is drawn.
+TEST_F(ParBatchTest, EntriesWhoseViewCannotBeDrawnAreReportedAndTheRunGivesOne) {
+  WriteText(temp.path / "D.PAR",
+            "LAM { type=lambda center-mag=0.5/0.1/1e30 maxiter=30 }\r\n"
+            "LETTER { type=mandel center-mag=-0.75/0.1x/1e30 }\r\n"
+            "FAR { type=mandel center-mag=-0.75/0.1/9e999999/1e20 }\r\n"
+            "GOOD { type=mandel center-mag=-0.75/0.1/1e3 maxiter=30 }\r\n");
+  testing::internal::CaptureStderr();
+  const int status = RunCommandLine({"D.PAR", "/DEMO"});
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(report.find("zelvarin: LAM: LAMBDA cannot be drawn this deep"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("zelvarin: LETTER: center-mag: its centre is not a number, skipped"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("zelvarin: FAR: center-mag: its width factor"), std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("GOOD"), std::string::npos) << report;
+}
+
+// On the screen, a deep view of a type that is not drawn deep rings the bell and keeps why, for
+// the box after the menu action.
+TEST_F(BatchDrawingTest, ADeepViewOfATypeNotDrawnDeepSaysWhyOnTheScreen) {
+  ASSERT_EQ(graphics::vesaScreen.SetModeByIndex(1), 0);
+  engine::SetFractalType(static_cast<std::uint16_t>(engine::FractalTypeByName("LAMBDA")));
+  engine::SetWindow(0, 0, 320, 200);
+  engine::SetVideoMode(1, 8);
+  engine::SetMaxIter(30);
+  ASSERT_TRUE(engine::SetDeepView("0.5", "0.1", 1e30L));
+  shellState.viewFault.clear();
+  engine::SetCalcPosition(0, 0);
+  RunDrawingSequence(true);
+  EXPECT_NE(shellState.viewFault.find("LAMBDA cannot be drawn this deep"), std::string::npos)
+      << shellState.viewFault;
+  shellState.viewFault.clear();
+  engine::ClearDeepView();
 }
 
 TEST_F(ParBatchTest, DemoWritesNothingButTheLog) {

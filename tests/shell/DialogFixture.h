@@ -1,6 +1,6 @@
 // A fresh machine, fractal and set of standard windows for each dialog test, in a temporary
-// current directory, with a front end that types a key script and records the screen (cells
-// and attributes) wherever the script says snap:NAME.
+// current directory, with a front end that types a key script (keys and mouse moves and
+// buttons) and records the screen (cells and attributes) wherever the script says snap:NAME.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
+#include "platform/Mouse.h"
 #include "platform/TextConsole.h"
 #include "shell/ShellState.h"
 #include "shell/StandardWindows.h"
@@ -72,6 +73,11 @@ class RecordingFrontEnd final : public platform::FrontEnd {
   explicit RecordingFrontEnd(host::KeyScript script) : script_(std::move(script)) {}
 
   void Pump(bool idle, bool blocking) override {
+    // After a mouse action the program reads the mouse once before the next token plays.
+    if (mouseSettling_) {
+      mouseSettling_ = false;
+      return;
+    }
     if (!(idle || blocking) || platform::KeyboardPending() != 0) return;
     const auto& tokens = script_.Tokens();
     while (next_ < tokens.size() && tokens[next_].kind == host::ScriptToken::Kind::Snap) {
@@ -83,7 +89,25 @@ class RecordingFrontEnd final : public platform::FrontEnd {
       platform::RequestClose();
     }
     const host::ScriptToken& token = tokens[next_++];
-    if (token.kind == host::ScriptToken::Kind::Key) platform::KeyboardPush(token.keyCode);
+    switch (token.kind) {
+      case host::ScriptToken::Kind::Key:
+        platform::KeyboardPush(token.keyCode);
+        break;
+      case host::ScriptToken::Kind::Mouse:
+        platform::MouseHostMove(token.x, token.y);
+        mouseSettling_ = true;
+        break;
+      case host::ScriptToken::Kind::Press:
+        platform::MouseHostButtons(token.buttons);
+        mouseSettling_ = true;
+        break;
+      case host::ScriptToken::Kind::Release:
+        platform::MouseHostButtons(0);
+        mouseSettling_ = true;
+        break;
+      default:
+        break;
+    }
   }
   void Present() override {}
   void Bell() override {}
@@ -99,6 +123,7 @@ class RecordingFrontEnd final : public platform::FrontEnd {
  private:
   host::KeyScript script_;
   std::size_t next_ = 0;
+  bool mouseSettling_ = false;
 };
 
 class DialogTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Key-frame movies made by the program as a user starts it: frames, the MP4, resuming, ranges
 // drawn by two processes at once, stopping, and the messages for bad input.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "Mp4TestSupport.h"
 #include "ProgramRunner.h"
 #include "TempDirectory.h"
@@ -217,6 +220,17 @@ TEST_F(MovieBatchTest, ResumedRunDrawsOnlyTheMissingFrames) {
   EXPECT_TRUE(Aged(FrameName(4)));
 }
 
+TEST_F(MovieBatchTest, AFrameUnderAnotherSpellingOfItsNameCountsAsDone) {
+  ASSERT_EQ(RunMovie("ZOOM.PAR /MOVIE=3 /SIZE=32x24 /FRAMES=1-2").exitCode, 0);
+  fs::rename(FrameName(1), "wide_00001.png");
+  fs::rename(FrameName(2), "Wide_00002.PNG");
+  Age({"wide_00001.png", "Wide_00002.PNG"});
+  ASSERT_EQ(RunMovie("ZOOM.PAR /MOVIE=3 /SIZE=32x24 /FRAMES=1-3").exitCode, 0);
+  EXPECT_TRUE(Aged("wide_00001.png"));
+  EXPECT_TRUE(Aged("Wide_00002.PNG"));
+  EXPECT_TRUE(fs::exists(FrameName(3)));
+}
+
 TEST_F(MovieBatchTest, TwoProcessesDrawingDisjointRangesMakeTheFramesOfOneRun) {
   const std::string movie = "ZOOM.PAR /MOVIE=6 /SIZE=48x36";
   fs::create_directory("one");
@@ -245,6 +259,8 @@ TEST_F(MovieBatchTest, BadInputStopsBeforeDrawing) {
   WriteText("JULIA.PAR", "J {\r\n  type=JULIA maxiter=30\r\n  }\r\n");
   WriteText("SHORT.FRA", std::string(100, 'x'));
   WriteText("NOTES.TXT", "not a key frame");
+  WriteText("LETTER.PAR", "B {\r\n  type=MANDEL center-mag=-0.75/0.1x/1e30\r\n  }\r\n");
+  WriteText("LAM.PAR", "L {\r\n  type=LAMBDA center-mag=0.5/0.1/1e30\r\n  }\r\n");
   const std::uint32_t pixels[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
   ASSERT_TRUE(platform::WritePng("PLAIN.PNG", 2, 2, pixels));
   const std::string plain = ReadFile("PLAIN.PNG");
@@ -268,6 +284,9 @@ TEST_F(MovieBatchTest, BadInputStopsBeforeDrawing) {
       {"PLAIN.PNG ZOOM.PAR /MOVIE=3", "PLAIN.PNG: a PNG without Zelvarin's values inside"},
       {"CUT.PNG ZOOM.PAR /MOVIE=3", "CUT.PNG: not a readable Zelvarin PNG"},
       {"NOTES.TXT ZOOM.PAR /MOVIE=3", "NOTES.TXT: a key frame is a value file (.FRA)"},
+      {"LETTER.PAR ZOOM.PAR /MOVIE=3",
+       "LETTER.PAR, entry B: center-mag: its centre is not a number"},
+      {"LAM.PAR ZOOM.PAR /MOVIE=3", "LAM.PAR, entry L: LAMBDA cannot be drawn this deep"},
   };
   for (const Case& c : cases) {
     const programrun::Outcome run = RunMovie(c.parameters);
@@ -320,6 +339,154 @@ TEST_F(MovieBatchTest, InterruptLeavesFinishedFramesAndNoPartialOne) {
     files::PngPictureInfo info;
     EXPECT_EQ(files::ReadPngPicture(frame, info), files::PngReadStatus::Ok) << frame;
   }
+}
+
+// A run with its standard error on a terminal (a pseudo-terminal read here): `signal` is sent
+// once `trigger` shows there; a run that outlasts `patience` is killed.
+struct TerminalRun {
+  bool triggered = false;
+  int status = 0;  // as waitpid gives it
+  std::string text;
+};
+
+TerminalRun RunOnTerminal(const std::vector<std::string>& parameters, const std::string& trigger,
+                          int signal, std::chrono::seconds patience) {
+  TerminalRun run;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return run;
+  }
+  const std::string terminal = ::ptsname(master);
+  std::vector<const char*> argv{ZELVARIN_PROGRAM};
+  for (const std::string& parameter : parameters) argv.push_back(parameter.c_str());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int tty = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(tty, STDERR_FILENO);
+    ::setenv("ZELVARIN_DISPLAY", "none", 1);
+    ::execv(ZELVARIN_PROGRAM, const_cast<char* const*>(argv.data()));
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  bool ended = false;
+  while (!ended) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 20) > 0) {
+      char buffer[4096];
+      const ssize_t got = ::read(master, buffer, sizeof buffer);
+      if (got > 0) run.text.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (!run.triggered && run.text.find(trigger) != std::string::npos) {
+      run.triggered = true;
+      ::kill(child, signal);
+    }
+    ended = ::waitpid(child, &run.status, WNOHANG) == child;
+    if (!ended && std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ended = ::waitpid(child, &run.status, 0) == child;
+    }
+  }
+  for (;;) {  // what the run wrote last
+    pollfd ready{master, POLLIN, 0};
+    char buffer[4096];
+    if (::poll(&ready, 1, 0) <= 0) break;
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    run.text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(master);
+  return run;
+}
+
+TEST_F(MovieBatchTest, AStopDuringTheResumeCheckOfALongMovieEndsItThere) {
+  // 100,001 frames, the first 400 on disk but stale: each a 64 MB PNG (one file, sparse, linked
+  // under every name) that must be read to the end to be found wrong, so the check lasts.
+  const std::uint8_t head[] = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0,    0,
+                               13,   'I',  'H',  'D',  'R',  0,    0,    0,    64,   0,    0,
+                               0,    48,   8,    2,    0,    0,    0,    0x2E, 0x29, 0xEB, 0x48,
+                               0x04, 0x00, 0x00, 0x00, 'l',  'a',  'R',  'g'};
+  WriteText("STALE.PNG", std::string(reinterpret_cast<const char*>(head), sizeof head));
+  fs::resize_file("STALE.PNG", sizeof head + 0x04000000u + 4u);
+  char name[32];
+  for (int frame = 1; frame <= 400; ++frame) {
+    std::snprintf(name, sizeof name, "WIDE_%06d.PNG", frame);
+    fs::create_hard_link("STALE.PNG", name);
+  }
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "Ctrl+C" : "SIGTERM");
+    const TerminalRun run =
+        RunOnTerminal({"ZOOM.PAR", "/MOVIE=100000", "/SIZE=64x48"}, "checking the frames on disk",
+                      signal, std::chrono::seconds(30));
+    const std::string last =
+        run.text.substr(run.text.size() - std::min<std::size_t>(run.text.size(), 300));
+    EXPECT_TRUE(run.triggered) << "no line shows the check; the terminal's last text:\n" << last;
+    ASSERT_TRUE(WIFEXITED(run.status)) << last;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1) << last;
+    EXPECT_NE(run.text.find("stopped; the frames drawn so far are kept"), std::string::npos)
+        << last;
+    // The check never reached its end: no drawing began, no frame was written.
+    EXPECT_EQ(run.text.find("frames drawn in"), std::string::npos) << last;
+    EXPECT_EQ(FilesMatching("WIDE_").size(), 400u);
+    EXPECT_EQ(fs::hard_link_count("STALE.PNG"), 401u);
+  }
+}
+
+TEST_F(MovieBatchTest, AMovieStopsAtTheFirstFrameThatCannotBeWritten) {
+  struct Case {
+    const char* what;
+    int directoryFrame;  // a directory takes this frame's name; 0: none
+    bool fullDisk;
+  };
+  const Case cases[] = {
+      {"a full disk", 0, true},
+      {"the first frame's name taken", 1, false},
+      {"the third frame's name taken", 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : FilesMatching("WIDE")) fs::remove_all(name);
+    if (c.directoryFrame > 0) fs::create_directory(FrameName(c.directoryFrame));
+    programrun::Outcome run;
+    {
+      std::optional<testsupport::FileSizeLimit> full;
+      if (c.fullDisk) full.emplace(1024);
+      run = RunMovie("ZOOM.PAR /MOVIE=30 /SIZE=64x48");
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    const int failed = c.directoryFrame > 0 ? c.directoryFrame : 1;
+    const std::string line = "zelvarin: " + FrameName(failed) + ": the frame could not be written";
+    EXPECT_EQ(run.err.substr(0, line.size()), line) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // The frames before the failed one, and none after it.
+    std::vector<std::string> expected;
+    for (int frame = 1; frame <= failed; ++frame) {
+      if (frame < failed || c.directoryFrame > 0) expected.push_back(FrameName(frame));
+    }
+    EXPECT_EQ(FilesMatching("WIDE"), expected);
+    EXPECT_EQ(HiddenFiles(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(MovieBatchTest, EveryEntryOfALongParameterFileIsAKeyFrame) {
+  std::string par;
+  for (int entry = 1; entry <= 102; ++entry) {
+    par += "E" + std::to_string(entry) +
+           " {\r\n  type=MANDEL maxiter=" + std::to_string(10 + entry) + "\r\n  }\r\n";
+  }
+  WriteText("MANY.PAR", par);
+  const programrun::Outcome run = RunMovie("MANY.PAR /MOVIE=1 /SIZE=8x6 /FRAMES=102");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  files::PngPictureInfo info;
+  ASSERT_EQ(files::ReadPngPicture("E1_00102.PNG", info), files::PngReadStatus::Ok);
+  engine::FractalParams values;
+  engine::DecodePersistentBlock(info.values.block, values);
+  EXPECT_EQ(values.maxIter, 112);
 }
 
 // The pixels of a PNG as 8-bit RGB.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "graphics/VesaScreen.h"
 #include "platform/Keyboard.h"
 #include "platform/VideoCard.h"
+#include "platform/WindowCaption.h"
 #include "shell/DialogFixture.h"
 #include "shell/MainMenu.h"
 #include "shell/MainScreen.h"
@@ -371,6 +373,46 @@ TEST_F(MovieMakerTest, ZoomingMovesTheCornersFromTheStartBoxToTheEndBox) {
   EXPECT_NEAR(static_cast<double>(fractalParams.yMin), static_cast<double>(loaded.yMax - dy * 182),
               1e-12);
   EXPECT_EQ(pictures[0].drawStyle, kPreview);
+  ExpectMovieOfThePictures("MOVIE.FLI");
+}
+
+TEST_F(MovieMakerTest, TheBoxesTakeALeftDragAndTheTitleNamesTheViewBeingSet) {
+  SavePicture(20, kPreview, true);
+  ASSERT_EQ(engine::LoadValues("PIC.FRA"), 0);
+  const engine::FractalParams loaded = fractalParams;
+  std::map<std::string, std::string> titles;
+  auto& recorder = Script(kChoosePicture + "Z " + Keys(2) +
+                          "Enter snap:first mouse:40,25 press:left mouse:200,125 release " +
+                          "snap:last mouse:60,40 press:left mouse:70,45 mouse:100,80 release " +
+                          "snap:done " + kAfterDrawing);
+  for (const char* name : {"first", "last", "done"}) {
+    recorder.actions[name] = [&titles, name] { titles[name] = platform::WindowCaption(false); };
+  }
+  shell::MakeMovie();
+  EXPECT_TRUE(AllKeysTaken());
+  EXPECT_EQ(titles["first"], "Zelvarin  first view");
+  EXPECT_EQ(titles["last"], "Zelvarin  last view");
+  EXPECT_EQ(titles["done"].find("view"), std::string::npos) << titles["done"];
+  const Extended dx = (loaded.xMax - loaded.xMin) / 320;
+  const Extended dy = (loaded.yMax - loaded.yMin) / 200;
+  ASSERT_EQ(pictures.size(), 2u);
+  // The first picture shows the box (40, 25, 200, 125); the values end at (60, 40, 100, 80).
+  EXPECT_NEAR(static_cast<double>(pictures[0].xMin), static_cast<double>(loaded.xMin + dx * 40),
+              1e-12);
+  EXPECT_NEAR(static_cast<double>(pictures[0].xMax), static_cast<double>(loaded.xMin + dx * 200),
+              1e-12);
+  EXPECT_NEAR(static_cast<double>(pictures[0].yMin), static_cast<double>(loaded.yMax - dy * 125),
+              1e-12);
+  EXPECT_NEAR(static_cast<double>(pictures[0].yMax), static_cast<double>(loaded.yMax - dy * 25),
+              1e-12);
+  EXPECT_NEAR(static_cast<double>(fractalParams.xMin), static_cast<double>(loaded.xMin + dx * 60),
+              1e-12);
+  EXPECT_NEAR(static_cast<double>(fractalParams.xMax), static_cast<double>(loaded.xMin + dx * 100),
+              1e-12);
+  EXPECT_NEAR(static_cast<double>(fractalParams.yMin), static_cast<double>(loaded.yMax - dy * 80),
+              1e-12);
+  EXPECT_NEAR(static_cast<double>(fractalParams.yMax), static_cast<double>(loaded.yMax - dy * 40),
+              1e-12);
   ExpectMovieOfThePictures("MOVIE.FLI");
 }
 

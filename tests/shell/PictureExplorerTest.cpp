@@ -314,4 +314,48 @@ TEST(ViewZoom, SettledTurnsDeepOnlyPastThe80BitCornersAndBackWhenZoomedOut) {
   EXPECT_NEAR(static_cast<double>(out.xMin + out.xMax) / 2, -0.75, 1e-15);
 }
 
+// Width and height of the window a value file holds.
+std::pair<long double, long double> WindowSize(const std::string& fileName) {
+  const engine::FractalParams values = ValuesOf(fileName);
+  return {values.xMax - values.xMin, values.yMax - values.yMin};
+}
+
+TEST(PictureExplorer, ZoomsThatWouldLeaveNoWindowAreRefusedAndZoomingOutLeavesOne) {
+  testsupport::TempDirectory temp;
+  // LAMBDA draws from its 80-bit corners at any depth: 80 notches would shrink its window to
+  // nothing. Its two parameters take two more Enter presses in the dialog.
+  RunKeys("F C Down Down Down Down Down Enter " + kDraw + "Enter Enter mouse:133,93 " +
+          Repeated("wheel:up", 80) + "S " + Repeated("wheel:down", 80) + "S M Q");
+  const auto [deepestWidth, deepestHeight] = WindowSize("ZELVA001.FRA");
+  EXPECT_GT(deepestWidth, 0.0L);
+  EXPECT_GT(deepestHeight, 0.0L);
+  EXPECT_GT(WindowSize("ZELVA002.FRA").first, 1.0L);
+
+  // A value file whose window has no width and no height, loaded with its picture: the page
+  // key and the wheel zoom out of it.
+  engine::InitFractalParams();
+  ASSERT_EQ(engine::LoadValues("ZELVA002.FRA"), 0);
+  engine::SetCorners(-0.75L, 0.1L, -0.75L, 0.1L);
+  ASSERT_EQ(engine::SaveValues("FLAT.FRA"), 0);
+  engine::DoneFractalParams();
+  std::filesystem::copy_file("ZELVA002.PCX", "FLAT.PCX");
+  // The file dialog lists ".", "..", FLAT.PCX, ZELVA001.PCX, ZELVA002.PCX.
+  RunKeys("W P Right Right Enter PgDn S mouse:160,100 wheel:down S M Q");
+  const auto [pagedWidth, pagedHeight] = WindowSize("ZELVA003.FRA");
+  EXPECT_GT(pagedWidth, 0.0L);
+  EXPECT_GT(pagedHeight, 0.0L);
+  EXPECT_GT(WindowSize("ZELVA004.FRA").first, pagedWidth);
+  EXPECT_GT(WindowSize("ZELVA004.FRA").second, pagedHeight);
+}
+
+TEST(PictureExplorer, DrawFractalWithEveryDefaultKeepsADeepView) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "mouse:133,93 " + Repeated("wheel:up", 70) + "P M " + kDraw + "P M Q");
+  files::PngPictureInfo zoomed, redrawn;
+  ASSERT_EQ(files::ReadPngPicture("ZELVA001.PNG", zoomed), files::PngReadStatus::Ok);
+  ASSERT_EQ(files::ReadPngPicture("ZELVA002.PNG", redrawn), files::PngReadStatus::Ok);
+  EXPECT_FALSE(zoomed.values.deepCentre.empty());
+  EXPECT_EQ(redrawn.values.deepCentre, zoomed.values.deepCentre);
+}
+
 }  // namespace

@@ -72,7 +72,8 @@ class PictureViewTest : public ::testing::Test {
     files::pcxFile.Done();
   }
 
-  // The screen in the video mode row with the pattern drawn, and values of that window.
+  // The screen in the video mode row with the pattern drawn, and values of that window, which
+  // the picture belongs to.
   static void ShowPicture(std::uint16_t row) {
     ASSERT_EQ(graphics::vesaScreen.SetModeByIndex(row), 0);
     const graphics::VideoMode& mode = graphics::VideoModeRow(row);
@@ -81,6 +82,7 @@ class PictureViewTest : public ::testing::Test {
     }
     engine::SetWindow(0, 0, mode.width, mode.height);
     engine::SetVideoMode(static_cast<std::uint8_t>(row), mode.bitsPerPixel);
+    shell::shellState.pictureValid = true;
   }
 
   // The view and the file entries end on the main screen, which puts the picture away into

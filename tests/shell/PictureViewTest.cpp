@@ -39,6 +39,7 @@ constexpr std::uint16_t kPadDown = 0x5000;
 constexpr std::uint16_t kPlus = 0x0D2B;
 constexpr std::uint16_t kMinus = 0x0C2D;
 constexpr std::uint16_t kLowerS = 0x1F73;
+constexpr std::uint16_t kUpperP = 0x1950;
 constexpr std::uint16_t kUpperZ = 0x2C5A;
 constexpr std::uint16_t kLowerZ = 0x2C7A;
 constexpr std::uint16_t kUpperM = 0x324D;
@@ -487,6 +488,22 @@ TEST_F(PictureViewTest, SaveFailuresGoToPendingErrorAndTheBellRingsAnyway) {
     EXPECT_EQ(std::filesystem::exists(temp.path / (std::string(c.baseName) + ".FRA")),
               c.error == 0 && c.bells != 0);
   }
+}
+
+TEST_F(PictureViewTest, SAndPRefuseWithTheBellAPictureTheValuesNoLongerDraw) {
+  // What a confirmed zoom box leaves: the old picture on the screen, the new corners in the
+  // values.
+  ShowPicture(1);
+  shellState.pictureValid = false;
+  const std::uint32_t bells = platform::BellCount();
+  PictureViewState view;
+  view.Start();
+  EXPECT_TRUE(view.HandleKey(kLowerS));
+  EXPECT_TRUE(view.HandleKey(kUpperP));
+  EXPECT_EQ(platform::BellCount(), bells + 2);
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path));
+  EXPECT_EQ(shellState.autoSaveNumber, 1);
+  EXPECT_EQ(shellState.pendingError, 0);
 }
 
 }  // namespace

@@ -118,4 +118,14 @@ TEST(ProgramRoads, AfterLoadFraValuesTheZoomKeyShowsNoBox) {
   EXPECT_TRUE(SnapHolds("menu", "xmin : -2.000000000000000000"));
 }
 
+TEST(ProgramRoads, AfterAZoomBoxLastFractalShowsThePictureWithoutTheBoxAndSavesNothing) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDrawUnnamed + "snap:before Z PgUp PgUp Enter F L snap:again S P M Q");
+  EXPECT_FALSE(ReadFile("before.png").empty());
+  EXPECT_TRUE(ReadFile("again.png") == ReadFile("before.png")) << "the box reached the picture";
+  for (const char* name : {"ZELVA001.PCX", "ZELVA001.FRA", "ZELVA001.PNG"}) {
+    EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  }
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include "shell/ValueDialogs.h"
 
+#include <cmath>
 #include <fstream>
 
 #include "DialogFixture.h"
+#include "engine/DeepView.h"
 #include "engine/FractalTypeTable.h"
 #include "engine/FunctionTable.h"
 #include "tui/TextHelpers.h"
@@ -11,6 +13,7 @@ namespace dialogtest {
 namespace {
 
 using engine::fractalParams;
+using platform::Extended;
 
 std::string Repeat(std::string_view token, int count) {
   std::string out;
@@ -155,6 +158,50 @@ TEST_F(InputValuesTest, ARefusedOrEmptyFormulaIsAskedAgainInPlace) {
                   kPlainEnding + "Enter"));
   EXPECT_EQ(tui::StripBlanksUpper(fractalParams.outsideRed.view()), "ITER*3.0000");
   EXPECT_EQ(tui::StripBlanksUpper(fractalParams.insideRed.view()), "5.0000");
+}
+
+TEST_F(InputValuesTest, CornersLeftAsOfferedKeepTheirValueWhereTheTextsWouldLoseTheWindow) {
+  const std::string enterThrough = kSixDefaults + "Enter Enter " + kPlainEnding + "Enter";
+  struct Case {
+    const char* name;
+    bool deep;
+    Extended xMin, xMax;
+  };
+  // A deep view 1e-21 wide, its 80-bit corners one number in x and in y; and a plain window
+  // one 80-bit step wide, whose two 18-decimal texts are the same.
+  const Case cases[] = {
+      {"a deep view", true, 0.0L, 0.0L},
+      {"a window one step wide", false, 0.1L, std::nextafter(0.1L, 1.0L)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::ClearDeepView();
+    if (c.deep) {
+      ASSERT_TRUE(engine::SetDeepView("-0.7531249999999999999347361325",
+                                      "0.1050000000000000000259229442", 7.870610804782742023e20L,
+                                      4.0L / 3.0L));
+    } else {
+      engine::SetCorners(c.xMin, -1.0L, c.xMax, 1.0L);
+    }
+    const engine::FractalParams before = fractalParams;
+    EXPECT_TRUE(Run(enterThrough));
+    EXPECT_EQ(fractalParams.xMin, before.xMin);
+    EXPECT_EQ(fractalParams.xMax, before.xMax);
+    EXPECT_EQ(fractalParams.yMin, before.yMin);
+    EXPECT_EQ(fractalParams.yMax, before.yMax);
+    EXPECT_EQ(engine::DeepViewHeld(), c.deep);
+  }
+}
+
+TEST_F(InputValuesTest, CornersWithoutWidthOrHeightAreRefusedWithAMessageAndAskedAgain) {
+  EXPECT_TRUE(
+      Run("Enter Enter Del \"0.5\" Enter Del \"0.5\" Enter Enter Enter snap:refused Space " +
+          std::string("Enter Del \"1\" Enter Enter Enter Enter Enter ") + kPlainEnding + "Enter"));
+  EXPECT_TRUE(ScreenHolds(Snap("refused"), "These Corners give no Window !"));
+  EXPECT_EQ(fractalParams.xMin, 0.5L);
+  EXPECT_EQ(fractalParams.xMax, 1.0L);
+  EXPECT_EQ(fractalParams.yMin, -1.5L);
+  EXPECT_EQ(fractalParams.yMax, 1.5L);
 }
 
 TEST_F(InputValuesTest, AnExistingPictureNameOrAnEmptyOneIsAskedAgain) {

@@ -47,9 +47,11 @@ constexpr int kBeepRate = 22050;
 constexpr int kBeepMs = 120;
 constexpr int kBeepHz = 880;
 constexpr std::uint64_t kTitleIntervalMs = 40;  // the title follows the pointer this often
-// Room left on the desktop's usable area for the window's frame and title bar.
-constexpr int kDecorationWidth = 64;
-constexpr int kDecorationHeight = 96;
+// Room left on the desktop's usable area for the window's frame and title bar while the window
+// manager reports no frame (before the window is shown, or when it draws none): a title bar and
+// thin borders. A reported frame is taken as it is.
+constexpr int kDecorationWidth = 16;
+constexpr int kDecorationHeight = 48;
 
 std::string ScreenshotName() {
   const std::time_t now = std::time(nullptr);
@@ -290,6 +292,20 @@ struct SdlFrontEnd::Impl {
     userResized = true;
   }
 
+  // The width and height the window manager's frame adds to the window, or the allowance for one
+  // while it reports none.
+  void FrameSize(int& width, int& height) const {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+        top + left + bottom + right > 0) {
+      width = left + right;
+      height = top + bottom;
+      return;
+    }
+    width = kDecorationWidth;
+    height = kDecorationHeight;
+  }
+
   // While the user has not resized the window, a new screen size gets the window that suits
   // it: the text screen twice where there is room, else once; a graphics mode the largest
   // whole factor that fits the desktop's usable area, or as large as fits with its aspect.
@@ -310,8 +326,10 @@ struct SdlFrontEnd::Impl {
     DrawableSize(drawableWidth, drawableHeight);
     // HiDPI: the drawable has more pixels than the window has screen coordinates.
     const double ratio = windowWidth > 0 ? static_cast<double>(drawableWidth) / windowWidth : 1.0;
-    const double roomWidth = (usable.w - kDecorationWidth) * std::max(ratio, 1.0);
-    const double roomHeight = (usable.h - kDecorationHeight) * std::max(ratio, 1.0);
+    int frameWidth = 0, frameHeight = 0;
+    FrameSize(frameWidth, frameHeight);
+    const double roomWidth = (usable.w - frameWidth) * std::max(ratio, 1.0);
+    const double roomHeight = (usable.h - frameHeight) * std::max(ratio, 1.0);
     if (roomWidth <= 0 || roomHeight <= 0) return;
     double width = key.width;
     double height = key.height;
@@ -496,8 +514,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Create(std::string& error) {
   // Twice the text screen where the desktop has room for it, else its own size.
   int width = kTextPixelWidth, height = kTextPixelHeight;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * width + 64 &&
-      usable.h >= 2 * height + 96) {
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * width + kDecorationWidth &&
+      usable.h >= 2 * height + kDecorationHeight) {
     width *= 2;
     height *= 2;
   }

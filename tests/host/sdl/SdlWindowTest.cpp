@@ -223,6 +223,30 @@ TEST_F(SdlWindow, AModeSetFitsTheWindowToItsLargestWholeFactor) {
   EXPECT_TRUE(WaitForDrawable(640, 400));
 }
 
+// Run on a 1920 x 1080 desktop of its own (see CMakeLists.txt).
+class SdlFullHdDesktop : public SdlWindow {};
+
+TEST_F(SdlFullHdDesktop, TakesTheLargestWholeFactorThatFitsTheUsableArea) {
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+  if (usable.w != 1920 || usable.h != 1080) GTEST_SKIP() << "the desktop is not 1920 x 1080";
+  // 5 x 200 = 1000 rows leave 80 for the title bar; 6 x 320 would not fit.
+  DrawTestPicture();
+  frontEnd->Pump(true, false);
+  ASSERT_TRUE(WaitForDrawable(1600, 1000));
+  EXPECT_EQ(frontEnd->PicturePlacement().scale, 5);
+  // 640 x 480 twice, 800 x 600 once; the text screen twice.
+  ASSERT_EQ(platform::VbeSetMode(0x101), 0x004F);
+  frontEnd->Pump(true, false);
+  EXPECT_TRUE(WaitForDrawable(1280, 960));
+  ASSERT_EQ(platform::VbeSetMode(0x103), 0x004F);
+  frontEnd->Pump(true, false);
+  EXPECT_TRUE(WaitForDrawable(800, 600));
+  platform::BiosSetVideoMode(0x03);
+  frontEnd->Pump(true, false);
+  EXPECT_TRUE(WaitForDrawable(1280, 800));
+}
+
 TEST_F(SdlWindow, AWindowTheUserResizedKeepsItsSize) {
   frontEnd->ResizeWindow(700, 500);
   ASSERT_TRUE(WaitForDrawable(700, 500));
@@ -289,12 +313,12 @@ void DrawCheckerboard1280() {
 TEST_F(SdlWindow, AModeLargerThanTheDesktopIsShrunkByAreaAveraging) {
   DrawCheckerboard1280();
   frontEnd->Pump(true, false);
-  // As large as 960 x 672 allows with the aspect kept.
-  ASSERT_TRUE(WaitForDrawable(840, 672));
+  // As large as 1008 x 720 (the desktop less a frame's allowance) allows with the aspect kept.
+  ASSERT_TRUE(WaitForDrawable(900, 720));
   const host::SdlFrontEnd::Placement place = frontEnd->PicturePlacement();
   EXPECT_EQ(place.scale, 0);
-  EXPECT_EQ(place.width, 840);
-  EXPECT_EQ(place.height, 672);
+  EXPECT_EQ(place.width, 900);
+  EXPECT_EQ(place.height, 720);
   const host::SdlPicture window = ReadBack();
   // Every window pixel covers about 1.5 x 1.5 picture pixels: it shows grey, never the black or
   // white that dropping pixels (or sampling between a few) would leave.
