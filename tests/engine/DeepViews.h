@@ -289,6 +289,7 @@ struct Determined {
   std::size_t wrong = 0;         // determined pixels drawn with another count
   std::size_t undetermined = 0;  // among the pixels drawn otherwise
   std::size_t counts = 0;        // distinct exact counts
+  std::uint16_t lowest = 0, highest = 0;
 };
 
 // After a wide drawing: every pixel's count against MPFR. Only a pixel drawn otherwise is
@@ -323,6 +324,10 @@ inline Determined CompareDetermined(std::int32_t width, std::int32_t height, uns
     }
   }
   std::sort(exact.begin(), exact.end());
+  if (!exact.empty()) {
+    result.lowest = exact.front();
+    result.highest = exact.back();
+  }
   result.counts = static_cast<std::size_t>(std::unique(exact.begin(), exact.end()) - exact.begin());
   return result;
 }

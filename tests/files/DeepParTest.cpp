@@ -204,15 +204,17 @@ TEST_F(DeepParTest, CenterMagTakesACentreOfAnyLength) {
 namespace files {
 namespace {
 
-// Both entries of examples/DEEP.PAR lie deep at every screen size.
+// The entries of examples/DEEP.PAR lie deep at every screen size; the third past the 80-bit
+// exponent.
 TEST_F(DeepParTest, ExampleEntriesLieDeep) {
   const std::string file = (std::filesystem::path(ZELVARIN_EXAMPLES_DIR) / "DEEP.PAR").string();
-  for (int entry : {1, 2}) {
+  for (int entry : {1, 2, 3}) {
     SCOPED_TRACE(entry);
     engine::ClearDeepView();
     ReadParEntry(file, entry);
     EXPECT_TRUE(engine::DeepViewIsDeep(320, 200));
     EXPECT_TRUE(engine::DeepViewIsDeep(1280, 1024));
+    EXPECT_EQ(engine::DeepViewIsWide(320, 200), entry == 3);
   }
 }
 
