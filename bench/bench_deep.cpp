@@ -200,9 +200,10 @@ int main(int argc, char** argv) {
     const bool drewWide = engine::deepDrawing.wide;
     const deepviews::Determined d = deepviews::CompareDetermined(width, height, cores);
     const bool ok = drewWide && d.wrong == 0;
-    std::printf("  %-46s %3zu pixels, %zu undetermined, %zu wrong, %zu counts (%.1f s): %s\n",
-                view.name, d.pixels, d.undetermined, d.wrong, d.counts, Seconds(caseStart),
-                Verdict(ok));
+    std::printf(
+        "  %-46s %3zu pixels, %zu undetermined, %zu wrong, %zu counts %u..%u (%.1f s): %s\n",
+        view.name, d.pixels, d.undetermined, d.wrong, d.counts, d.lowest, d.highest,
+        Seconds(caseStart), Verdict(ok));
     pass = pass && ok;
   }
   std::printf("\n%s\n", pass ? "PASS" : "FAIL");
