@@ -22,7 +22,7 @@ constexpr int kDeepSpacingBits = 56;
 constexpr long kMarginBits = 64;
 constexpr long kLeastBits = 64;
 // The reference orbit's precision is held below this (the deepest magnification needs some
-// 3.3 million bits); a view that needs more is refused.
+// 1.7 million bits); a view that needs more is refused.
 constexpr long kMostBits = 1L << 22;
 constexpr int kLeastDecimals = 14;
 constexpr int kDecimalsBeyondView = 7;

@@ -28,9 +28,10 @@ extern DeepView deepView;
 
 // The bounds of the views this program draws: magnifications from 1e-4900 to below
 // 10^kMostMagnificationDigits (views past the 80-bit exponent are drawn with wide numbers; the
-// bound keeps reference orbits below some 3.3 million bits and written centres below a
-// million digits), centre coordinates of at most 1e4900.
-constexpr long kMostMagnificationDigits = 1000000;
+// bound keeps reference orbits below some 1.7 million bits and a written `center-mag`, whose
+// centre takes as many decimals as the magnification has digits, within the 1 MiB a line of a
+// parameter file holds), centre coordinates of at most 1e4900.
+constexpr long kMostMagnificationDigits = 500000;
 constexpr Extended kMostCoordinate = 1e4900L;
 
 // Why a view cannot be drawn, as a batch run and the picture view say it.
@@ -40,7 +41,7 @@ inline constexpr std::string_view kFaultFarCentre =
 inline constexpr std::string_view kFaultBadMagnification =
     "its magnification is not a positive number";
 inline constexpr std::string_view kFaultTooDeep =
-    "its magnification is 1e1000000 or more (or below 1e-4900), deeper than this program draws";
+    "its magnification is 1e500000 or more (or below 1e-4900), deeper than this program draws";
 inline constexpr std::string_view kFaultBadFactor =
     "its width factor gives a width beyond what this program draws";
 

@@ -227,7 +227,7 @@ TEST_F(DeepZoomTest, DeepViewTakesOnlyNumbers) {
       {"0x10", "0", 1e40L, false},
       {"1", "2", 0.0L, false},
       {"1", "2", -5.0L, false},
-      // The bounds: magnifications below 1e1000000 (past the 80-bit range too, below),
+      // The bounds: magnifications below 1e500000 (past the 80-bit range too, below),
       // centres up to 1e4900.
       {"-0.75", "0.1", 1e4900L, true},
       {"-0.75", "0.1", 1e4920L, true},
@@ -242,7 +242,7 @@ TEST_F(DeepZoomTest, DeepViewTakesOnlyNumbers) {
     EXPECT_EQ(engine::deepView.active, c.valid);
   }
   const std::pair<const char*, bool> wide[] = {
-      {"1e100000", true}, {"9.99e999999", true}, {"1e1000000", false}, {"1e5000000", false}};
+      {"1e100000", true}, {"9.99e499999", true}, {"1e500000", false}, {"1e5000000", false}};
   for (const auto& [text, valid] : wide) {
     SCOPED_TRACE(text);
     engine::ClearDeepView();
@@ -257,7 +257,7 @@ TEST_F(DeepZoomTest, DeepViewTakesOnlyNumbers) {
 // a precision within the reference orbits' limit (no overflow on the way).
 TEST_F(DeepZoomTest, ViewsAreBoundedAndTheirPrecisionWithThem) {
   engine::WideReal deepest;
-  ASSERT_TRUE(engine::ParseDeepMagnification("9e999999", deepest));
+  ASSERT_TRUE(engine::ParseDeepMagnification("9e499999", deepest));
   EXPECT_FALSE(engine::SetDeepView("-0.75", "0.1", deepest, 1e20L));
   EXPECT_FALSE(engine::SetDeepView("-0.75", "0.1", 1e-20L, 1e-4890L));
   EXPECT_FALSE(engine::RecordDeepViewText("1e300000000/0/1e20"));
@@ -265,7 +265,7 @@ TEST_F(DeepZoomTest, ViewsAreBoundedAndTheirPrecisionWithThem) {
   EXPECT_LE(engine::DeepPrecisionBits(65535, 65535), engine::DeepMostPrecisionBits());
   ASSERT_TRUE(engine::SetDeepView("1e4900", "-1e4900", deepest, 1e-5L));
   EXPECT_LE(engine::DeepPrecisionBits(65535, 65535), engine::DeepMostPrecisionBits());
-  // A Julia orbit of power 12 about 0 this deep would need some 40 million bits.
+  // A Julia orbit of power 12 about 0 this deep would need some 20 million bits.
   ASSERT_TRUE(engine::SetDeepView("0", "0", deepest));
   EXPECT_GT(engine::DeepPrecisionBits(65535, 65535, 12), engine::DeepMostPrecisionBits());
 }

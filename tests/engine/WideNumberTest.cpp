@@ -78,7 +78,7 @@ TEST(WideNumberTest, MagnificationsReadAndWriteBeyondTheExtendedRange) {
       {"1e100000", "1e+100000"},
       {"3.53759e+299", "3.53759e+299"},
       {"2.5E10000", "2.5e+10000"},
-      {"1e999999", "1e+999999"},
+      {"1e499999", "1e+499999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -94,7 +94,7 @@ TEST(WideNumberTest, MagnificationsReadAndWriteBeyondTheExtendedRange) {
   EXPECT_FALSE(engine::ParseDeepMagnification("1e", magnification));
   EXPECT_FALSE(engine::ParseDeepMagnification("inf", magnification));
   // Deeper than the bound: read, but no view of it is recorded.
-  ASSERT_TRUE(engine::ParseDeepMagnification("1e1000001", magnification));
+  ASSERT_TRUE(engine::ParseDeepMagnification("1e500001", magnification));
   EXPECT_FALSE(engine::SetDeepView("0", "1", magnification));
   ASSERT_TRUE(engine::ParseDeepMagnification("1e100000", magnification));
   EXPECT_TRUE(engine::SetDeepView("0", "1", magnification));

@@ -105,9 +105,19 @@ TEST_F(DeepParTest, AMagnificationBeyondTheExtendedRangeIsReadAndWrittenBack) {
   engine::ClearDeepView();
   ASSERT_TRUE(engine::RecordDeepViewText(field));
   EXPECT_EQ(engine::DeepViewText(), field);
+  // The deepest view drawn, written with its half a million decimals, still fits a line.
+  engine::WideReal deepest;
+  ASSERT_TRUE(engine::ParseDeepMagnification("9.9e499999", deepest));
+  ASSERT_TRUE(engine::SetDeepView("-0.75", "0.1", deepest));
+  WriteParEntry("D.PAR", "DEEPEST", "deepest");
+  engine::ClearDeepView();
+  ReadParEntry("D.PAR", 1);
+  EXPECT_TRUE(parFile.entryFault.empty()) << parFile.entryFault;
+  ASSERT_TRUE(engine::DeepViewHeld());
+  EXPECT_TRUE(deepView.magnification == deepest);
   // Beyond the bound no view is recorded.
   engine::ClearDeepView();
-  EXPECT_FALSE(engine::RecordDeepViewText("0/1/1e1000001"));
+  EXPECT_FALSE(engine::RecordDeepViewText("0/1/1e500001"));
   EXPECT_FALSE(deepView.active);
 }
 
@@ -164,8 +174,8 @@ TEST_F(DeepParTest, CenterMagThatNamesNoDrawableViewIsRefusedWithAReason) {
       {"-0.75/0.1x/1e30", "not a number"},
       {"-0.75/0.1/2.5/1/7", "X/Y/MAG or X/Y/MAG/XMAG"},
       {"-0.75/0.1", "X/Y/MAG or X/Y/MAG/XMAG"},
-      {"-0.75/0.1/9e999999/1e20", "width factor"},
-      {"-0.75/0.1/1e1000000", "deeper than this program draws"},
+      {"-0.75/0.1/9e499999/1e20", "width factor"},
+      {"-0.75/0.1/1e500000", "deeper than this program draws"},
       {"-0.75/0.1/1e5000000", "deeper than this program draws"},
       {"1e300000000/0/1e20", "beyond 1e4900"},
       {"-0.75/0.1/0", "not a positive number"},
