@@ -163,9 +163,8 @@ bool RecordDeepView(std::string_view centreX, std::string_view centreY,
   return MakeDeepView(centreX, centreY, magnification, xMagFactor, fractalParams, deepView);
 }
 
-bool MakeDeepView(std::string_view centreX, std::string_view centreY,
-                  const WideReal& magnification, Extended xMagFactor, const FractalParams& values,
-                  DeepView& view) noexcept {
+bool MakeDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
+                  Extended xMagFactor, const FractalParams& values, DeepView& view) noexcept {
   if (!DeepViewFault(centreX, centreY, magnification, xMagFactor).empty()) return false;
   view.active = true;
   view.centreX = centreX;

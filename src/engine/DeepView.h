@@ -62,9 +62,8 @@ bool RecordDeepView(std::string_view centreX, std::string_view centreY,
                     const WideReal& magnification, Extended xMagFactor = 1.0L) noexcept;
 
 // The same into `view` for values whose corners the view gave, leaving the global view alone.
-bool MakeDeepView(std::string_view centreX, std::string_view centreY,
-                  const WideReal& magnification, Extended xMagFactor, const FractalParams& values,
-                  DeepView& view) noexcept;
+bool MakeDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
+                  Extended xMagFactor, const FractalParams& values, DeepView& view) noexcept;
 
 // Sets the corners from the centre and magnification as `center-mag` always has (80-bit centre
 // minus and plus the half sizes) and records the deep view. False changes nothing.
