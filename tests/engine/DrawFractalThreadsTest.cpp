@@ -16,6 +16,7 @@
 #include "engine/DrawWorkers.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/FractalTypeTable.h"
 #include "graphics/VesaScreen.h"
 #include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 class EveryTypeThreadsTest : public DrawFractalThreadsTest {};
 
 TEST_F(EveryTypeThreadsTest, EveryTypeDrawsTheSameOnSeveralThreads) {
-  for (std::uint16_t type = 1; type <= 26; ++type) {
+  for (std::uint16_t type = 1; type <= engine::kFractalTypeCount; ++type) {
     SCOPED_TRACE(testing::Message() << "type " << type);
     const DrawCase c{"",      type, static_cast<std::uint8_t>(type % 2 == 0 ? 0 : 1),
                      1,       0,    static_cast<std::uint8_t>(type % 3 == 0 ? 1 : 0),

@@ -42,7 +42,7 @@ TEST(FractalTypeTable, SampleRows) {
 }
 
 TEST(FractalTypeTable, NumbersOutsideTheTableGiveTheFirstEntry) {
-  for (const int type : {0, -1, 27, 999, 65535}) {
+  for (const int type : {0, -1, kFractalTypeCount + 1, 999, 65535}) {
     SCOPED_TRACE(type);
     EXPECT_FALSE(IsValidFractalType(type));
     EXPECT_EQ(&FractalType(type), &FractalType(1));

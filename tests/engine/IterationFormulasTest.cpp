@@ -276,7 +276,7 @@ TEST(InvertPoint, TheAxesMoveTheCentreOfTheInversion) {
 }
 
 TEST_F(IterationFormulasTest, EveryTypeHasARoutineThatEnds) {
-  for (std::uint16_t type = 0; type <= 27; ++type) {
+  for (std::uint16_t type = 0; type <= kFractalTypeCount + 1; ++type) {
     SCOPED_TRACE(type);
     Select(type, 200);
     ASSERT_NE(engineState.formulaRoutine, nullptr);

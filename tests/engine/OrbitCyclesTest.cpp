@@ -312,7 +312,7 @@ class OrbitCyclePictures : public testing::Test {
 };
 
 TEST_F(OrbitCyclePictures, EveryTypeDrawsTheReferencePicture) {
-  for (std::uint16_t type = 1; type <= 26; ++type) {
+  for (std::uint16_t type = 1; type <= kFractalTypeCount; ++type) {
     SCOPED_TRACE(testing::Message() << "type " << type);
     const Picture reference = Draw(type, 0, 400, false, 1);
     for (const unsigned threads : {1u, 3u}) {
