@@ -410,6 +410,7 @@ void DescribePicturePlane() noexcept {
           ? FractalType(params.fractalType).xMax - FractalType(params.fractalType).xMin
           : 0.0L;
   plane.zoom = shownWidth != 0.0L && startWidth != 0.0L ? startWidth / shownWidth : 1.0L;
+  plane.maxIter = params.maxIter;
   platform::DescribePicturePlane(plane);
 }
 

@@ -20,6 +20,7 @@ namespace {
 constexpr std::string_view kPngOption = "/PNG";
 constexpr std::string_view kSizeOption = "/SIZE=";
 constexpr std::string_view kSupersamplingOption = "/AA=";
+constexpr std::string_view kStretchOption = "/STRETCH";
 
 // A whole number of decimal digits within 1..most; no sign, no blanks.
 bool ParseCount(std::string_view text, std::int32_t most, std::int32_t& value) {
@@ -111,7 +112,7 @@ std::string FormatProgressLine(std::string_view name, std::uint64_t done, std::u
 
 bool IsPictureOption(std::string_view parameter) {
   const std::string upper = platform::UpperAscii(parameter);
-  return upper == kPngOption || upper.starts_with(kSizeOption) ||
+  return upper == kPngOption || upper == kStretchOption || upper.starts_with(kSizeOption) ||
          upper.starts_with(kSupersamplingOption);
 }
 
@@ -120,6 +121,8 @@ std::string ApplyPictureOption(std::string_view parameter, PictureOptions& optio
   const std::string_view text(upper);
   if (text == kPngOption) {
     options.png = true;
+  } else if (text == kStretchOption) {
+    options.stretch = true;
   } else if (text.starts_with(kSizeOption)) {
     const std::string_view value = text.substr(kSizeOption.size());
     const std::size_t cross = value.find('X');
@@ -150,7 +153,7 @@ std::vector<std::string> PictureHelpLines() {
       "         - Pictures    /PNG        Save pictures as NAME.PNG, values inside",
       "                       /SIZE=WxH   Draw pictures off-screen at W x H (1..65535)",
       "                       /AA=N       Each pixel the mean of N x N samples (1..8)",
-      "                       /SIZE= and /AA= imply /PNG",
+      "                       /SIZE=, /AA= imply /PNG; /STRETCH: values' shape kept",
       "         - Example : ZELVARIN GALLERY.PAR /SIZE=3840x2160 /AA=3",
       "                     ZELVARIN PICTURE.PNG   draws it again from its values",
   };

@@ -22,13 +22,18 @@ struct PictureOptions {
   std::int32_t height = 0;
   bool supersamplingGiven = false;  // /AA=N
   std::int32_t supersampling = 1;
+  bool stretch = false;  // /STRETCH: /SIZE= keeps the values' rectangle, pixels need not be square
+
+  // /SIZE= widens the values' rectangle about its centre to the picture's shape (square
+  // pixels) unless /STRETCH is given.
+  bool SquarePixels() const noexcept { return sizeGiven && !stretch; }
 
   // /SIZE= and /AA= draw off-screen; both imply /PNG.
   bool Offscreen() const noexcept { return sizeGiven || supersamplingGiven; }
   bool Png() const noexcept { return png || Offscreen(); }
 };
 
-// True for /PNG, /SIZE=... and /AA=... in any case (valid or not).
+// True for /PNG, /SIZE=..., /AA=... and /STRETCH in any case (valid or not).
 bool IsPictureOption(std::string_view parameter);
 
 // Applies one picture option to `options`. Gives an empty text, or for a bad value the line for

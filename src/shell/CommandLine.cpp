@@ -13,6 +13,7 @@
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/Perturbation.h"
+#include "engine/PictureShape.h"
 #include "files/ParFile.h"
 #include "files/PcxFile.h"
 #include "files/PngPicture.h"
@@ -194,10 +195,23 @@ PictureOutcome DrawOffscreenEntry(const BatchOptions& options, platform::DosText
   }
   if (pictures.supersamplingGiven) picture.supersampling = pictures.supersampling;
   engine::SetCalcPosition(0, 0);
+  // Square pixels: the picture (and the values inside it) get the rectangle widened to its
+  // shape; the value file beside it keeps the rectangle it was given, so a later drawing at
+  // another shape starts from the user's own values.
+  const engine::FractalParams given = engine::fractalParams;
+  const engine::DeepView givenDeep = engine::deepView;
+  const bool widened =
+      pictures.SquarePixels() && engine::WidenToPictureShape(picture.width, picture.height);
   const PictureOutcome outcome =
       DrawOffscreenPicture(files.picture, files.picture, files.entryName, picture.width,
                            picture.height, picture.supersampling, !options.demo, picture.palette);
+  const auto restoreGiven = [&] {
+    if (!widened) return;
+    engine::SetCorners(given.xMin, given.yMin, given.xMax, given.yMax);
+    engine::deepView = givenDeep;
+  };
   if (outcome == PictureOutcome::Stopped) {
+    restoreGiven();
     ReportBatchFailure(files.picture,
                        "stopped with " + std::string(BatchInterrupt::Name()) + ", not saved");
     return outcome;
@@ -210,6 +224,7 @@ PictureOutcome DrawOffscreenEntry(const BatchOptions& options, platform::DosText
     }
     WriteLogEntry(*log);
   }
+  restoreGiven();
   if (outcome == PictureOutcome::Failed || !options.demo) {
     FinishEntryFiles(files, outcome == PictureOutcome::Failed ? error::kDiskWrite : error::kNone);
   }

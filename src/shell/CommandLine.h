@@ -33,8 +33,8 @@ bool IsHelpRequest(std::string_view parameter);
 // True for --version and -V.
 bool IsVersionRequest(std::string_view parameter);
 
-// True for the options /DEMO, /LOG, /VIDEO=..., /PNG, /SIZE=..., /AA=... in any case, /H, /?,
-// --help and -h. Every other parameter names a file or a mask of its own.
+// True for the options /DEMO, /LOG, /VIDEO=..., /PNG, /SIZE=..., /AA=..., /STRETCH in any case,
+// /H, /?, --help and -h. Every other parameter names a file or a mask of its own.
 bool IsOption(std::string_view parameter);
 
 // True for a parameter written as an option ("/", "-" or "--" and a word, perhaps "=" and a

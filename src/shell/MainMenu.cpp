@@ -9,9 +9,11 @@
 #include "engine/FractalParams.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/VideoModeTable.h"
+#include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/TextConsole.h"
 #include "shell/ColourMapMenus.h"
+#include "shell/DroppedFiles.h"
 #include "shell/InfoScreens.h"
 #include "shell/MainScreen.h"
 #include "shell/MovieMaker.h"
@@ -241,10 +243,17 @@ void Dispatch(std::uint8_t column, std::uint8_t item) noexcept {
 void RunMenuOnce() noexcept {
   tui::MenuChoice choice;
   mainMenu.Run(choice);
+  if (choice.dropped) {
+    mainMenu.CloseCurrent();
+    OpenDroppedFiles();
+    return;
+  }
   // Escape at the bar gives column 0 and item 0 with key 27: nothing to do.
   if (choice.key != platform::kCharEnter) return;
   mainMenu.CloseCurrent();
   Dispatch(choice.column, choice.item);
+  // A file dropped on the picture view the choice ended in.
+  if (platform::DroppedFileWaiting()) OpenDroppedFiles();
 }
 
 void RunMenuLoop() noexcept {

@@ -13,6 +13,7 @@
 #include "engine/FractalTypeTable.h"
 #include "engine/OffscreenRenderer.h"
 #include "engine/Perturbation.h"
+#include "engine/PictureShape.h"
 #include "files/MovieFrames.h"
 #include "files/MovieOutput.h"
 #include "files/Mp4Writer.h"
@@ -154,7 +155,11 @@ std::string CheckDrawable(const std::string& origin) {
 // view, and for 256 colours the palette it colours through (a picture's own, else its colour
 // map, looked for in the current directory and then beside the key frame's file).
 engine::KeyFrame CurrentKeyFrame(std::string name, std::string origin, const std::string& fileName,
+                                 const SquareFrames& square,
                                  const files::PictureValues* picture = nullptr) {
+  if (square.width > 0 && square.height > 0) {
+    engine::WidenToPictureShape(square.width, square.height);
+  }
   engine::KeyFrame key =
       engine::MakeKeyFrame(std::move(name), std::move(origin), engine::fractalParams);
   key.special = engine::specialValues;
@@ -171,7 +176,8 @@ engine::KeyFrame CurrentKeyFrame(std::string name, std::string origin, const std
   return key;
 }
 
-std::string LoadParKeyFrames(const std::string& fileName, std::vector<engine::KeyFrame>& keys) {
+std::string LoadParKeyFrames(const std::string& fileName, std::vector<engine::KeyFrame>& keys,
+                             const SquareFrames& square) {
   // Every entry is a key frame, however many the file holds.
   const std::vector<files::ParEntryName> entries = files::ListEveryParEntry(fileName);
   if (entries.empty()) return fileName + ": no entry of a known type";
@@ -187,14 +193,15 @@ std::string LoadParKeyFrames(const std::string& fileName, std::vector<engine::Ke
     const std::string origin = fileName + ", entry " + entry;
     if (!files::parFile.entryFault.empty()) return origin + ": " + files::parFile.entryFault;
     if (std::string problem = CheckDrawable(origin); !problem.empty()) return problem;
-    keys.push_back(CurrentKeyFrame(SafeName(entry, BaseName(fileName)), origin, fileName));
+    keys.push_back(CurrentKeyFrame(SafeName(entry, BaseName(fileName)), origin, fileName, square));
   }
   return "";
 }
 
-std::string LoadKeyFile(const std::string& fileName, std::vector<engine::KeyFrame>& keys) {
+std::string LoadKeyFile(const std::string& fileName, std::vector<engine::KeyFrame>& keys,
+                        const SquareFrames& square) {
   const std::string upper = platform::UpperAscii(fileName);
-  if (EndsWith(upper, ".PAR")) return LoadParKeyFrames(fileName, keys);
+  if (EndsWith(upper, ".PAR")) return LoadParKeyFrames(fileName, keys, square);
   files::PngPictureInfo info;
   if (EndsWith(upper, ".FRA")) {
     if (engine::LoadValues(fileName) != error::kNone) {
@@ -216,7 +223,7 @@ std::string LoadKeyFile(const std::string& fileName, std::vector<engine::KeyFram
            "parameter file (.PAR)";
   }
   if (std::string problem = CheckDrawable(fileName); !problem.empty()) return problem;
-  keys.push_back(CurrentKeyFrame(SafeName(BaseName(fileName), "MOVIE"), fileName, fileName,
+  keys.push_back(CurrentKeyFrame(SafeName(BaseName(fileName), "MOVIE"), fileName, fileName, square,
                                  EndsWith(upper, ".PNG") ? &info.values : nullptr));
   return "";
 }
@@ -521,13 +528,13 @@ void MarkDeepKeyFrames(MoviePlan& plan) {
 }  // namespace
 
 std::string LoadKeyFrames(const std::vector<std::string>& keyParameters,
-                          std::vector<engine::KeyFrame>& keys) {
+                          std::vector<engine::KeyFrame>& keys, const SquareFrames& square) {
   keys.clear();
   for (const std::string& parameter : keyParameters) {
     const std::vector<std::string> files = FindKeyFiles(parameter);
     if (files.empty()) return parameter + ": no such file";
     for (const std::string& file : files) {
-      if (std::string problem = LoadKeyFile(file, keys); !problem.empty()) return problem;
+      if (std::string problem = LoadKeyFile(file, keys, square); !problem.empty()) return problem;
     }
   }
   return "";
@@ -545,7 +552,12 @@ int RunMovieBatch(const std::vector<std::string>& parameters) {
 int RunMovieBatch(const MovieOptions& movieOptions) {
   MoviePlan plan;
   plan.options = movieOptions;
-  if (std::string problem = LoadKeyFrames(plan.options.keys, plan.keys); !problem.empty()) {
+  SquareFrames square;
+  if (plan.options.SquarePixels()) {
+    square.width = plan.options.width;
+    square.height = plan.options.height;
+  }
+  if (std::string problem = LoadKeyFrames(plan.options.keys, plan.keys, square); !problem.empty()) {
     Report(problem);
     return kMovieBadInput;
   }

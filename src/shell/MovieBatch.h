@@ -20,11 +20,18 @@ constexpr int kMovieFailed = 1;    // a frame or the MP4 could not be written
 constexpr int kMovieBadInput = 2;  // a bad option or key frame: nothing was drawn
 constexpr int kMovieStopped = 1;   // Ctrl+C or a termination signal: finished frames stay
 
+// With a size, each key frame's rectangle is widened about its centre to that shape (square
+// pixels, the default of /SIZE=); without one the key frames keep their rectangles.
+struct SquareFrames {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
 // The key frames the parameters name, in order, each value file, PNG and parameter-file entry
 // applied to the current fractal as a batch run applies them. "" or the one line that says
 // which key frame is broken and why.
 std::string LoadKeyFrames(const std::vector<std::string>& keyParameters,
-                          std::vector<engine::KeyFrame>& keys);
+                          std::vector<engine::KeyFrame>& keys, const SquareFrames& square = {});
 
 // Runs the movie; messages go to standard error, progress to it when it is a terminal.
 int RunMovieBatch(const std::vector<std::string>& parameters);

@@ -71,9 +71,11 @@ std::string ParseMovieOptions(const std::vector<std::string>& parameters, MovieO
         return problem;
       }
       if (pictures.sizeGiven) {
+        options.sizeGiven = true;
         options.width = pictures.width;
         options.height = pictures.height;
       }
+      if (pictures.stretch) options.stretch = true;
       if (pictures.supersamplingGiven) options.supersampling = pictures.supersampling;
     } else if (text.starts_with(kFpsOption)) {
       double rate = 0.0;

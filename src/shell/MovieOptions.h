@@ -1,6 +1,6 @@
-// The command line of a key-frame movie: "KEY1 KEY2 ... /MOVIE=N [/SIZE=WxH] [/AA=n] [/FPS=f]
-// [/FRAMES=a-b]". Options in any case, anywhere among the parameters; every other parameter
-// names key frames (a file, or a mask of its own).
+// The command line of a key-frame movie: "KEY1 KEY2 ... /MOVIE=N [/SIZE=WxH [/STRETCH]] [/AA=n]
+// [/FPS=f] [/FRAMES=a-b]". Options in any case, anywhere among the parameters; every other
+// parameter names key frames (a file, or a mask of its own).
 #pragma once
 
 #include <cstdint>
@@ -18,12 +18,16 @@ struct MovieOptions {
   std::int64_t stepsPerKey = 0;  // /MOVIE=N: frames from one key frame to the next
   std::int32_t width = 1280;     // /SIZE=WxH
   std::int32_t height = 720;
+  bool sizeGiven = false;          // /SIZE= was given: the key frames get square pixels...
+  bool stretch = false;            // ...unless /STRETCH keeps their rectangles
   std::int32_t supersampling = 1;  // /AA=n
   double framesPerSecond = 30.0;   // /FPS=f
   bool framesGiven = false;        // /FRAMES=a-b (1-based, inclusive)
   std::int64_t firstFrame = 1;
   std::int64_t lastFrame = 0;
   std::vector<std::string> keys;  // the parameters that name key frames, in order
+
+  bool SquarePixels() const noexcept { return sizeGiven && !stretch; }
 };
 
 // True for /MOVIE=..., /FPS=... and /FRAMES=... in any case: options only movies take.

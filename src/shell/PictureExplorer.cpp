@@ -19,6 +19,7 @@
 #include "shell/MinibrotZoom.h"
 #include "shell/PictureViewState.h"
 #include "shell/ShellState.h"
+#include "shell/ViewIterations.h"
 #include "shell/ViewZoom.h"
 #include "tui/Input.h"
 
@@ -88,7 +89,8 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("Left drag   zoom into the box");
   lines.emplace_back("Right drag  move the picture");
   lines.emplace_back("PgUp PgDn   zoom in/out at centre");
-  lines.emplace_back("Backspace   back to the last view");
+  lines.emplace_back("Backspace   back a view (Shift: fwd)");
+  lines.emplace_back("] [ A       iter x2, /2, automatic");
   lines.emplace_back("N           zoom to nearest minibrot");
   lines.emplace_back("Esc         stop a drawing");
   lines.emplace_back("Z           zoom box with the keys");
@@ -128,6 +130,11 @@ void PictureExplorer::Start() noexcept {
     int staleNotches = 0;
     tui::MouseState(buttons_, x_, y_, staleNotches);
     lastButtons_ = buttons_;
+  }
+  // A Max Iteration set since the rule last set one (in the dialog, or by a loaded file) is
+  // the user's new value.
+  if (autoIterations.on && engine::fractalParams.maxIter != autoIterations.lastSet) {
+    autoIterations.userMaxIter = engine::fractalParams.maxIter;
   }
   if (Available()) engine::DescribePicturePlane();
 }
@@ -223,8 +230,18 @@ void PictureExplorer::FollowBox() noexcept {
   const int dx = x_ - startX_;
   const int dy = y_ - startY_;
   if (!boxShown_ && std::max(std::abs(dx), std::abs(dy)) < kDragThreshold) return;
-  box_ = {std::min(startX_, x_), std::min(startY_, y_), std::max(startX_, x_),
-          std::max(startY_, y_)};
+  // The box shown is the one the release zooms into: the picture's shape about the drag's.
+  const engine::FractalParams& params = engine::fractalParams;
+  const PixelBox shaped = ShapedBox(
+      {std::min(startX_, x_), std::min(startY_, y_), std::max(startX_, x_), std::max(startY_, y_)},
+      PictureWidth(), PictureHeight());
+  const graphics::VesaScreen& screen = graphics::vesaScreen;
+  const int left = std::max(0, static_cast<int>(params.windowX0));
+  const int top = std::max(0, static_cast<int>(params.windowY0));
+  const int right = std::min(static_cast<int>(screen.maxX), left + PictureWidth() - 1);
+  const int bottom = std::min(static_cast<int>(screen.maxY), top + PictureHeight() - 1);
+  box_ = {std::clamp(shaped.x1, left, right), std::clamp(shaped.y1, top, bottom),
+          std::clamp(shaped.x2, left, right), std::clamp(shaped.y2, top, bottom)};
   graphics::ShowZoomBoxDots(box_);
   boxShown_ = true;
 }
@@ -294,9 +311,11 @@ void PictureExplorer::EndDrag(PictureViewState& view) noexcept {
   if (drag == Drag::Box) {
     // A box without width or height has no window to zoom into.
     if (!far || dx == 0 || dy == 0) return;
-    const graphics::ScreenBox box{
-        std::min(startX_, x_) - params.windowX0, std::min(startY_, y_) - params.windowY0,
-        std::max(startX_, x_) - params.windowX0, std::max(startY_, y_) - params.windowY0};
+    // The picture's shape about the dragged box, covering it, as the Z box keeps it.
+    const PixelBox box = ShapedBox(
+        {std::min(startX_, x_) - params.windowX0, std::min(startY_, y_) - params.windowY0,
+         std::max(startX_, x_) - params.windowX0, std::max(startY_, y_) - params.windowY0},
+        PictureWidth(), PictureHeight());
     try {
       const PlaneView current = Shown();
       // A box past the 80-bit corners turns the view deep.
@@ -326,7 +345,8 @@ PlaneView PictureExplorer::Settle(PlaneView next) const {
   return Settled(std::move(next), PictureWidth(), PictureHeight(), engine::FormulaDrawsDeep());
 }
 
-void PictureExplorer::GoTo(PlaneView next, PictureViewState& view) noexcept {
+void PictureExplorer::GoTo(PlaneView next, PictureViewState& view,
+                           bool keepHigherIterations) noexcept {
   // Past what the 80-bit corners of a view that cannot turn deep resolve, the window would
   // shrink to nothing, and no zoom leaves a window without width or height. A deep move that
   // could not be placed (past the deepest view drawn) leaves the view as it was: the bell says
@@ -342,17 +362,69 @@ void PictureExplorer::GoTo(PlaneView next, PictureViewState& view) noexcept {
     return;
   }
   Remember();
+  // With automatic iterations the rule's value, or a view's own when that is higher (the
+  // minibrot's).
+  const std::uint16_t ruled = MaxIterForNewView(next);
+  next.maxIter = keepHigherIterations ? std::max(next.maxIter, ruled) : ruled;
   ApplyPlaneView(next);
   Redraw(view);
 }
 
-void PictureExplorer::Back(PictureViewState& view) noexcept {
-  PlaneView previous;
-  if (!viewHistory.Pop(previous)) {
+void PictureExplorer::Back(PictureViewState& view, bool forward) noexcept {
+  PlaneView other;
+  try {
+    const PlaneView shown = CurrentPlaneView();
+    if (!(forward ? viewHistory.Forward(shown, other) : viewHistory.Back(shown, other))) {
+      Bell();
+      return;
+    }
+  } catch (const std::bad_alloc&) {
     Bell();
     return;
   }
-  ApplyPlaneView(previous);
+  ApplyPlaneView(other);
+  Redraw(view);
+}
+
+void PictureExplorer::ChangeIterations(char key, PictureViewState& view) noexcept {
+  AutoIterations& automatic = autoIterations;
+  const std::uint16_t current = engine::fractalParams.maxIter;
+  PlaneView next;
+  try {
+    next = Shown();
+  } catch (const std::bad_alloc&) {
+    Bell();
+    return;
+  }
+  if (key == 'a') {
+    automatic.on = !automatic.on;
+    // On, the value now in force is the user's own; off, the user's value comes back.
+    if (automatic.on) {
+      automatic.userMaxIter = current;
+    } else {
+      next.maxIter = automatic.userMaxIter;
+    }
+  } else {
+    const std::uint16_t base = automatic.on ? automatic.userMaxIter : current;
+    const std::uint16_t changed = key == ']' ? DoubledMaxIter(base) : HalvedMaxIter(base);
+    if (changed == base) {
+      Bell();
+      return;
+    }
+    if (automatic.on) {
+      automatic.userMaxIter = changed;
+    } else {
+      next.maxIter = changed;
+    }
+  }
+  if (automatic.on) next.maxIter = MaxIterForNewView(next);
+  // Switching with nothing to change (a view at its rule's value) draws nothing again.
+  if (next.maxIter == current) {
+    engine::DescribePicturePlane();
+    return;
+  }
+  Remember();
+  ApplyPlaneView(next);
   Redraw(view);
 }
 
@@ -384,8 +456,15 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
     return true;
   }
   if (code == platform::kKeyBackspace) {
-    Back(view);
+    Back(view, platform::LastKeyShifted());
     return true;
+  }
+  if (!platform::IsExtendedKey(code)) {
+    const char key = platform::LowerAscii(static_cast<char>(code & 0xFF));
+    if (key == ']' || key == '[' || key == 'a') {
+      ChangeIterations(key, view);
+      return true;
+    }
   }
   if (!platform::IsExtendedKey(code) &&
       platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'n') {
@@ -404,7 +483,7 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
       engine::Minibrot found;
       if (MinibrotViewNear(CurrentPlaneView(), px, py, PictureWidth(), PictureHeight(), next,
                            &found, escape)) {
-        GoTo(std::move(next), view);
+        GoTo(std::move(next), view, true);
       } else if (found.status != engine::MinibrotStatus::Stopped) {
         Bell();
       }

@@ -1,7 +1,9 @@
 // Exploring the picture in the view with the mouse and a few keys: the wheel zooms about the
 // pointer, a left drag zooms to its box, a right drag moves the plane, PgUp and PgDn zoom about
-// the centre, Backspace goes back a view, N zooms to the nearest minibrot, F1 shows a card of
-// the view's keys. Every new view is drawn at once, as a new drawing of the current values.
+// the centre, Backspace goes back a view and Shift+Backspace forward again, "]" and "[" double
+// and halve Max Iteration, "A" raises it with the zoom, N zooms to the nearest minibrot, F1 shows
+// a card of the view's keys. Every new view is drawn at once, as a new drawing of the current
+// values.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +36,9 @@ class PictureExplorer {
   // wheel notch gives a new view.
   void Act(PictureViewState& view) noexcept;
 
-  // The explorer's keys (PgUp, PgDn, Backspace, N, F1), and any key while the help card shows or
-  // a drag goes on, which only takes the card away or ends the drag. False for every other
-  // key, which the view handles.
+  // The explorer's keys (PgUp, PgDn, Backspace, Shift+Backspace, "]", "[", "A", N, F1), and any
+  // key while the help card shows or a drag goes on, which only takes the card away or ends the
+  // drag. False for every other key, which the view handles.
   bool HandleKey(std::uint16_t code, PictureViewState& view) noexcept;
 
   // The lines of the help card.
@@ -51,8 +53,13 @@ class PictureExplorer {
   PlaneView Settle(PlaneView next) const;
   // Remembers the view shown, puts `next` in force and draws it; a view without a window is
   // refused with the bell.
-  void GoTo(PlaneView next, PictureViewState& view) noexcept;
-  void Back(PictureViewState& view) noexcept;
+  // `keepHigherIterations`: a view's own Max Iteration stays where it is above the automatic
+  // rule's.
+  void GoTo(PlaneView next, PictureViewState& view, bool keepHigherIterations = false) noexcept;
+  // Backspace goes back a view, Shift+Backspace (`forward`) forward again.
+  void Back(PictureViewState& view, bool forward) noexcept;
+  // "]", "[" or "a" (lower case): Max Iteration doubled, halved, or automatic on or off.
+  void ChangeIterations(char key, PictureViewState& view) noexcept;
   void CancelDrag() noexcept;
   void FollowBox() noexcept;
   void FollowPlane() noexcept;

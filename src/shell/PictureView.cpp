@@ -11,6 +11,8 @@
 #include "engine/Perturbation.h"
 #include "files/PcxFile.h"
 #include "graphics/VesaScreen.h"
+#include "platform/FrontEnd.h"
+#include "platform/Keyboard.h"
 #include "shell/FileSelect.h"
 #include "shell/MainScreen.h"
 #include "shell/PictureExplorer.h"
@@ -67,6 +69,9 @@ void ViewPicture() noexcept {
   bool open = true;
   bool mouseAsks = false;  // the mouse was read and asks for an action
   while (open && !view.zoomed) {
+    // A file dropped on the window ends the view; the menu opens it (OpenDroppedFiles). A
+    // drawing may have taken the code that told of it, so the name itself is asked for.
+    if (platform::DroppedFileWaiting()) break;
     if (view.cycling && !mouseAsks) {
       // Each step of the cycling already polls the keyboard; the mouse is read every so many
       // steps, so that the cycling keeps its pace.
@@ -89,6 +94,7 @@ void ViewPicture() noexcept {
       continue;
     }
     const std::uint16_t code = tui::ReadKeyCode();
+    if (code == platform::kKeyDroppedFile) break;
     if (explorer.HandleKey(code, view)) continue;
     open = view.HandleKey(code);
   }

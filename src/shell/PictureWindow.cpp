@@ -1,6 +1,7 @@
 #include "shell/PictureWindow.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "engine/DeepView.h"
@@ -11,6 +12,7 @@
 #include "graphics/VesaScreen.h"
 #include "graphics/VideoModeTable.h"
 #include "platform/TextConsole.h"
+#include "platform/WindowCaption.h"
 #include "shell/ShellState.h"
 #include "tui/TextHelpers.h"
 
@@ -60,7 +62,17 @@ void SavePictureAndValues(std::string_view baseName) noexcept {
     }
   }
   if (code != error::kNone) shellState.pendingError = code;
+  NoteSave(base + ".PCX and .FRA", code);
   platform::ConsoleWrite("\a");
+}
+
+void NoteSave(std::string_view what, ErrorCode code) noexcept {
+  try {
+    platform::SetCaptionNotice((code == error::kNone ? "saved " : "could not save ") +
+                               std::string(what));
+  } catch (const std::bad_alloc&) {
+    // Without memory the title only misses the notice.
+  }
 }
 
 bool FindFreeAutoSaveNumber(std::uint16_t& number) noexcept {
@@ -73,6 +85,7 @@ bool FindFreeAutoSaveNumber(std::uint16_t& number) noexcept {
     }
     if (number == 65535) {
       shellState.pendingError = error::kDiskWrite;
+      NoteSave("a picture: every automatic name is taken", error::kDiskWrite);
       platform::ConsoleWrite("\a");
       return false;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "graphics/ZoomBox.h"
+#include "platform/ErrorCode.h"
 
 namespace shell {
 
@@ -13,6 +14,9 @@ namespace shell {
 // baseName.FRA; the first failure goes to pendingError; the bell sounds. Nothing for an empty
 // name.
 void SavePictureAndValues(std::string_view baseName) noexcept;
+
+// The window's title names the save for a moment: "saved WHAT" or "could not save WHAT".
+void NoteSave(std::string_view what, ErrorCode code) noexcept;
 
 // The first automatic number from autoSaveNumber on whose .PCX, .FRA and .PNG are all free, so
 // that the "S" and "P" saves never replace a file nor pair a picture with another's values.

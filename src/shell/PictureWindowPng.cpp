@@ -25,6 +25,7 @@ void SavePngUnderAutoName() noexcept {
                                 static_cast<std::uint16_t>(row.height - 1), name + ".PNG", name);
   }
   if (code != error::kNone) shellState.pendingError = code;
+  NoteSave(name + ".PNG", code);
   platform::ConsoleWrite("\a");
   shellState.autoSaveNumber = static_cast<std::uint16_t>(number + 1);
 }

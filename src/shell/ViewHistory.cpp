@@ -41,6 +41,25 @@ void ApplyPlaneView(const PlaneView& view) noexcept {
 void ViewHistory::Push(PlaneView view) {
   if (views_.size() >= kCapacity) views_.pop_front();
   views_.push_back(std::move(view));
+  forward_.clear();
+}
+
+bool ViewHistory::Back(const PlaneView& shown, PlaneView& view) {
+  if (views_.empty()) return false;
+  if (forward_.size() >= kCapacity) forward_.pop_front();
+  forward_.push_back(shown);
+  view = std::move(views_.back());
+  views_.pop_back();
+  return true;
+}
+
+bool ViewHistory::Forward(const PlaneView& shown, PlaneView& view) {
+  if (forward_.empty()) return false;
+  if (views_.size() >= kCapacity) views_.pop_front();
+  views_.push_back(shown);
+  view = std::move(forward_.back());
+  forward_.pop_back();
+  return true;
 }
 
 bool ViewHistory::Pop(PlaneView& view) noexcept {

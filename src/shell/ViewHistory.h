@@ -1,5 +1,6 @@
 // The views the user has looked at in the picture view, newest last, kept for the program's
-// run so that Backspace can go back through them.
+// run so that Backspace can go back through them, and the views Backspace went back over, so
+// that Shift+Backspace can go forward through them again.
 #pragma once
 
 #include <cstddef>
@@ -38,14 +39,27 @@ class ViewHistory {
   // More than a user walks back through; beyond it the oldest views are dropped.
   static constexpr std::size_t kCapacity = 1000;
 
+  // A new view is about to be shown: `view` (the one shown now) is remembered, and the views
+  // gone back over are forgotten.
   void Push(PlaneView view);
   // The newest view, taken off; false when there is none.
   bool Pop(PlaneView& view) noexcept;
+  // Backspace: the newest view into `view`, and `shown` (the view it replaces) kept for going
+  // forward. False, with nothing changed, when there is none.
+  bool Back(const PlaneView& shown, PlaneView& view);
+  // Shift+Backspace: the view Back last left into `view`, `shown` remembered for Back again.
+  // False, with nothing changed, when Back left none.
+  bool Forward(const PlaneView& shown, PlaneView& view);
   std::size_t Size() const noexcept { return views_.size(); }
-  void Clear() noexcept { views_.clear(); }
+  std::size_t ForwardSize() const noexcept { return forward_.size(); }
+  void Clear() noexcept {
+    views_.clear();
+    forward_.clear();
+  }
 
  private:
   std::deque<PlaneView> views_;
+  std::deque<PlaneView> forward_;  // the views gone back over, the next one forward last
 };
 
 // The program's one history; tests clear it.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "engine/DeepView.h"
@@ -155,6 +157,29 @@ PlaneView Settled(PlaneView view, int width, int height, bool formulaDrawsDeep) 
     return view;
   }
   return AtPlace(view, true, std::move(place));
+}
+
+PixelBox ShapedBox(PixelBox box, int width, int height) noexcept {
+  const std::int64_t dx = std::int64_t{box.x2} - box.x1;
+  const std::int64_t dy = std::int64_t{box.y2} - box.y1;
+  if (dx <= 0 || dy <= 0 || width <= 0 || height <= 0) return box;
+  // dx : dy against width : height in whole numbers; the short side grows to the nearest whole
+  // pixel at or above the shape, split evenly about the centre (the odd pixel on the right or
+  // the bottom).
+  if (dx * height < dy * width) {
+    const std::int64_t wanted = (dy * width + height - 1) / height;
+    const std::int64_t extra = wanted - dx;
+    box.x1 = static_cast<int>(std::clamp<std::int64_t>(box.x1 - extra / 2, INT32_MIN, INT32_MAX));
+    box.x2 = static_cast<int>(
+        std::clamp<std::int64_t>(std::int64_t{box.x1} + wanted, INT32_MIN, INT32_MAX));
+  } else if (dx * height > dy * width) {
+    const std::int64_t wanted = (dx * height + width - 1) / width;
+    const std::int64_t extra = wanted - dy;
+    box.y1 = static_cast<int>(std::clamp<std::int64_t>(box.y1 - extra / 2, INT32_MIN, INT32_MAX));
+    box.y2 = static_cast<int>(
+        std::clamp<std::int64_t>(std::int64_t{box.y1} + wanted, INT32_MIN, INT32_MAX));
+  }
+  return box;
 }
 
 }  // namespace shell

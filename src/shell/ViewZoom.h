@@ -34,6 +34,15 @@ PlaneView DeepBoxedView(const PlaneView& view, int x1, int y1, int x2, int y2, i
 // arithmetic of ZoomToBox. An empty picture leaves the view as it is.
 PlaneView BoxedView(const PlaneView& view, int x1, int y1, int x2, int y2, int width, int height);
 
+// A box dragged from pixel (x1, y1) to (x2, y2), x1 <= x2 and y1 <= y2, made the shape of a
+// width x height picture: about the dragged box's centre and covering it, widened on the side
+// that falls short (to whole pixels, rounded outwards). It may reach past the picture. A box
+// without width or height, or an empty picture, stays as it is.
+struct PixelBox {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+PixelBox ShapedBox(PixelBox box, int width, int height) noexcept;
+
 // Whether the view has a window to draw: a deep view always (its place gives its size), a view of
 // corners when they are finite and differ in x and in y.
 bool HasWindow(const PlaneView& view);

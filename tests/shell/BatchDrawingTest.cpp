@@ -17,6 +17,7 @@
 #include "engine/FractalParams.h"
 #include "engine/FractalTypeTable.h"
 #include "files/PcxFile.h"
+#include "files/PngPicture.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/XmsBlock.h"
 #include "platform/Machine.h"
@@ -468,6 +469,67 @@ TEST_F(BatchDrawingTest, AColourMapBesideTheDrawnFileIsFound) {
     EXPECT_EQ(bytes[at], 252);
     EXPECT_EQ(bytes[at + 2], 8);
   }
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+// The corners of the values inside a PNG this program wrote.
+struct PngCorners {
+  long double xMin, yMin, xMax, yMax;
+};
+PngCorners CornersOf(const std::filesystem::path& path) {
+  files::PngPictureInfo info;
+  EXPECT_EQ(files::ReadPngPicture(path.string(), info), files::PngReadStatus::Ok) << path;
+  files::ApplyPictureValues(info.values);
+  const engine::FractalParams& values = engine::fractalParams;
+  return {values.xMin, values.yMin, values.xMax, values.yMax};
+}
+
+// /SIZE= of a 4:3 value file at 16:9 widens its rectangle about the centre to square pixels
+// (the PNG holds the widened values, which draw it again bit for bit, and the value file keeps
+// its own); /STRETCH draws the rectangle as given, as a drawing of the values at that size does.
+TEST_F(BatchDrawingTest, SizeGivesSquarePixelsAndStretchKeepsTheValuesRectangle) {
+  engine::InitFractalParams();
+  engine::SetMaxIter(40);
+  engine::SetWindow(0, 0, 640, 480);
+  engine::SetVideoMode(2, 8);
+  engine::SetCorners(-2.5L, -1.5L, 1.5L, 1.5L);
+  ASSERT_EQ(engine::SaveValues("A.FRA"), 0);
+  ASSERT_EQ(RunCommandLine({"A.FRA", "/SIZE=96x54"}), 0);
+  const PngCorners wide = CornersOf(temp.path / "A.PNG");
+  const long double stepX = (wide.xMax - wide.xMin) / 96.0L;
+  const long double stepY = (wide.yMax - wide.yMin) / 54.0L;
+  EXPECT_NEAR(static_cast<double>(stepX / stepY), 1.0, 1e-15);
+  // The height and the centre stay; the width grows from 4 to 3 * 96 / 54.
+  EXPECT_EQ(wide.yMin, -1.5L);
+  EXPECT_EQ(wide.yMax, 1.5L);
+  EXPECT_NEAR(static_cast<double>(wide.xMin + wide.xMax), -1.0, 1e-15);
+  EXPECT_NEAR(static_cast<double>(wide.xMax - wide.xMin), 3.0 * 96.0 / 54.0, 1e-15);
+  // The value file written back keeps the rectangle it was given.
+  ASSERT_EQ(engine::LoadValues("A.FRA"), 0);
+  EXPECT_EQ(engine::fractalParams.xMin, -2.5L);
+  EXPECT_EQ(engine::fractalParams.xMax, 1.5L);
+  const std::vector<std::uint8_t> widened = PngPixels(temp.path / "A.PNG");
+
+  std::filesystem::rename(temp.path / "A.PNG", temp.path / "AGAIN.PNG");
+  ASSERT_EQ(RunCommandLine({"AGAIN.PNG"}), 0);
+  EXPECT_EQ(PngPixels(temp.path / "AGAIN.PNG"), widened);
+
+  ASSERT_EQ(RunCommandLine({"A.FRA", "/SIZE=96x54", "/STRETCH"}), 0);
+  const PngCorners stretchedCorners = CornersOf(temp.path / "A.PNG");
+  EXPECT_EQ(stretchedCorners.xMin, -2.5L);
+  EXPECT_EQ(stretchedCorners.xMax, 1.5L);
+  const std::vector<std::uint8_t> stretched = PngPixels(temp.path / "A.PNG");
+  EXPECT_NE(stretched, widened);
+  // The same picture as the values drawn at that size as they are.
+  ASSERT_EQ(engine::LoadValues("A.FRA"), 0);
+  ASSERT_EQ(DrawOffscreenPicture("REF.PNG", "REF.PNG", "REF", 96, 54, 1, true),
+            PictureOutcome::Saved);
+  EXPECT_EQ(stretched, PngPixels(temp.path / "REF.PNG"));
 }
 
 }  // namespace

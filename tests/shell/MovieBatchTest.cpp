@@ -588,4 +588,20 @@ TEST_F(MovieBatchTest, AMovieIntoADeepKeyFrameStaysExactAndEachFrameIsItsStill) 
       << info.entryText;
 }
 
+// /SIZE= at another shape than the key frames widens each about its centre to square pixels;
+// /STRETCH keeps their rectangles.
+TEST_F(MovieBatchTest, SizeWidensTheKeyFramesToSquarePixelsUnlessStretch) {
+  ASSERT_EQ(RunMovie("ZOOM.PAR /MOVIE=3 /SIZE=32x18 /FRAMES=1-1").exitCode, 0);
+  const engine::FractalParams wide = FrameValues(1);
+  EXPECT_EQ(wide.yMin, -1.5L);
+  EXPECT_EQ(wide.yMax, 1.5L);
+  EXPECT_NEAR(static_cast<double>((wide.xMax - wide.xMin) / 32 / ((wide.yMax - wide.yMin) / 18)),
+              1.0, 1e-15);
+  EXPECT_NEAR(static_cast<double>(wide.xMin + wide.xMax), -1.0, 1e-15);
+  fs::remove(FrameName(1));
+  ASSERT_EQ(RunMovie("ZOOM.PAR /MOVIE=3 /SIZE=32x18 /STRETCH /FRAMES=1-1").exitCode, 0);
+  EXPECT_EQ(FrameValues(1).xMin, -2.5L);
+  EXPECT_EQ(FrameValues(1).xMax, 1.5L);
+}
+
 }  // namespace
