@@ -382,6 +382,16 @@ EntryOutcome DrawBatchParFile(const BatchEntry& entry, const BatchOptions& optio
                                     : "cannot be read, skipped");
     return EntryOutcome::Next;
   }
+  if (static_cast<std::size_t>(count) == list.size()) {
+    // The list holds as many rows as the entry browser shows; the rest are not drawn, and
+    // the run says so instead of leaving them out unnoticed.
+    const std::size_t every = files::ListEveryParEntry(parFile).size();
+    if (every > list.size()) {
+      ReportBatchFailure(parFile, "has " + std::to_string(every) +
+                                      " entries; a batch run draws the first " +
+                                      std::to_string(list.size()) + " (a movie takes them all)");
+    }
+  }
   const bool offscreen = options.pictures.Offscreen();
   if (const ErrorCode code =
           offscreen ? error::kNone : graphics::vesaScreen.SetModeByIndex(options.videoRow);

@@ -200,6 +200,30 @@ TEST_F(ParBatchTest, EntriesWhoseViewCannotBeDrawnAreReportedAndTheRunGivesOne) 
   EXPECT_EQ(report.find("GOOD"), std::string::npos) << report;
 }
 
+// The batch list holds the browser's 100 rows; a longer file says what is left undrawn.
+TEST_F(ParBatchTest, AFileOfMoreEntriesThanTheListHoldsSaysSoAndGivesOne) {
+  for (const int entries : {100, 101}) {
+    SCOPED_TRACE(entries);
+    std::string par;
+    for (int entry = 1; entry <= entries; ++entry) {
+      par += "E" + std::to_string(entry) + " { type=mandel maxiter=2 }\r\n";
+    }
+    WriteText(temp.path / "MANY.PAR", par);
+    testing::internal::CaptureStderr();
+    const int status = RunCommandLine({"MANY.PAR", "/DEMO"});
+    const std::string report = testing::internal::GetCapturedStderr();
+    if (entries == 100) {
+      EXPECT_EQ(status, 0) << report;
+      EXPECT_EQ(report, "");
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(report.find("zelvarin: MANY.PAR: has 101 entries; a batch run draws the first 100"),
+                std::string::npos)
+          << report;
+    }
+  }
+}
+
 // On the screen, a deep view of a type that is not drawn deep rings the bell and keeps why, for
 // the box after the menu action.
 TEST_F(BatchDrawingTest, ADeepViewOfATypeNotDrawnDeepSaysWhyOnTheScreen) {
