@@ -24,6 +24,7 @@
 #include "files/DosFileStreams.h"
 #include "files/PngPicture.h"
 #include "platform/Machine.h"
+#include "shell/PngDrawing.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int main() {
                        }));
     whole = std::min(whole, Best(1, [] {
                        Prepare();
-                       if (files::DrawPngPicture("BENCH.PNG", "BENCH", Request()) != error::kNone) {
+                       if (shell::DrawPngPicture("BENCH.PNG", "BENCH", Request()) != error::kNone) {
                          std::abort();
                        }
                      }));

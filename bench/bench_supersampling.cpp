@@ -16,8 +16,8 @@
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/OffscreenRenderer.h"
-#include "files/PngPicture.h"
 #include "platform/Machine.h"
+#include "shell/PngDrawing.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ double WholeRun(std::int32_t supersampling) {
     request.height = 720;
     request.supersampling = supersampling;
     const Clock::time_point start = Clock::now();
-    if (files::DrawPngPicture("BENCH.PNG", "BENCH", request) != error::kNone) std::abort();
+    if (shell::DrawPngPicture("BENCH.PNG", "BENCH", request) != error::kNone) std::abort();
     best = std::min(best, Seconds(start));
   }
   return best;

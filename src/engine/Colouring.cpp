@@ -44,23 +44,42 @@ std::uint8_t ToByte(Extended value) noexcept {
   return static_cast<std::uint8_t>(n);
 }
 
+ColourContext CurrentColourContext(const FractalParams& params,
+                                   const graphics::Palette* palette) noexcept {
+  ColourContext context;
+  context.params = &params;
+  context.maxIter = engineState.maxIter;
+  context.bailout = engineState.bailout;
+  context.potentialMaxColor = specialValues.potentialMaxColor;
+  context.potentialSlope = specialValues.potentialSlope;
+  context.decompColors = specialValues.decompColors;
+  context.palette = palette;
+  return context;
+}
+
 graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& pixel,
                                 std::uint8_t depth) noexcept {
+  return ComputeColour(CurrentColourContext(params, &graphics::vesaScreen.palette), pixel, depth);
+}
+
+graphics::Colour3 ComputeColour(const ColourContext& context, const PixelState& pixel,
+                                std::uint8_t depth) noexcept {
+  const FractalParams& params = *context.params;
   formula::FormulaInputs inputs;
   inputs.x = pixel.pointX;
   inputs.y = pixel.pointY;
   inputs.zRe = pixel.lastZ.re;
   inputs.zIm = pixel.lastZ.im;
   inputs.iter = pixel.pixelIter;
-  inputs.maxIter = engineState.maxIter;
-  inputs.bailout = engineState.bailout;
-  inputs.potentialMaxColor = specialValues.potentialMaxColor;
-  inputs.potentialSlope = specialValues.potentialSlope;
-  inputs.decompColors = specialValues.decompColors;
-  inputs.palette = &graphics::vesaScreen.palette;
+  inputs.maxIter = context.maxIter;
+  inputs.bailout = context.bailout;
+  inputs.potentialMaxColor = context.potentialMaxColor;
+  inputs.potentialSlope = context.potentialSlope;
+  inputs.decompColors = context.decompColors;
+  inputs.palette = context.palette;
   inputs.random = threadHasGenerator ? &ThreadRandom : nullptr;
 
-  const bool outside = pixel.pixelIter < engineState.maxIter;
+  const bool outside = pixel.pixelIter < context.maxIter;
   const formula::FormulaParser& red = outside ? params.outsideRedParser : params.insideRedParser;
   graphics::Colour3 colour{0, 0, 0};
   switch (depth) {
@@ -104,22 +123,26 @@ int Channels(std::uint8_t depth) noexcept {
 }
 
 // The drawing's fixed values as ComputeColour hands them to the formulas.
-formula::FormulaInputs FixedInputs() noexcept {
+formula::FormulaInputs FixedInputs(const ColourContext& context) noexcept {
   formula::FormulaInputs fixed;
-  fixed.maxIter = engineState.maxIter;
-  fixed.bailout = engineState.bailout;
-  fixed.potentialMaxColor = specialValues.potentialMaxColor;
-  fixed.potentialSlope = specialValues.potentialSlope;
-  fixed.decompColors = specialValues.decompColors;
-  fixed.palette = &graphics::vesaScreen.palette;
+  fixed.maxIter = context.maxIter;
+  fixed.bailout = context.bailout;
+  fixed.potentialMaxColor = context.potentialMaxColor;
+  fixed.potentialSlope = context.potentialSlope;
+  fixed.decompColors = context.decompColors;
+  fixed.palette = context.palette;
   return fixed;
 }
 
 }  // namespace
 
 DrawingColours::DrawingColours(const FractalParams& params, std::uint8_t depth)
-    : maxIter_(engineState.maxIter), channels_(Channels(depth)) {
-  const formula::FormulaInputs fixed = FixedInputs();
+    : DrawingColours(CurrentColourContext(params, &graphics::vesaScreen.palette), depth) {}
+
+DrawingColours::DrawingColours(const ColourContext& context, std::uint8_t depth)
+    : maxIter_(context.maxIter), channels_(Channels(depth)) {
+  const FractalParams& params = *context.params;
+  const formula::FormulaInputs fixed = FixedInputs(context);
   const formula::FormulaParser* outside[] = {&params.outsideRedParser, &params.outsideGreenParser,
                                              &params.outsideBlueParser};
   const formula::FormulaParser* inside[] = {&params.insideRedParser, &params.insideGreenParser,
@@ -133,6 +156,15 @@ std::unique_ptr<const DrawingColours> DrawingColours::Make(const FractalParams& 
                                                            std::uint8_t depth) noexcept {
   try {
     return std::make_unique<const DrawingColours>(params, depth);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<const DrawingColours> DrawingColours::Make(const ColourContext& context,
+                                                           std::uint8_t depth) noexcept {
+  try {
+    return std::make_unique<const DrawingColours>(context, depth);
   } catch (const std::exception&) {
     return nullptr;
   }

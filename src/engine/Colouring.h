@@ -22,6 +22,29 @@ std::uint8_t ToByte(Extended value) noexcept;
 // of its own, seeded with `seed`; a thread without one draws from the platform's generator.
 void UseThreadRandom(std::uint64_t seed) noexcept;
 
+// What the colouring of one drawing reads besides the pixel: the formulas (the tokenised
+// parsers of `params`), the iteration limit and bailout, the colouring settings and the palette
+// the MAP formulas read. A drawing fills it once at its start; it stays read-only while pixels
+// are coloured.
+struct ColourContext {
+  const FractalParams* params = nullptr;
+  std::uint16_t maxIter = 0;
+  Extended bailout = 0.0L;
+  std::int16_t potentialMaxColor = 256;
+  std::int16_t potentialSlope = 1000;
+  std::int16_t decompColors = 256;
+  const graphics::Palette* palette = nullptr;
+};
+
+// The context of the current drawing: the formulas of `params`, the limit and bailout of
+// engineState, the special values, and the palette given.
+ColourContext CurrentColourContext(const FractalParams& params,
+                                   const graphics::Palette* palette) noexcept;
+
+graphics::Colour3 ComputeColour(const ColourContext& context, const PixelState& pixel,
+                                std::uint8_t depth) noexcept;
+
+// The same in the current context, the MAP formulas reading the screen's palette.
 graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& pixel,
                                 std::uint8_t depth) noexcept;
 
@@ -34,9 +57,13 @@ class DrawingColours {
  public:
   // May throw std::bad_alloc.
   DrawingColours(const FractalParams& params, std::uint8_t depth);
+  // The same for a drawing's own context: its formulas, limit, bailout, settings and palette.
+  DrawingColours(const ColourContext& context, std::uint8_t depth);
 
   // Null when there is no memory for it; the drawing then colours through ComputeColour.
   static std::unique_ptr<const DrawingColours> Make(const FractalParams& params,
+                                                    std::uint8_t depth) noexcept;
+  static std::unique_ptr<const DrawingColours> Make(const ColourContext& context,
                                                     std::uint8_t depth) noexcept;
 
   // RND draws from the calling thread's generator, as ComputeColour does.

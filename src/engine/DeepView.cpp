@@ -133,16 +133,21 @@ std::string_view DeepViewFault(std::string_view centreX, std::string_view centre
 
 bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
                     Extended xMagFactor) noexcept {
+  return MakeDeepView(centreX, centreY, magnification, xMagFactor, fractalParams, deepView);
+}
+
+bool MakeDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+                  Extended xMagFactor, const FractalParams& values, DeepView& view) noexcept {
   if (!DeepViewFault(centreX, centreY, magnification, xMagFactor).empty()) return false;
-  deepView.active = true;
-  deepView.centreX = centreX;
-  deepView.centreY = centreY;
-  deepView.magnification = magnification;
-  deepView.xMagFactor = xMagFactor;
-  deepView.xMin = fractalParams.xMin;
-  deepView.yMin = fractalParams.yMin;
-  deepView.xMax = fractalParams.xMax;
-  deepView.yMax = fractalParams.yMax;
+  view.active = true;
+  view.centreX = centreX;
+  view.centreY = centreY;
+  view.magnification = magnification;
+  view.xMagFactor = xMagFactor;
+  view.xMin = values.xMin;
+  view.yMin = values.yMin;
+  view.xMax = values.xMax;
+  view.yMax = values.yMax;
   return true;
 }
 
@@ -290,9 +295,13 @@ std::string FormatDeepMagnification(Extended magnification) {
 }
 
 std::string DeepViewText() {
-  std::string text = deepView.centreX + "/" + deepView.centreY + "/" +
-                     FormatDeepMagnification(deepView.magnification);
-  if (deepView.xMagFactor != 1.0L) text += "/" + FormatDeepMagnification(deepView.xMagFactor);
+  return DeepViewTextOf(deepView);
+}
+
+std::string DeepViewTextOf(const DeepView& view) {
+  std::string text =
+      view.centreX + "/" + view.centreY + "/" + FormatDeepMagnification(view.magnification);
+  if (view.xMagFactor != 1.0L) text += "/" + FormatDeepMagnification(view.xMagFactor);
   return text;
 }
 

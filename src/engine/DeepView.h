@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/Complex.h"
+#include "engine/FractalParams.h"
 
 namespace engine {
 
@@ -56,6 +57,10 @@ std::string_view DeepViewFault(std::string_view centreX, std::string_view centre
 // recorded) for a view DeepViewFault refuses.
 bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
                     Extended xMagFactor = 1.0L) noexcept;
+
+// The same into `view` for values whose corners the view gave, leaving the global view alone.
+bool MakeDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+                  Extended xMagFactor, const FractalParams& values, DeepView& view) noexcept;
 
 // Sets the corners from the centre and magnification as `center-mag` always has (80-bit centre
 // minus and plus the half sizes) and records the deep view. False changes nothing.
@@ -116,6 +121,8 @@ std::string FormatDeepMagnification(Extended magnification);
 // The held view as "X/Y/MAG", with "/XMAG" when the width factor is not 1: the centre's texts
 // whole and the reals in the fewest digits that read back exactly.
 std::string DeepViewText();
+// The same for the given view.
+std::string DeepViewTextOf(const DeepView& view);
 
 // The fields of such a text; false for a text that is no view this program draws.
 struct DeepViewTextFields {

@@ -18,6 +18,8 @@
 #include "engine/PairedLoops.h"
 #include "engine/ParallelColours.h"
 #include "engine/Perturbation.h"
+#include "engine/Picture.h"
+#include "engine/Render.h"
 #include "engine/SphereMap.h"
 #include "platform/Keyboard.h"
 #include "platform/StopSignals.h"
@@ -54,12 +56,12 @@ graphics::Colour3 ColourAt(const Drawing& drawing, Extended x, Extended y) noexc
     pixel.pointX = drawing.pointX + x;
     pixel.pointY = drawing.pointY + y;
     pixel.pixelIter = drawing.routine(x, y, pixel);
-    return ColourOf(drawing.colours, pixel, drawing.depth);
+    return ColourOf(drawing, pixel);
   }
   pixel.pointX = x;
   pixel.pointY = y;
   pixel.pixelIter = drawing.routine(x, y, pixel);
-  return ColourOf(drawing.colours, pixel, drawing.depth);
+  return ColourOf(drawing, pixel);
 }
 
 // The styles below ask a colour source for every colour they plot. Alone, the drawing's thread
@@ -414,7 +416,10 @@ void DescribePicturePlane() noexcept {
   platform::DescribePicturePlane(plane);
 }
 
-void DrawFractal() noexcept {
+namespace {
+
+// The classic drawing of the current fractal from engineState's position.
+void DrawCurrentFractal() noexcept {
   FractalParams& params = fractalParams;
   EngineState& state = engineState;
 
@@ -445,23 +450,17 @@ void DrawFractal() noexcept {
   // file may hold any window) is walked only as far as the screen reaches, so the work follows
   // the visible pixels and no pixel position overflows. A start above the window starts at
   // its top.
-  Drawing drawing;
+  // The palette the MAP formulas read, as the colour map left it.
+  const graphics::Palette mapPalette = graphics::vesaScreen.palette;
+  Drawing drawing = PlanDrawing(params, state, CurrentColourContext(params, &mapPalette),
+                                CurrentIterationConstants(), params.width, params.height,
+                                std::clamp(params.width, 0, graphics::vesaScreen.maxX + 1),
+                                std::clamp(params.height, 0, graphics::vesaScreen.maxY + 1));
   drawing.depth = graphics::vesaScreen.depth;
-  const std::unique_ptr<const DrawingColours> colours = DrawingColours::Make(params, drawing.depth);
+  const std::unique_ptr<const DrawingColours> colours =
+      DrawingColours::Make(drawing.colourContext, drawing.depth);
   drawing.colours = colours.get();
-  drawing.width = std::clamp(params.width, 0, graphics::vesaScreen.maxX + 1);
-  drawing.height = std::clamp(params.height, 0, graphics::vesaScreen.maxY + 1);
-  drawing.windowWidth = params.width;
-  drawing.windowHeight = params.height;
   state.posY = std::max(state.posY, 0);
-  drawing.xMin = params.xMin;
-  drawing.yMax = params.yMax;
-  drawing.stepX = params.stepX;
-  drawing.stepY = params.stepY;
-  drawing.routine = state.formulaRoutine;
-  drawing.inverted = state.formulaRoutine == &InversionWrapper;
-  drawing.paired = PairedRoutineFor(drawing.inverted ? state.innerRoutine : state.formulaRoutine);
-  drawing.constants = CurrentIterationConstants();
   PrepareDeepDrawing(drawing);
   const unsigned threads = DrawingThreadCount();
 
@@ -475,18 +474,9 @@ void DrawFractal() noexcept {
     case kFastStyle:
       if (state.interrupted != 1) RunFast(drawing, threads);
       break;
-    case kSphereStyle: {
-      SphereGeometry sphere;
-      sphere.halfWidth = params.halfWidth;
-      sphere.halfHeight = params.halfHeight;
-      sphere.radius = params.sphereRadius;
-      sphere.centreX = params.centreX;
-      sphere.centreY = params.centreY;
-      sphere.scale = params.sphereScale;
-      FinishSphere(drawing, params.rotateX, params.rotateY, sphere);
-      RunSphere(drawing, sphere, threads);
+    case kSphereStyle:
+      RunSphere(drawing, PlanSphere(params, drawing), threads);
       break;
-    }
     case kPreviewStyle:
       RunPreview(drawing, threads);
       break;
@@ -501,6 +491,24 @@ void DrawFractal() noexcept {
   params.calcPosX = state.posX;
   params.calcPosY = state.posY;
   params.interrupted = static_cast<std::uint8_t>(state.interrupted);
+}
+
+}  // namespace
+
+void Render(const Picture& picture, ScreenTarget& target) noexcept {
+  ApplyPictureToGlobals(picture);
+  SetCalcPosition(target.startX, target.startY);
+  DrawCurrentFractal();
+  target.stopX = engineState.posX;
+  target.stopY = engineState.posY;
+  target.interrupted = engineState.interrupted == 1;
+}
+
+void DrawFractal() noexcept {
+  ScreenTarget target;
+  target.startX = engineState.posX;
+  target.startY = engineState.posY;
+  Render(PictureFromGlobals(), target);
 }
 
 }  // namespace engine

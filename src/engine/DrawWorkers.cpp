@@ -63,8 +63,9 @@ void SetDrawingThreadCount(unsigned count) noexcept {
   threadOverride = count < kMostThreads ? count : kMostThreads;
 }
 
-UnitPipeline::UnitPipeline(std::size_t units, unsigned threads, Work work) noexcept
-    : units_(units), work_(std::move(work)) {
+UnitPipeline::UnitPipeline(std::size_t units, unsigned threads, Work work,
+                           PipelineOptions options) noexcept
+    : units_(units), work_(std::move(work)), options_(options) {
   state_.reset(new (std::nothrow) std::atomic<std::uint8_t>[units_ > 0 ? units_ : 1]);
   if (!state_) {
     // Without room for the bookkeeping the units are computed on the drawing's thread.
@@ -76,7 +77,9 @@ UnitPipeline::UnitPipeline(std::size_t units, unsigned threads, Work work) noexc
   if (threads == 0) return;
   // The seeds come from the platform generator, so a seeded run colours RND the same way on
   // the same number of threads; each worker then draws from its own generator.
-  const auto base = static_cast<std::uint64_t>(platform::RandomUniform() * 9007199254740992.0);
+  const auto base = options_.seedWorkers
+                        ? static_cast<std::uint64_t>(platform::RandomUniform() * 9007199254740992.0)
+                        : 0;
   try {
     workers_.reserve(threads);
     for (unsigned i = 0; i < threads && i < units_; ++i) {
@@ -98,14 +101,31 @@ UnitPipeline::~UnitPipeline() {
 }
 
 void UnitPipeline::WorkerLoop(std::uint64_t seed) noexcept {
-  UseThreadRandom(seed);
+  if (options_.seedWorkers) UseThreadRandom(seed);
   for (;;) {
     if (Cancelled()) return;
     const std::size_t unit = next_.fetch_add(1, std::memory_order_relaxed);
     if (unit >= units_) return;
+    if (!AwaitWindow(unit)) return;
     work_(*this, unit);
     SetState(unit, Done);
   }
+}
+
+bool UnitPipeline::AwaitWindow(std::size_t unit) noexcept {
+  if (options_.ahead == 0) return true;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return unit < released_ + options_.ahead || Cancelled(); });
+  return !Cancelled();
+}
+
+void UnitPipeline::Release(std::size_t unit) noexcept {
+  if (options_.ahead == 0 || workers_.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = unit + 1;
+  }
+  changed_.notify_all();
 }
 
 void UnitPipeline::SetState(std::size_t unit, std::uint8_t state) noexcept {

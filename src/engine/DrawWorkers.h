@@ -33,17 +33,32 @@ void SetDrawingThreadCount(unsigned count) noexcept;
 // (AwaitPublished); since units are started in order, that wait always ends. With 0 threads
 // there are no workers: WaitFor computes the units up to the one asked for on the drawing's
 // thread, in order.
+//
+// Options: a window of `ahead` units bounds how far the workers run ahead of what the drawing's
+// thread has released (Release), so results can live in a ring of that many slots; and a work
+// that seeds its own RND per unit asks for unseeded workers, which leave the platform's
+// generator untouched.
+struct PipelineOptions {
+  std::size_t ahead = 0;  // 0: no bound
+  bool seedWorkers = true;
+};
+
 class UnitPipeline {
  public:
   using Work = std::function<void(UnitPipeline& pipeline, std::size_t unit)>;
 
-  UnitPipeline(std::size_t units, unsigned threads, Work work) noexcept;
+  UnitPipeline(std::size_t units, unsigned threads, Work work,
+               PipelineOptions options = {}) noexcept;
   ~UnitPipeline();
   UnitPipeline(const UnitPipeline&) = delete;
   UnitPipeline& operator=(const UnitPipeline&) = delete;
 
   // Blocks until the unit has been computed. Pre: unit < count.
   void WaitFor(std::size_t unit) noexcept;
+
+  // With a window: the drawing's thread is done with units 0..unit, so workers may start
+  // units up to unit + ahead.
+  void Release(std::size_t unit) noexcept;
 
   // For the work: true once the pipeline is being torn down (a long unit may stop early; its
   // results are never read).
@@ -56,10 +71,14 @@ class UnitPipeline {
   enum UnitState : std::uint8_t { Pending = 0, Published = 1, Done = 2 };
 
   void WorkerLoop(std::uint64_t seed) noexcept;
+  // With a window, waits until the unit lies inside it; false when cancelled first.
+  bool AwaitWindow(std::size_t unit) noexcept;
   void SetState(std::size_t unit, std::uint8_t state) noexcept;
 
   std::size_t units_;
   Work work_;
+  PipelineOptions options_;
+  std::size_t released_ = 0;  // units the drawing's thread is done with (under mutex_)
   std::unique_ptr<std::atomic<std::uint8_t>[]> state_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancelled_{false};

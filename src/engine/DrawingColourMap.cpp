@@ -24,7 +24,10 @@ void SetDrawnFileDirectory(std::string_view directory) noexcept {
 }
 
 std::string DrawingColourMapPath() noexcept {
-  const std::string_view name = fractalParams.mapFile.view();
+  return DrawingColourMapPath(fractalParams.mapFile.view());
+}
+
+std::string DrawingColourMapPath(std::string_view name) noexcept {
   if (name.empty()) return {};
   try {
     if (tui::FileExists(name)) return std::string(name);

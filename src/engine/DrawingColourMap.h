@@ -14,6 +14,8 @@ void LoadDrawingColourMap() noexcept;
 // The file that load reads: the map's name, or its path beside the file being drawn; empty
 // when there is none.
 std::string DrawingColourMapPath() noexcept;
+// The same for a map of that name.
+std::string DrawingColourMapPath(std::string_view mapName) noexcept;
 
 // The directory of the value or parameter file being drawn, as a prefix ending in a separator
 // ("" for none); a colour map missing from the current directory is looked for there.

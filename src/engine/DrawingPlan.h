@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/Colouring.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/IterationConstants.h"
+#include "engine/IterationFormulas.h"
 #include "engine/PairedLoops.h"
 #include "engine/SphereMap.h"
 
@@ -31,6 +33,8 @@ struct Drawing {
   IterationRoutine routine = nullptr;
   PairedRoutine paired = nullptr;
   bool inverted = false;
+  // What the colouring reads besides the pixel, for the formulas' interpreter.
+  ColourContext colourContext;
   // What the routines read besides the point; every pixel state of the drawing points here.
   IterationConstants constants;
   // A deep drawing: xMin, yMax and the steps are deltas from the view's centre, and the
@@ -42,6 +46,13 @@ struct Drawing {
   // formulas' interpreter.
   const DrawingColours* colours = nullptr;
 };
+
+// The drawing's compiled colouring where there is one, else the formulas' interpreter in the
+// drawing's context.
+inline graphics::Colour3 ColourOf(const Drawing& drawing, const PixelState& pixel) noexcept {
+  return drawing.colours != nullptr ? drawing.colours->Colour(pixel)
+                                    : ComputeColour(drawing.colourContext, pixel, drawing.depth);
+}
 
 // The current fractal's values made ready for a drawing: valid colour formulas, at least two
 // iterations, the engine's copies of the limit, bailout and parameters, and no rotation of
@@ -58,17 +69,51 @@ inline void SettleDrawingValues() noexcept {
   if (params.rotateY == 0.0L) params.rotateY = 0.01L;
 }
 
-// Completes the sphere's placement for the drawing: a deep drawing's sphere shows the deltas
-// around the view's centre, one radius a third of the window's width; then the rotations.
-inline void FinishSphere(const Drawing& drawing, Extended rotateX, Extended rotateY,
-                         SphereGeometry& sphere) noexcept {
+// The drawing of a window of windowWidth x windowHeight pixels onto the values' corners, of
+// which width x height pixels are walked, through the routine chosen for `state`, coloured and
+// iterated with the context and constants given (the colour context's palette outlives the
+// drawing). A deep view then takes it over (PrepareDeepDrawing).
+inline Drawing PlanDrawing(const FractalParams& params, const EngineState& state,
+                           const ColourContext& colours, const IterationConstants& constants,
+                           std::int32_t windowWidth, std::int32_t windowHeight, std::int32_t width,
+                           std::int32_t height) noexcept {
+  Drawing drawing;
+  drawing.colourContext = colours;
+  drawing.constants = constants;
+  drawing.width = width;
+  drawing.height = height;
+  drawing.windowWidth = windowWidth;
+  drawing.windowHeight = windowHeight;
+  drawing.xMin = params.xMin;
+  drawing.yMax = params.yMax;
+  drawing.stepX = (params.xMax - params.xMin) / windowWidth;
+  drawing.stepY = (params.yMax - params.yMin) / windowHeight;
+  drawing.routine = state.formulaRoutine;
+  drawing.inverted = state.formulaRoutine == &InversionWrapper;
+  drawing.paired = PairedRoutineFor(drawing.inverted ? state.innerRoutine : state.formulaRoutine);
+  return drawing;
+}
+
+// The sphere of the Sphere style over the drawing's whole window: centred, its radius half the
+// window's height, showing the values' corners about their centre; a deep drawing's sphere
+// shows the deltas around the view's centre, one radius a third of the window's width. Then
+// the rotations.
+inline SphereGeometry PlanSphere(const FractalParams& params, const Drawing& drawing) noexcept {
+  SphereGeometry sphere;
+  sphere.halfWidth = drawing.windowWidth / 2;
+  sphere.halfHeight = drawing.windowHeight / 2;
+  sphere.radius = sphere.halfHeight;
+  sphere.centreX = (params.xMax - params.xMin) / 2.0L + params.xMin;
+  sphere.centreY = (params.yMax - params.yMin) / 2.0L + params.yMin;
+  sphere.scale = 1.0L / (3.0L / (params.xMax - params.xMin));
   if (drawing.deep) {
     sphere.centreX = 0.0L;
     sphere.centreY = 0.0L;
     sphere.scale = 1.0L / (3.0L / (drawing.stepX * drawing.windowWidth));
   }
-  sphere.rx = RotationX(rotateX);
-  sphere.ry = RotationY(rotateY);
+  sphere.rx = RotationX(params.rotateX);
+  sphere.ry = RotationY(params.rotateY);
+  return sphere;
 }
 
 // The pixel rows of a Fast block row, walked down from the sample row above it: y by repeated

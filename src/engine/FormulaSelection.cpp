@@ -6,6 +6,7 @@
 #include "engine/FractalTypeTable.h"
 #include "engine/IterationConstants.h"
 #include "engine/IterationFormulas.h"
+#include "engine/PictureSetup.h"
 
 namespace engine {
 
@@ -65,12 +66,18 @@ std::uint16_t InversionWrapper(Extended x, Extended y, PixelState& pixel) noexce
 // to 2; the biomorph types switch to the BIO test; NEWTONBASIN sets up its roots; and the
 // inversion wraps whatever was chosen. A type number outside the table draws as MANDEL.
 void SelectFormula() noexcept {
-  EngineState& state = engineState;
-  const TypeRoutines& routines = FractalType(fractalParams.fractalType).routines;
-  const bool fastTest = state.fpuPresent && fractalParams.bailoutTest == 0;
+  SelectFormulaFor(fractalParams, engineState, true);
+}
+
+void SelectFormulaFor(FractalParams& values, EngineState& state, bool specialised) noexcept {
+  const TypeRoutines& routines = FractalType(values.fractalType).routines;
+  const bool fastTest = state.fpuPresent && values.bailoutTest == 0;
 
   state.bioMode = routines.biomorph;
-  if (routines.biomorph) SetBailoutTest("BIO");
+  if (routines.biomorph) {
+    values.bailoutTest = BailoutTestCode("BIO");
+    state.escapeTest = EscapeTestForCode(values.bailoutTest);
+  }
   Formula formula = routines.formula;
   if (routines.fast != Formula::None && fastTest) {
     formula = routines.fast;
@@ -81,13 +88,19 @@ void SelectFormula() noexcept {
 
   // The generic routines call the escape test on every step, so one must be in force.
   if (state.escapeTest == nullptr) {
-    state.escapeTest = EscapeTestForCode(fractalParams.bailoutTest);
+    state.escapeTest = EscapeTestForCode(values.bailoutTest);
     if (state.escapeTest == nullptr) state.escapeTest = EscapeTestForCode(0);
   }
 
-  const IterationRoutine chosen = RoutineFor(formula, state.cycleChecks);
+  // The fast loops fix nothing further; the other specialised instances are looked up by the
+  // current engine state's test and power, so a drawing of its own state takes the instance
+  // that reads them from its constants.
+  const bool fast = formula == Formula::FastMandelbrot || formula == Formula::FastJulia;
+  const IterationRoutine chosen = specialised || fast
+                                      ? RoutineFor(formula, state.cycleChecks)
+                                      : UnspecialisedRoutineFor(formula, state.cycleChecks);
   state.innerRoutine = chosen;
-  state.formulaRoutine = fractalParams.invert == 1 ? InversionWrapper : chosen;
+  state.formulaRoutine = values.invert == 1 ? InversionWrapper : chosen;
 }
 
 }  // namespace engine

@@ -23,10 +23,10 @@ std::uint8_t SetFormula(FormulaText& field, formula::FormulaParser& parser,
   return result;
 }
 
-void Revalidate(std::uint8_t (*setter)(std::string_view) noexcept, const FormulaText& field,
+void Revalidate(FormulaText& field, formula::FormulaParser& parser,
                 std::string_view fallback) noexcept {
   const FormulaText current = field;  // the setter overwrites the field it reads
-  if (setter(current.view()) != 0) setter(fallback);
+  if (SetFormula(field, parser, current.view()) != 0) SetFormula(field, parser, fallback);
 }
 
 }  // namespace
@@ -64,13 +64,17 @@ void ResetColourFormulas() noexcept {
   SetInsideBlue("0.0");
 }
 
+void ValidateFormulas(FractalParams& params) noexcept {
+  Revalidate(params.outsideRed, params.outsideRedParser, "ITER");
+  Revalidate(params.outsideGreen, params.outsideGreenParser, "ITER");
+  Revalidate(params.outsideBlue, params.outsideBlueParser, "ITER");
+  Revalidate(params.insideRed, params.insideRedParser, "0.0");
+  Revalidate(params.insideGreen, params.insideGreenParser, "0.0");
+  Revalidate(params.insideBlue, params.insideBlueParser, "0.0");
+}
+
 void ValidateFormulas() noexcept {
-  Revalidate(SetOutsideRed, fractalParams.outsideRed, "ITER");
-  Revalidate(SetOutsideGreen, fractalParams.outsideGreen, "ITER");
-  Revalidate(SetOutsideBlue, fractalParams.outsideBlue, "ITER");
-  Revalidate(SetInsideRed, fractalParams.insideRed, "0.0");
-  Revalidate(SetInsideGreen, fractalParams.insideGreen, "0.0");
-  Revalidate(SetInsideBlue, fractalParams.insideBlue, "0.0");
+  ValidateFormulas(fractalParams);
 }
 
 }  // namespace engine

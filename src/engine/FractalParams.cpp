@@ -262,15 +262,16 @@ std::string_view FunctionName(std::uint8_t code) noexcept {
   return FunctionNameOfCode(code);
 }
 
-void SetBailoutTest(std::string_view name) noexcept {
+std::uint8_t BailoutTestCode(std::string_view name) noexcept {
   const std::string wanted = tui::StripBlanksUpper(name);
-  std::uint8_t code = 0;
   for (std::size_t i = 0; i < kBailoutTestNames.size(); ++i) {
-    if (kBailoutTestNames[i] == wanted) {
-      code = static_cast<std::uint8_t>(i);
-      break;
-    }
+    if (kBailoutTestNames[i] == wanted) return static_cast<std::uint8_t>(i);
   }
+  return 0;
+}
+
+void SetBailoutTest(std::string_view name) noexcept {
+  const std::uint8_t code = BailoutTestCode(name);
   fractalParams.bailoutTest = code;
   engineState.escapeTest = EscapeTestForCode(code);
 }

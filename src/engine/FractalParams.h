@@ -85,6 +85,8 @@ void SetMapFile(std::string_view name) noexcept;
 void SetFunction(std::uint8_t slot, std::string_view name) noexcept;
 std::string_view FunctionName(std::uint8_t code) noexcept;
 void SetBailoutTest(std::string_view name) noexcept;
+// The code of a bailout test's name (blanks and case ignored); 0 (MOD) for a name not known.
+std::uint8_t BailoutTestCode(std::string_view name) noexcept;
 std::string_view BailoutTestName(std::uint8_t code) noexcept;
 
 // The formula setters: tokenise into the channel's parser, store the printed form (also when
@@ -99,6 +101,8 @@ std::uint8_t SetInsideBlue(std::string_view text) noexcept;
 void ResetColourFormulas() noexcept;
 // Re-tokenises the six texts; an invalid one is replaced by "ITER" (outside) or "0.0" (inside).
 void ValidateFormulas() noexcept;
+// The same for the formulas of the given values.
+void ValidateFormulas(FractalParams& params) noexcept;
 
 // Value files: loading gives error::kNone, kDiskRead or kNotValueFile; saving gives kNone or
 // kDiskWrite.

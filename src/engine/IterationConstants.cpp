@@ -5,20 +5,24 @@
 namespace engine {
 
 IterationConstants CurrentIterationConstants() noexcept {
-  const EngineState& state = engineState;
+  return IterationConstantsOf(engineState, fractalParams, specialValues);
+}
+
+IterationConstants IterationConstantsOf(const EngineState& state, const FractalParams& values,
+                                        const SpecialValues& special) noexcept {
   IterationConstants constants;
   constants.maxIter = state.maxIter;
   constants.bailout = state.bailout;
   constants.params = state.workParams;
   constants.escapeTest = state.escapeTest;
   constants.bioMode = state.bioMode;
-  constants.biomorphColor = specialValues.biomorphColor;
+  constants.biomorphColor = special.biomorphColor;
   constants.roots = state.roots;
   constants.rootRadius = state.rootRadius;
-  constants.functionCodes = fractalParams.functionCodes;
-  constants.invertFactor = specialValues.invertFactor;
-  constants.invertX = specialValues.invertX;
-  constants.invertY = specialValues.invertY;
+  constants.functionCodes = values.functionCodes;
+  constants.invertFactor = special.invertFactor;
+  constants.invertX = special.invertX;
+  constants.invertY = special.invertY;
   constants.innerRoutine = state.innerRoutine;
   return constants;
 }

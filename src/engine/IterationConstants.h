@@ -8,6 +8,7 @@
 #include "engine/Complex.h"
 #include "engine/EngineState.h"
 #include "engine/EscapeTests.h"
+#include "engine/FractalParams.h"
 
 namespace engine {
 
@@ -31,5 +32,8 @@ struct IterationConstants {
 // The constants of the drawing about to start, from engineState (as SelectFormula leaves it),
 // the FN slots of fractalParams and the biomorph colour and inversion of specialValues.
 IterationConstants CurrentIterationConstants() noexcept;
+// The same from a drawing's own engine state, values and special values.
+IterationConstants IterationConstantsOf(const EngineState& state, const FractalParams& values,
+                                        const SpecialValues& special) noexcept;
 
 }  // namespace engine

@@ -156,6 +156,22 @@ MovieFrame MovieFrameValues(const std::vector<KeyFrame>& keys, std::int64_t step
   return result;
 }
 
+Picture MovieFramePicture(const std::vector<KeyFrame>& keys, std::int64_t stepsPerKey,
+                          std::int64_t frame) {
+  const MovieFrame values = MovieFrameValues(keys, stepsPerKey, frame);
+  const KeyFrame& key = keys[values.key];
+  Picture picture = PictureFromBlock(values.values);
+  picture.special = key.special;
+  picture.hasPalette = key.hasPalette;
+  picture.palette = key.palette;
+  const DeepView& deep = values.view.deep;
+  if (deep.active) {
+    MakeDeepView(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor, picture.values,
+                 picture.deep);
+  }
+  return picture;
+}
+
 std::optional<std::size_t> FirstTypeMismatch(const std::vector<KeyFrame>& keys) noexcept {
   FractalParams first, second;
   for (std::size_t i = 0; i + 1 < keys.size(); ++i) {

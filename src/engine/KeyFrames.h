@@ -11,6 +11,7 @@
 #include "engine/DeepView.h"
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
+#include "engine/Picture.h"
 #include "graphics/Palette.h"
 
 namespace engine {
@@ -80,6 +81,12 @@ struct MovieFrame {
 };
 MovieFrame MovieFrameValues(const std::vector<KeyFrame>& keys, std::int64_t stepsPerKey,
                             std::int64_t frame);
+
+// Frame `frame` as a picture: the values and view of MovieFrameValues (its deep view held on
+// the frame's corners), and the special values and palette of the key frame it takes them
+// from. No size is set.
+Picture MovieFramePicture(const std::vector<KeyFrame>& keys, std::int64_t stepsPerKey,
+                          std::int64_t frame);
 
 // The first pair of neighbouring key frames whose fractal types differ (the index of its first
 // key frame), or nothing when all agree.

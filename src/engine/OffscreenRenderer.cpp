@@ -1,12 +1,9 @@
 #include "engine/OffscreenRenderer.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "engine/Colouring.h"
@@ -17,6 +14,9 @@
 #include "engine/IterationFormulas.h"
 #include "engine/PairedLoops.h"
 #include "engine/Perturbation.h"
+#include "engine/Picture.h"
+#include "engine/PictureSetup.h"
+#include "engine/Render.h"
 #include "engine/SphereMap.h"
 #include "graphics/ColourMap.h"
 #include "platform/VideoCard.h"
@@ -38,8 +38,11 @@ void NoDacBlock(const graphics::Palette&) noexcept {}
 // mapping, through the routine SelectFormula chose.
 class StandardSamples final : public SampleSource {
  public:
+  StandardSamples() noexcept = default;
+  // A picture's own drawing: its plan comes from the setup, and nothing global is touched.
+  explicit StandardSamples(const PictureSetup& setup) noexcept : setup_(&setup) {}
+
   bool Begin(std::int32_t sampleWidth, std::int32_t sampleHeight) noexcept override {
-    FractalParams& params = fractalParams;
     try {
       columnX_.resize(static_cast<std::size_t>(sampleWidth));
       rowY_.resize(static_cast<std::size_t>(sampleHeight));
@@ -48,23 +51,20 @@ class StandardSamples final : public SampleSource {
     }
     // The drawing as DrawFractal plans it for a window of the sample picture's size; a deep
     // view then takes the perturbed routines and deltas from its centre.
-    drawing_ = Drawing{};
-    drawing_.width = sampleWidth;
-    drawing_.height = sampleHeight;
-    drawing_.windowWidth = sampleWidth;
-    drawing_.windowHeight = sampleHeight;
-    drawing_.xMin = params.xMin;
-    drawing_.yMax = params.yMax;
-    drawing_.stepX = (params.xMax - params.xMin) / sampleWidth;
-    drawing_.stepY = (params.yMax - params.yMin) / sampleHeight;
-    drawing_.routine = engineState.formulaRoutine;
-    drawing_.inverted = drawing_.routine == &InversionWrapper;
-    drawing_.paired =
-        PairedRoutineFor(drawing_.inverted ? engineState.innerRoutine : drawing_.routine);
-    drawing_.constants = CurrentIterationConstants();
-    params.width = sampleWidth;
-    params.height = sampleHeight;
-    PrepareDeepDrawing(drawing_);
+    if (setup_ != nullptr) {
+      drawing_ =
+          PlanDrawing(setup_->settled.values, setup_->state, setup_->Colours(), setup_->constants,
+                      sampleWidth, sampleHeight, sampleWidth, sampleHeight);
+    } else {
+      FractalParams& params = fractalParams;
+      drawing_ = PlanDrawing(params, engineState, CurrentColourContext(params, nullptr),
+                             CurrentIterationConstants(), sampleWidth, sampleHeight, sampleWidth,
+                             sampleHeight);
+      params.width = sampleWidth;
+      params.height = sampleHeight;
+      PrepareDeepDrawing(drawing_);
+    }
+    const FractalParams& params = setup_ != nullptr ? setup_->settled.values : fractalParams;
     // Running sums, as the Normal style walks a row and the rows.
     Extended x = drawing_.xMin;
     for (Extended& column : columnX_) {
@@ -76,17 +76,9 @@ class StandardSamples final : public SampleSource {
       row = y;
       y -= drawing_.stepY;
     }
-    sphere_ = params.drawStyle == 2;
-    if (sphere_) {
-      geometry_.halfWidth = sampleWidth / 2;
-      geometry_.halfHeight = sampleHeight / 2;
-      geometry_.radius = geometry_.halfHeight;
-      geometry_.centreX = (params.xMax - params.xMin) / 2.0L + params.xMin;
-      geometry_.centreY = (params.yMax - params.yMin) / 2.0L + params.yMin;
-      geometry_.scale = 1.0L / (3.0L / (params.xMax - params.xMin));
-      // The sample picture is the whole window: width and windowWidth are the same.
-      FinishSphere(drawing_, params.rotateX, params.rotateY, geometry_);
-    }
+    sphere_ = params.drawStyle == kSphereStyle;
+    // The sample picture is the whole window: width and windowWidth are the same.
+    if (sphere_) geometry_ = PlanSphere(params, drawing_);
     return drawing_.routine != nullptr;
   }
 
@@ -168,6 +160,7 @@ class StandardSamples final : public SampleSource {
 
   std::vector<Extended> columnX_;
   std::vector<Extended> rowY_;
+  const PictureSetup* setup_ = nullptr;
   Drawing drawing_;
   bool sphere_ = false;
   SphereGeometry geometry_;
@@ -183,7 +176,10 @@ struct Job {
   std::int32_t bands = 0;
   std::uint8_t depth = 8;
   graphics::Palette palette;
-  const DrawingColours* colours = nullptr;  // null: through the formulas' interpreter
+  // The colouring: the formulas and settings of the drawing, compiled where there was memory
+  // for it (else through the formulas' interpreter).
+  ColourContext context;
+  const DrawingColours* colours = nullptr;
   const std::atomic<bool>* stop = nullptr;
   std::atomic<bool> cancelled{false};
 
@@ -222,7 +218,6 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
   const std::uint32_t n2 = static_cast<std::uint32_t>(n * n);
   const std::int32_t firstRow = band * job.bandRows;
   const std::int32_t rows = std::min(job.bandRows, job.height - firstRow);
-  const FractalParams& params = fractalParams;
   const std::uint8_t colourDepth = job.depth <= 8 ? 8 : job.depth;
   for (std::int32_t r = 0; r < rows; ++r) {
     std::fill(scratch.sums.begin(), scratch.sums.end(), 0u);
@@ -239,7 +234,7 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
           if (scratch.blank[static_cast<std::size_t>(i)] == 0) {
             const PixelState& pixel = scratch.pixels[static_cast<std::size_t>(i)];
             colour = job.colours != nullptr ? job.colours->Colour(pixel)
-                                            : ComputeColour(params, pixel, colourDepth);
+                                            : ComputeColour(job.context, pixel, colourDepth);
           }
           std::uint32_t* sum = &scratch.sums[static_cast<std::size_t>((colFirst + i) / n) * 3];
           if (colourDepth == 8) {
@@ -273,96 +268,69 @@ RgbBand BandOf(const Job& job, std::int32_t band, const std::uint8_t* rgb) noexc
   return out;
 }
 
-// The bands computed ahead by the workers in a ring of slots, taken in order by the caller.
-// A worker starts band b only once band b - slots has been handed on, so memory stays at
-// `slots` bands however tall the picture is.
+// The bands computed by the drawing workers into a ring of slots, taken in order by the
+// caller. A worker starts band b only once band b - slots has been handed on, so memory stays
+// at `slots` bands however tall the picture is. Each sample row seeds its own RND, so the
+// workers leave the platform's generator alone. On one thread the caller computes each band
+// when it takes it.
 class BandRing {
  public:
-  BandRing(Job& job, unsigned threads) : job_(job), slots_(2 * threads + 2) {
+  BandRing(Job& job, unsigned threads)
+      : job_(job), workers_(threads > 1 ? threads : 0), slots_(threads > 1 ? 2 * threads + 2 : 1) {
     const std::size_t bandBytes = static_cast<std::size_t>(job.bandRows) * job.width * 3;
     buffers_.resize(slots_);
     for (std::vector<std::uint8_t>& buffer : buffers_) buffer.resize(bandBytes);
-    ready_.assign(slots_, -1);
-    scratch_.resize(threads);
+    scratch_.resize(slots_);
     for (Scratch& scratch : scratch_) scratch.Allocate(job);
-    try {
-      for (unsigned t = 0; t < threads; ++t) {
-        workers_.emplace_back([this, t] { Work(scratch_[t]); });
-      }
-    } catch (...) {
-      StopWorkers();
-      throw;
-    }
+    complete_.assign(slots_, 0);
+    PipelineOptions options;
+    options.ahead = slots_;
+    options.seedWorkers = false;
+    pipeline_ = std::make_unique<UnitPipeline>(
+        static_cast<std::size_t>(job.bands), workers_,
+        [this](UnitPipeline&, std::size_t band) { Compute(band); }, options);
   }
 
-  ~BandRing() { StopWorkers(); }
+  ~BandRing() {
+    // Bands under way stop at their next sample row; the pipeline then joins its workers.
+    job_.cancelled = true;
+    pipeline_.reset();
+  }
 
-  // Waits for the band; nullptr when the drawing is stopping.
+  BandRing(const BandRing&) = delete;
+  BandRing& operator=(const BandRing&) = delete;
+
+  // Waits for the band; nullptr when it was not computed (the drawing is stopping, or the
+  // pipeline had no room for its bookkeeping).
   const std::uint8_t* Take(std::int32_t band) noexcept {
-    std::unique_lock<std::mutex> lock(mutex_);
+    pipeline_->WaitFor(static_cast<std::size_t>(band));
     const std::size_t slot = static_cast<std::size_t>(band) % slots_;
-    while (ready_[slot] != band) {
-      if (job_.Stopping()) return nullptr;
-      // Ctrl+C sets the stop flag from outside without a notification; look again soon.
-      changed_.wait_for(lock, std::chrono::milliseconds(50));
-    }
-    return buffers_[slot].data();
+    return complete_[slot] == 1 ? buffers_[slot].data() : nullptr;
   }
 
   void Release(std::int32_t band) noexcept {
-    std::lock_guard<std::mutex> lock(mutex_);
-    consumed_ = band + 1;
-    changed_.notify_all();
+    complete_[static_cast<std::size_t>(band) % slots_] = 0;
+    pipeline_->Release(static_cast<std::size_t>(band));
   }
 
  private:
-  void StopWorkers() noexcept {
-    job_.cancelled = true;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      changed_.notify_all();
-    }
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
-  }
-
-  void Work(Scratch& scratch) noexcept {
-    for (;;) {
-      std::int32_t band = 0;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] {
-          return job_.Stopping() || next_ >= job_.bands ||
-                 next_ < consumed_ + static_cast<std::int32_t>(slots_);
-        });
-        if (job_.Stopping() || next_ >= job_.bands) return;
-        band = next_++;
-      }
-      const std::size_t slot = static_cast<std::size_t>(band) % slots_;
-      if (!ComputeBand(job_, scratch, band, buffers_[slot].data())) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        changed_.notify_all();
-        return;
-      }
-      std::lock_guard<std::mutex> lock(mutex_);
-      ready_[slot] = band;
-      changed_.notify_all();
-    }
+  void Compute(std::size_t band) noexcept {
+    const std::size_t slot = band % slots_;
+    const bool done =
+        ComputeBand(job_, scratch_[slot], static_cast<std::int32_t>(band), buffers_[slot].data());
+    complete_[slot] = done ? 1 : 0;
   }
 
   Job& job_;
+  unsigned workers_;
   std::size_t slots_;
   std::vector<std::vector<std::uint8_t>> buffers_;
-  std::vector<std::int32_t> ready_;
   std::vector<Scratch> scratch_;
-  std::int32_t next_ = 0;
-  std::int32_t consumed_ = 0;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::thread> workers_;
+  std::vector<std::uint8_t> complete_;
+  std::unique_ptr<UnitPipeline> pipeline_;
 };
 
-RenderResult HandOn(Job& job, BandSink& sink, const RenderRequest& request, std::int32_t band,
+RenderResult HandOn(Job& job, BandSink& sink, const BandTarget& request, std::int32_t band,
                     const std::uint8_t* rgb) noexcept {
   const RgbBand out = BandOf(job, band, rgb);
   if (!sink.TakeBand(out)) return RenderResult::SinkFailed;
@@ -378,23 +346,12 @@ RenderResult HandOn(Job& job, BandSink& sink, const RenderRequest& request, std:
   return RenderResult::Complete;
 }
 
-RenderResult RunJob(Job& job, BandSink& sink, const RenderRequest& request, unsigned threads) {
-  if (threads <= 1) {
-    Scratch scratch;
-    scratch.Allocate(job);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(job.bandRows) * job.width * 3);
-    for (std::int32_t band = 0; band < job.bands; ++band) {
-      if (!ComputeBand(job, scratch, band, rgb.data())) return RenderResult::Stopped;
-      const RenderResult handed = HandOn(job, sink, request, band, rgb.data());
-      if (handed != RenderResult::Complete) return handed;
-    }
-    return RenderResult::Complete;
-  }
+RenderResult RunJob(Job& job, BandSink& sink, const BandTarget& request, unsigned threads) {
   BandRing ring(job, threads);
   for (std::int32_t band = 0; band < job.bands; ++band) {
     if (job.Stopping()) return RenderResult::Stopped;
     const std::uint8_t* rgb = ring.Take(band);
-    if (rgb == nullptr) return RenderResult::Stopped;
+    if (rgb == nullptr) return job.Stopping() ? RenderResult::Stopped : RenderResult::NoMemory;
     const RenderResult handed = HandOn(job, sink, request, band, rgb);
     if (handed != RenderResult::Complete) return handed;
     ring.Release(band);
@@ -402,15 +359,10 @@ RenderResult RunJob(Job& job, BandSink& sink, const RenderRequest& request, unsi
   return RenderResult::Complete;
 }
 
-}  // namespace
-
-std::unique_ptr<SampleSource> MakeStandardSampleSource() {
-  return std::make_unique<StandardSamples>();
-}
-
-graphics::Palette OffscreenPalette() noexcept {
+// The colour map at that path (none when empty), else the standard palette the card starts
+// with. The screen's palette and the DAC are not touched.
+graphics::Palette OffscreenPaletteOfMap(const std::string& path) noexcept {
   graphics::Palette palette;
-  const std::string path = DrawingColourMapPath();
   if (!path.empty()) {
     graphics::DacAccess noDac;
     noDac.writeBlock = &NoDacBlock;
@@ -420,52 +372,134 @@ graphics::Palette OffscreenPalette() noexcept {
   return palette;
 }
 
+}  // namespace
+
+std::unique_ptr<SampleSource> MakeStandardSampleSource() {
+  return std::make_unique<StandardSamples>();
+}
+
+graphics::Palette OffscreenPalette() noexcept {
+  return OffscreenPaletteOfMap(DrawingColourMapPath());
+}
+
+graphics::Palette OffscreenPalette(const Picture& picture) noexcept {
+  return OffscreenPaletteOfMap(DrawingColourMapPath(picture.values.mapFile.view()));
+}
+
 void PrepareOffscreenDrawing() noexcept {
   SettleDrawingValues();
   SelectFormula();
   engineState.interrupted = 0;
 }
 
-RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcept {
-  const std::uint8_t depth = fractalParams.bitsPerPixel;
-  if (request.width < 1 || request.width > kLargestPictureSide || request.height < 1 ||
-      request.height > kLargestPictureSide || request.supersampling < 1 ||
-      request.supersampling > kMostSupersampling ||
-      !(depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24)) {
-    return RenderResult::BadRequest;
-  }
-  PrepareOffscreenDrawing();
+namespace {
 
-  StandardSamples standard;
+bool ValidPicture(const Picture& picture) noexcept {
+  const std::uint8_t depth = picture.values.bitsPerPixel;
+  return picture.width >= 1 && picture.width <= kLargestPictureSide && picture.height >= 1 &&
+         picture.height <= kLargestPictureSide && picture.supersampling >= 1 &&
+         picture.supersampling <= kMostSupersampling &&
+         (depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24);
+}
+
+// Draws the picture's bands from the source, coloured in the context given.
+RenderResult DrawBands(const Picture& picture, SampleSource& source, const ColourContext& context,
+                       const graphics::Palette& palette, const BandTarget& target,
+                       BandSink& sink) noexcept {
   Job job;
-  job.source = request.source != nullptr ? request.source : &standard;
-  job.width = request.width;
-  job.height = request.height;
-  job.n = request.supersampling;
-  job.depth = depth;
-  job.stop = request.stop;
+  job.source = target.source != nullptr ? target.source : &source;
+  job.width = picture.width;
+  job.height = picture.height;
+  job.n = picture.supersampling;
+  job.depth = picture.values.bitsPerPixel;
+  job.stop = target.stop;
   const std::int64_t samplesPerRow = static_cast<std::int64_t>(job.width) * job.n * job.n;
   job.bandRows = static_cast<std::int32_t>(std::clamp<std::int64_t>(
       (kBandSamples + samplesPerRow - 1) / samplesPerRow, 1, kMostBandRows));
   job.bands = (job.height + job.bandRows - 1) / job.bandRows;
-  if (depth <= 8) job.palette = request.palette != nullptr ? *request.palette : OffscreenPalette();
+  job.palette = palette;
+  job.context = context;
   if (!job.source->Begin(job.width * job.n, job.height * job.n)) return RenderResult::NoMemory;
+  const std::uint8_t depth = job.depth;
   const std::unique_ptr<const DrawingColours> colours =
-      DrawingColours::Make(fractalParams, depth <= 8 ? 8 : depth);
+      DrawingColours::Make(context, depth <= 8 ? 8 : depth);
   job.colours = colours.get();
 
-  const unsigned threads = request.threads != 0 ? request.threads : DrawingThreadCount();
-  RenderResult result = RenderResult::NoMemory;
+  const unsigned threads = target.threads != 0 ? target.threads : DrawingThreadCount();
   try {
-    result = RunJob(job, sink, request, threads);
+    return RunJob(job, sink, target, threads);
   } catch (const std::exception&) {
     // No memory for the bands, or no thread could be started.
-    result = RenderResult::NoMemory;
+    return RenderResult::NoMemory;
   }
+}
+
+}  // namespace
+
+RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept {
+  if (!ValidPicture(picture)) return RenderResult::BadRequest;
+  ApplyPictureToGlobals(picture);
+  PrepareOffscreenDrawing();
+  StandardSamples standard;
+  // The MAP formulas read the screen's palette as the drawing found it.
+  const graphics::Palette mapPalette = graphics::vesaScreen.palette;
+  graphics::Palette palette;
+  if (picture.values.bitsPerPixel <= 8) {
+    palette = picture.hasPalette ? picture.palette : OffscreenPalette();
+  }
+  const RenderResult result = DrawBands(
+      picture, standard, CurrentColourContext(fractalParams, &mapPalette), palette, target, sink);
   const bool stopped = result == RenderResult::Stopped;
   engineState.interrupted = stopped ? 1 : 0;
   fractalParams.interrupted = stopped ? 1 : 0;
   return result;
+}
+
+RenderResult RenderAlone(const Picture& picture, const BandTarget& target,
+                         BandSink& sink) noexcept {
+  if (!ValidPicture(picture) || target.source != nullptr) return RenderResult::BadRequest;
+  const std::int32_t sampleWidth = picture.width * picture.supersampling;
+  const std::int32_t sampleHeight = picture.height * picture.supersampling;
+  const DeepView& deep = picture.deep;
+  if (PictureHoldsDeepView(picture) &&
+      DeepPlaceIsDeep(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor, sampleWidth,
+                      sampleHeight)) {
+    return RenderResult::BadRequest;
+  }
+  std::unique_ptr<PictureSetup> setup;
+  try {
+    setup = std::make_unique<PictureSetup>();
+  } catch (const std::bad_alloc&) {
+    return RenderResult::NoMemory;
+  }
+  SetUpPicture(picture, *setup);
+  StandardSamples samples(*setup);
+  graphics::Palette palette;
+  if (picture.values.bitsPerPixel <= 8) {
+    palette = setup->settled.hasPalette ? setup->settled.palette : OffscreenPalette(setup->settled);
+  }
+  return DrawBands(setup->settled, samples, setup->Colours(), palette, target, sink);
+}
+
+RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcept {
+  Picture picture = PictureFromGlobals();
+  picture.width = request.width;
+  picture.height = request.height;
+  picture.supersampling = request.supersampling;
+  if (request.palette != nullptr) {
+    picture.hasPalette = true;
+    picture.palette = *request.palette;
+  }
+  BandTarget target;
+  target.threads = request.threads;
+  target.stop = request.stop;
+  target.source = request.source;
+  try {
+    target.progress = request.progress;
+  } catch (...) {
+    return RenderResult::NoMemory;
+  }
+  return Render(picture, target, sink);
 }
 
 }  // namespace engine

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+struct Picture;
+
 constexpr std::int32_t kLargestPictureSide = 65535;
 constexpr std::int32_t kMostSupersampling = 8;
 
@@ -84,6 +86,8 @@ enum class RenderResult : std::uint8_t {
 // map its values name when that file loads, else the standard palette the card starts with.
 // The screen's palette and the DAC are not touched.
 graphics::Palette OffscreenPalette() noexcept;
+// The same for the colour map the picture's values name.
+graphics::Palette OffscreenPalette(const Picture& picture) noexcept;
 
 // Prepares the current fractal as a drawing start does (formulas validated, maxIter raised to 2,
 // rotations of 0 made 0.01, the routine chosen), so that afterwards its persistent block holds

@@ -105,7 +105,7 @@ class PointBatch {
     for (std::size_t i = first; i < end; ++i) {
       pixels_[i].pointX = drawing_.deep ? drawing_.pointX + xs_[i] : xs_[i];
       pixels_[i].pointY = drawing_.deep ? drawing_.pointY + ys_[i] : ys_[i];
-      *colours_[i] = ColourOf(drawing_.colours, pixels_[i], drawing_.depth);
+      *colours_[i] = ColourOf(drawing_, pixels_[i]);
     }
   }
 

@@ -11,6 +11,7 @@
 #include "engine/OffscreenRenderer.h"
 #include "files/PngPicture.h"
 #include "platform/AsciiCase.h"
+#include "shell/PngDrawing.h"
 #include "shell/ShellState.h"
 
 namespace shell {
@@ -170,13 +171,18 @@ PictureOutcome DrawOffscreenPicture(std::string_view fileName, std::string_view 
                                     const graphics::Palette* palette) {
   engine::FractalParams& params = engine::fractalParams;
   ProgressLine progress(shownName);
-  engine::RenderRequest request;
-  request.width = width;
-  request.height = height;
-  request.supersampling = supersampling;
-  request.stop = &BatchInterrupt::Flag();
-  request.palette = palette;
-  request.progress = [&progress](std::uint64_t done, std::uint64_t total) {
+  // The current fractal as the picture to draw; from here the drawing reads only the picture.
+  engine::Picture picture = engine::PictureFromGlobals();
+  picture.width = width;
+  picture.height = height;
+  picture.supersampling = supersampling;
+  if (palette != nullptr) {
+    picture.hasPalette = true;
+    picture.palette = *palette;
+  }
+  engine::BandTarget target;
+  target.stop = &BatchInterrupt::Flag();
+  target.progress = [&progress](std::uint64_t done, std::uint64_t total) {
     progress.Update(done, total);
   };
 
@@ -185,10 +191,10 @@ PictureOutcome DrawOffscreenPicture(std::string_view fileName, std::string_view 
   engine::RenderResult result = engine::RenderResult::Complete;
   ErrorCode code = error::kNone;
   if (save) {
-    code = files::DrawPngPicture(fileName, entryName, request, &result);
+    code = DrawPngPicture(fileName, entryName, picture, target, &result);
   } else {
     DiscardBands discard;
-    result = engine::RenderPicture(request, discard);
+    result = engine::Render(picture, target, discard);
   }
   StopCalcTimer();
 

@@ -13,7 +13,9 @@
 #include "engine/FractalTypeTable.h"
 #include "engine/OffscreenRenderer.h"
 #include "engine/Perturbation.h"
+#include "engine/Picture.h"
 #include "engine/PictureShape.h"
+#include "engine/Render.h"
 #include "files/MovieFrames.h"
 #include "files/MovieOutput.h"
 #include "files/Mp4Writer.h"
@@ -261,40 +263,39 @@ struct MoviePlan {
   std::string MovieName() const { return name + ".MP4"; }
 };
 
-// Puts frame `frame` (1-based) into the current fractal, prepared as its drawing starts, and
-// gives what its PNG is to hold.
-// The key frame's deep view put back on its own frame (the corners are already its own).
-void ApplyDeepView(const engine::KeyFrameView& view) {
-  engine::ClearDeepView();
-  if (view.deep.active) {
-    engine::RecordDeepView(view.deep.centreX, view.deep.centreY, view.deep.magnification,
-                           view.deep.xMagFactor);
+// Frame `frame` (1-based) as a picture, settled as its drawing settles it: the frame's values
+// and view between its key frames, the key frame's special values and, for 256 colours, the
+// palette it is coloured through. The current fractal is left alone.
+engine::Picture FramePicture(const MoviePlan& plan, std::int64_t frame) {
+  engine::Picture picture =
+      engine::MovieFramePicture(plan.keys, plan.options.stepsPerKey, frame - 1);
+  picture.values.interrupted = 0;  // the frame is written only once complete
+  picture.width = plan.options.width;
+  picture.height = plan.options.height;
+  picture.supersampling = plan.options.supersampling;
+  engine::SettlePicture(picture);
+  // A 256-colour frame keeps the palette it is coloured through, as every picture does: the
+  // key frame's, else its colour map's.
+  if (picture.values.bitsPerPixel > 8) {
+    picture.hasPalette = false;
+  } else if (!picture.hasPalette) {
+    picture.hasPalette = true;
+    picture.palette = engine::OffscreenPalette(picture);
   }
+  return picture;
 }
 
-files::FrameTarget PrepareFrame(const MoviePlan& plan, std::int64_t frame) {
-  const engine::MovieFrame values =
-      engine::MovieFrameValues(plan.keys, plan.options.stepsPerKey, frame - 1);
-  const engine::KeyFrame& key = plan.keys[values.key];
-  engine::LoadValuesBlock(values.values);
-  engine::specialValues = key.special;
-  ApplyDeepView(values.view);
-  engine::fractalParams.interrupted = 0;  // the frame is written only once complete
-  engine::PrepareOffscreenDrawing();
+// What the frame's PNG is to hold.
+files::FrameTarget FrameFile(const MoviePlan& plan, std::int64_t frame,
+                             const engine::Picture& picture) {
   files::FrameTarget target;
-  target.values = files::CurrentPictureValues(static_cast<std::uint32_t>(plan.options.width),
-                                              static_cast<std::uint32_t>(plan.options.height),
-                                              static_cast<std::uint8_t>(plan.options.supersampling),
-                                              files::PictureOrigin::Offscreen);
-  // A 256-colour frame keeps the palette it is coloured through, as every picture does.
-  if (engine::fractalParams.bitsPerPixel <= 8) {
-    target.values.hasPalette = true;
-    target.values.palette = key.hasPalette ? key.palette : engine::OffscreenPalette();
-  }
+  target.values = files::PictureValuesOf(picture, files::PictureOrigin::Offscreen);
+  target.values.hasPalette = picture.hasPalette;
+  if (picture.hasPalette) target.values.palette = picture.palette;
   const std::string frameName = BaseName(plan.FrameName(frame));
-  target.entryText = files::CurrentParEntryText(
-      frameName, "frame " + std::to_string(frame) + " of " + std::to_string(plan.frameCount) +
-                     " of " + plan.name);
+  target.entryText = files::ParEntryText(picture, frameName,
+                                         "frame " + std::to_string(frame) + " of " +
+                                             std::to_string(plan.frameCount) + " of " + plan.name);
   return target;
 }
 
@@ -358,7 +359,8 @@ class FrameCheck {
     if (StopRequested()) return false;
     progress_.Update(checked_++);
     const std::string onDisk = listing_.Spelling(plan_.FrameName(frame));
-    return !onDisk.empty() && files::FrameIsDone(onDisk, PrepareFrame(plan_, frame));
+    return !onDisk.empty() &&
+           files::FrameIsDone(onDisk, FrameFile(plan_, frame, FramePicture(plan_, frame)));
   }
   // Whether the frame's file can be written as it is spelled (see files::WriteFramePng).
   bool AsSpelled(std::int64_t frame) const {
@@ -442,19 +444,16 @@ DrawOutcome DrawFrames(const MoviePlan& plan, const std::vector<bool>& done,
       break;
     }
     firstToDraw = false;
-    const files::FrameTarget target = PrepareFrame(plan, frame);
+    const engine::Picture picture = FramePicture(plan, frame);
+    const files::FrameTarget target = FrameFile(plan, frame, picture);
     files::FrameBuffer buffer = output.AcquireBuffer();
     if (!buffer) {
       outcome.failure = plan.FrameName(frame) + " cannot be drawn (not enough memory)";
       break;
     }
     FrameSink sink(buffer->data(), options.width, output);
-    engine::RenderRequest request;
-    request.width = options.width;
-    request.height = options.height;
-    request.supersampling = options.supersampling;
+    engine::BandTarget request;
     request.stop = &BatchInterrupt::Flag();
-    if (target.values.hasPalette) request.palette = &target.values.palette;
     request.progress = [&](std::uint64_t donePixels, std::uint64_t totalPixels) {
       const double share = totalPixels > 0
                                ? static_cast<double>(donePixels) / static_cast<double>(totalPixels)
@@ -462,7 +461,7 @@ DrawOutcome DrawFrames(const MoviePlan& plan, const std::vector<bool>& done,
       progress.Update(frame, outcome.framesDrawn, share, false);
     };
     progress.Update(frame, outcome.framesDrawn, 0.0, outcome.framesDrawn == 0);
-    const engine::RenderResult result = engine::RenderPicture(request, sink);
+    const engine::RenderResult result = engine::Render(picture, request, sink);
     if (result == engine::RenderResult::Stopped || output.SaveFailed()) break;
     if (result != engine::RenderResult::Complete) {
       outcome.failure =
@@ -518,11 +517,14 @@ void MarkDeepKeyFrames(MoviePlan& plan) {
   const std::int32_t sampleHeight = plan.options.height * plan.options.supersampling;
   for (engine::KeyFrame& key : plan.keys) {
     if (!key.view.deep.active) continue;
-    engine::LoadValuesBlock(key.values);
-    ApplyDeepView(key.view);
-    key.view.movesDeep = engine::DeepViewIsDeep(sampleWidth, sampleHeight);
+    engine::Picture picture = engine::PictureFromBlock(key.values);
+    const engine::DeepView& view = key.view.deep;
+    key.view.movesDeep = engine::MakeDeepView(view.centreX, view.centreY, view.magnification,
+                                              view.xMagFactor, picture.values, picture.deep) &&
+                         engine::PictureHoldsDeepView(picture) &&
+                         engine::DeepPlaceIsDeep(view.centreX, view.centreY, view.magnification,
+                                                 view.xMagFactor, sampleWidth, sampleHeight);
   }
-  engine::ClearDeepView();
 }
 
 }  // namespace

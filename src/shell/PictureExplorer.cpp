@@ -11,6 +11,7 @@
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/Perturbation.h"
+#include "engine/Picture.h"
 #include "platform/AsciiCase.h"
 #include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
@@ -67,9 +68,9 @@ void Redraw(PictureViewState& view) noexcept {
   const int top = std::clamp<int>(params.windowY0, 0, screen.maxY);
   const int bottom = std::clamp<int>(params.windowY1 - 1, 0, screen.maxY);
   for (int y = top; y <= bottom; ++y) screen.PutLine(y, left, right, cleared);
-  engine::SetCalcPosition(0, 0);
   shellState.pictureValid = true;
-  RunDrawingSequence(true);
+  // The view's values as the picture to draw, from its top.
+  RunDrawingSequence(engine::PictureFromGlobals());
   // The drawing may have loaded its colour map: the cycling goes on from what is shown.
   view.ReadTables();
 }

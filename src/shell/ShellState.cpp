@@ -3,6 +3,7 @@
 #include "engine/DrawFractal.h"
 #include "engine/FractalParams.h"
 #include "engine/Perturbation.h"
+#include "engine/Render.h"
 #include "platform/TextConsole.h"
 
 #include <algorithm>
@@ -23,10 +24,11 @@ void StartCalcTimer() noexcept {
   shellState.calcStart = tui::Clock();
 }
 
-void RunDrawingSequence(bool newPicture) noexcept {
-  // A deep view the engine cannot draw as it is (the picture then shows its 80-bit corners)
-  // rings the bell and says why after the drawing.
-  const engine::FractalParams& params = engine::fractalParams;
+namespace {
+
+// A deep view the engine cannot draw as it is (the picture then shows its 80-bit corners)
+// rings the bell and says why after the drawing.
+void NoteDeepDrawingFault(const engine::FractalParams& params) noexcept {
   try {
     const auto side = [](std::int32_t from, std::int32_t to) {
       return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{to} - from, 0, 65535));
@@ -40,9 +42,25 @@ void RunDrawingSequence(bool newPicture) noexcept {
   } catch (const std::bad_alloc&) {
     // Without memory for the reason the drawing goes on unexplained.
   }
+}
+
+}  // namespace
+
+void RunDrawingSequence(bool newPicture) noexcept {
+  NoteDeepDrawingFault(engine::fractalParams);
   if (newPicture) shellState.calcTotal = 0.0L;
   StartCalcTimer();
   engine::DrawFractal();
+  StopCalcTimer();
+}
+
+void RunDrawingSequence(const engine::Picture& picture) noexcept {
+  // The fault check reads the current deep view, which the view's picture was made from.
+  NoteDeepDrawingFault(picture.values);
+  shellState.calcTotal = 0.0L;
+  StartCalcTimer();
+  engine::ScreenTarget target;
+  engine::Render(picture, target);
   StopCalcTimer();
 }
 

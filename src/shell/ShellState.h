@@ -11,6 +11,10 @@
 #include "platform/Extended.h"
 #include "platform/FixedText.h"
 
+namespace engine {
+struct Picture;
+}  // namespace engine
+
 namespace shell {
 
 using platform::Extended;
@@ -53,6 +57,9 @@ void StopCalcTimer() noexcept;
 // The drawing sequence every road uses: the calculation timer around DrawFractal. A new
 // picture starts its calcTotal at 0; a continued one adds to it.
 void RunDrawingSequence(bool newPicture) noexcept;
+
+// The same for a new drawing of the picture on the screen, from its top.
+void RunDrawingSequence(const engine::Picture& picture) noexcept;
 
 // calcTotal as minutes "." seconds ":" hundredths, e.g. 1.15:40 for 75.4 seconds.
 std::string FormatCalcTime();
