@@ -293,8 +293,10 @@ TEST_F(ParBatchTest, ADeepEntryKeepsItsViewInAPngAndWritesNoValueFile) {
   EXPECT_FALSE(std::filesystem::exists(temp.path / "SPIRAL.FRA"));
   const std::vector<std::uint8_t> drawn = PngPixels(temp.path / "SPIRAL.PNG");
   ASSERT_EQ(drawn.size(), 320u * 200u * 3u);
-  std::set<std::vector<std::uint8_t>> colours;
-  for (std::size_t i = 0; i < drawn.size(); i += 3) colours.insert({&drawn[i], &drawn[i] + 3});
+  std::set<std::uint32_t> colours;
+  for (std::size_t i = 0; i < drawn.size(); i += 3) {
+    colours.insert(static_cast<std::uint32_t>(drawn[i] << 16 | drawn[i + 1] << 8 | drawn[i + 2]));
+  }
   EXPECT_GT(colours.size(), 10u);
 
   testing::internal::CaptureStderr();
