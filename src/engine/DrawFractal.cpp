@@ -8,6 +8,7 @@
 
 #include "engine/Colouring.h"
 #include "engine/DeepView.h"
+#include "engine/DistanceColouring.h"
 #include "engine/DrawWorkers.h"
 #include "engine/DrawingColourMap.h"
 #include "engine/DrawingPlan.h"
@@ -462,6 +463,7 @@ void DrawFractal() noexcept {
   drawing.paired = PairedRoutineFor(drawing.inverted ? state.innerRoutine : state.formulaRoutine);
   drawing.constants = CurrentIterationConstants();
   PrepareDeepDrawing(drawing);
+  PlanDistanceColouring(drawing, params, drawing.depth, 1);
   const unsigned threads = DrawingThreadCount();
 
   if (params.previewFirst == 1 && params.drawStyle != kSphereStyle &&

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Colouring.h"
+#include "engine/DistanceColouring.h"
 #include "engine/DrawWorkers.h"
 #include "engine/DrawingColourMap.h"
 #include "engine/DrawingPlan.h"
@@ -38,6 +39,9 @@ void NoDacBlock(const graphics::Palette&) noexcept {}
 // mapping, through the routine SelectFormula chose.
 class StandardSamples final : public SampleSource {
  public:
+  // The samples of one picture pixel across (N of N x N): DIST counts picture pixels.
+  void SetSamplesPerPixel(std::int32_t n) noexcept { samplesPerPixel_ = n; }
+
   bool Begin(std::int32_t sampleWidth, std::int32_t sampleHeight) noexcept override {
     FractalParams& params = fractalParams;
     try {
@@ -65,6 +69,8 @@ class StandardSamples final : public SampleSource {
     params.width = sampleWidth;
     params.height = sampleHeight;
     PrepareDeepDrawing(drawing_);
+    PlanDistanceColouring(drawing_, params, params.bitsPerPixel <= 8 ? 8 : params.bitsPerPixel,
+                          samplesPerPixel_);
     // Running sums, as the Normal style walks a row and the rows.
     Extended x = drawing_.xMin;
     for (Extended& column : columnX_) {
@@ -171,6 +177,7 @@ class StandardSamples final : public SampleSource {
   Drawing drawing_;
   bool sphere_ = false;
   SphereGeometry geometry_;
+  std::int32_t samplesPerPixel_ = 1;
 };
 
 // What every band of one drawing shares.
@@ -437,6 +444,7 @@ RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcep
   PrepareOffscreenDrawing();
 
   StandardSamples standard;
+  standard.SetSamplesPerPixel(request.supersampling);
   Job job;
   job.source = request.source != nullptr ? request.source : &standard;
   job.width = request.width;
