@@ -51,8 +51,8 @@ graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& p
   inputs.y = pixel.pointY;
   inputs.zRe = pixel.lastZ.re;
   inputs.zIm = pixel.lastZ.im;
-  inputs.dzRe = pixel.derivative.re;
-  inputs.dzIm = pixel.derivative.im;
+  inputs.dzRe = &pixel.derivative.re;
+  inputs.dzIm = &pixel.derivative.im;
   inputs.iter = pixel.pixelIter;
   inputs.maxIter = engineState.maxIter;
   inputs.bailout = engineState.bailout;
@@ -146,8 +146,8 @@ graphics::Colour3 DrawingColours::Colour(const PixelState& pixel) const noexcept
   inputs.y = pixel.pointY;
   inputs.zRe = pixel.lastZ.re;
   inputs.zIm = pixel.lastZ.im;
-  inputs.dzRe = pixel.derivative.re;
-  inputs.dzIm = pixel.derivative.im;
+  inputs.dzRe = &pixel.derivative.re;
+  inputs.dzIm = &pixel.derivative.im;
   inputs.iter = pixel.pixelIter;
   inputs.random = threadHasGenerator ? &ThreadRandom : nullptr;
   Extended values[formula::CompiledFormulas::kMostFormulas];

@@ -698,6 +698,11 @@ void CompiledFormulas::Run(const Operation* first, const Operation* last,
   }
 }
 
+// Out of line, so that the loads of the other values stay inline where DIST is not read.
+[[gnu::noinline]] Extended CompiledFormulas::DistanceOf(const FormulaInputs& pixel) noexcept {
+  return op::Distance(pixel.zRe, pixel.zIm, pixel.dzRe, pixel.dzIm);
+}
+
 void CompiledFormulas::LoadInputs(const Program& program, const FormulaInputs& pixel,
                                   Extended* registers) noexcept {
   const std::uint8_t inputs = program.inputs;
@@ -706,9 +711,7 @@ void CompiledFormulas::LoadInputs(const Program& program, const FormulaInputs& p
   if ((inputs & 4u) != 0) registers[2] = pixel.zRe;
   if ((inputs & 8u) != 0) registers[3] = pixel.zIm;
   if ((inputs & 16u) != 0) registers[4] = pixel.iter;
-  if ((inputs & 32u) != 0) {
-    registers[5] = op::Distance(pixel.zRe, pixel.zIm, pixel.dzRe, pixel.dzIm);
-  }
+  if ((inputs & kDistanceInput) != 0) registers[5] = DistanceOf(pixel);
 }
 
 void CompiledFormulas::Evaluate(const FormulaInputs& pixel, Extended* values) const noexcept {

@@ -85,6 +85,7 @@ class CompiledFormulas {
     std::uint8_t inputs = 0;
   };
   static constexpr std::uint16_t kInputRegisters = 6;
+  static constexpr std::uint8_t kDistanceInput = 32;  // the bit of register 5
 
   // The values fixed for the drawing that operations read.
   struct Fixed {
@@ -99,6 +100,7 @@ class CompiledFormulas {
   class Builder;
   friend class Builder;
 
+  static Extended DistanceOf(const FormulaInputs& pixel) noexcept;
   static void LoadInputs(const Program& program, const FormulaInputs& pixel,
                          Extended* registers) noexcept;
   static void Run(const Operation* first, const Operation* last, const FormulaInputs& pixel,

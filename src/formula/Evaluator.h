@@ -13,8 +13,10 @@ struct FormulaInputs {
   Extended x = 0.0L, y = 0.0L;      // the pixel's point
   Extended zRe = 0.0L, zIm = 0.0L;  // the orbit value where the iteration stopped
   // The derivative of that value by the pixel's point (dz/dc; dz/dz0 for the Julia types),
-  // times the width of a pixel: what DIST reads. 0 where the drawing tracked none.
-  Extended dzRe = 0.0L, dzIm = 0.0L;
+  // times the width of a pixel: what DIST reads, its parts where the pixel keeps them (pointers,
+  // so that a colouring that does not read them costs no 80-bit copies). Null reads 0.
+  const Extended* dzRe = nullptr;
+  const Extended* dzIm = nullptr;
   std::uint16_t iter = 0;  // the pixel's count
   std::uint16_t maxIter = 0;
   Extended bailout = 0.0L;

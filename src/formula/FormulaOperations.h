@@ -149,4 +149,10 @@ inline Extended Distance(Extended re, Extended im, Extended dRe, Extended dIm) n
   return 2.0L * modulus * std::log(modulus) / slope;
 }
 
+// The same from the parts where they are kept; a missing part reads 0.
+inline Extended Distance(Extended re, Extended im, const Extended* dRe,
+                         const Extended* dIm) noexcept {
+  return Distance(re, im, dRe != nullptr ? *dRe : 0.0L, dIm != nullptr ? *dIm : 0.0L);
+}
+
 }  // namespace formula::operation

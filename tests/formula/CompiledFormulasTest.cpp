@@ -50,8 +50,9 @@ std::string Describe(const FormulaInputs& in) {
   std::snprintf(text, sizeof text,
                 "x=%Lg y=%Lg re=%Lg im=%Lg dz=%Lg,%Lg iter=%u maxIter=%u bail=%Lg pot=%d/%d "
                 "decomp=%d",
-                in.x, in.y, in.zRe, in.zIm, in.dzRe, in.dzIm, unsigned{in.iter},
-                unsigned{in.maxIter}, in.bailout, int{in.potentialMaxColor}, int{in.potentialSlope},
+                in.x, in.y, in.zRe, in.zIm, in.dzRe != nullptr ? *in.dzRe : -99.0L,
+                in.dzIm != nullptr ? *in.dzIm : -99.0L, unsigned{in.iter}, unsigned{in.maxIter},
+                in.bailout, int{in.potentialMaxColor}, int{in.potentialSlope},
                 int{in.decompColors});
   return text;
 }
@@ -190,13 +191,19 @@ Extended EdgeDerivative(std::mt19937_64& generator) {
   }
 }
 
+// Where a random pixel keeps its derivative.
+Extended pixelDerivative[2] = {};
+
 void RandomPixel(std::mt19937_64& generator, FormulaInputs& inputs) {
   inputs.x = EdgeValue(generator);
   inputs.y = EdgeValue(generator);
   inputs.zRe = EdgeValue(generator);
   inputs.zIm = EdgeValue(generator);
-  inputs.dzRe = EdgeDerivative(generator);
-  inputs.dzIm = EdgeDerivative(generator);
+  pixelDerivative[0] = EdgeDerivative(generator);
+  pixelDerivative[1] = EdgeDerivative(generator);
+  const bool kept = generator() % 8 != 0;
+  inputs.dzRe = kept ? &pixelDerivative[0] : nullptr;
+  inputs.dzIm = kept ? &pixelDerivative[1] : nullptr;
   // Counts below the limit read the tables; the limit and above are computed in full.
   inputs.iter = generator() % 4 == 0
                     ? EdgeCount(generator)

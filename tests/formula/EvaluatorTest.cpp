@@ -172,8 +172,9 @@ TEST(Evaluate, DistanceReadsTheOrbitValueAndItsDerivative) {
   FormulaInputs inputs = PixelInputs();
   inputs.zRe = 3.0L;
   inputs.zIm = 4.0L;
-  inputs.dzRe = 0.6L;
-  inputs.dzIm = -0.8L;
+  Extended dzRe = 0.6L, dzIm = -0.8L;
+  inputs.dzRe = &dzRe;
+  inputs.dzIm = &dzIm;
   const Extended distance = 10.0L * std::log(5.0L);
   const EvalCase cases[] = {
       {"DIST", distance},
@@ -182,12 +183,16 @@ TEST(Evaluate, DistanceReadsTheOrbitValueAndItsDerivative) {
   };
   ExpectCases(std::begin(cases), std::end(cases), inputs, 1E-15L);
   // No derivative (a type that tracks none, or a point that did not escape): 0.
-  inputs.dzRe = 0.0L;
-  inputs.dzIm = -0.0L;
+  dzRe = 0.0L;
+  dzIm = -0.0L;
   EXPECT_EQ(Eval("DIST", inputs), 0.0L);
   EXPECT_EQ(Eval("255-255*SGN(TRUNC(DIST))", inputs), 255.0L);
   // An overflowed derivative: no distance either.
-  inputs.dzRe = kInfinity;
+  dzRe = kInfinity;
+  EXPECT_EQ(Eval("DIST", inputs), 0.0L);
+  // None kept.
+  inputs.dzRe = nullptr;
+  inputs.dzIm = nullptr;
   EXPECT_EQ(Eval("DIST", inputs), 0.0L);
 }
 
