@@ -319,14 +319,15 @@ TEST_F(DistanceColouringTest, ShallowDistancesMatchAnExactDerivative) {
 }
 
 // Deep views: the perturbed routines' distances within 1e-6 of an MPFR orbit and derivative
-// wherever the count is MPFR's own, for a minibrot, a spiral, a power type and a Julia set.
+// wherever the count is MPFR's own (the undetermined pixels are left out), for minibrots at
+// 1e-30 and 1e-300, a spiral, a power type and a Julia set.
 TEST_F(DistanceColouringTest, DeepDistancesMatchAnExactDerivative) {
   struct DeepVariant {
     std::size_t view;
     std::uint16_t type;
     Extended power;
   };
-  const DeepVariant variants[] = {{0, 1, 2}, {3, 1, 2}, {3, 3, 3}, {6, 5, 2}};
+  const DeepVariant variants[] = {{0, 1, 2}, {2, 1, 2}, {3, 1, 2}, {3, 3, 3}, {6, 5, 2}};
   constexpr std::int32_t kWidth = 16, kHeight = 12;
   for (const DeepVariant& variant : variants) {
     const deepviews::DeepCase& view = deepviews::DeepCases()[variant.view];
