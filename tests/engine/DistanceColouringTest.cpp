@@ -20,6 +20,7 @@
 #include "engine/EngineState.h"
 #include "engine/FractalParams.h"
 #include "engine/IterationFormulas.h"
+#include "engine/OffscreenRenderer.h"
 #include "engine/PairedLoops.h"
 #include "engine/Perturbation.h"
 #include "formula/FormulaOperations.h"
@@ -472,6 +473,54 @@ TEST_F(DistanceColouringTest, OtherChannelsAndDrawingsWithoutDistStayTheSame) {
         EXPECT_EQ(distances, 0u);  // every outside pixel reads 0
       }
     }
+  }
+}
+
+// Collects an off-screen picture's bands.
+class PictureSink : public engine::BandSink {
+ public:
+  bool TakeBand(const engine::RgbBand& band) noexcept override {
+    rgb.insert(rgb.end(), band.rgb,
+               band.rgb + static_cast<std::size_t>(band.rows) * band.width * 3);
+    return true;
+  }
+  std::vector<std::uint8_t> rgb;
+};
+
+// Off the screen DIST counts pixels of the finished picture, not samples: a supersampled
+// picture of a region where the distance changes slowly (left of the set's tip, some 10 to 200
+// pixels away) shows the values of the picture without supersampling. The screen's drawing of
+// the same window shows them too.
+TEST_F(DistanceColouringTest, SupersampledPicturesCountDistanceInTheirOwnPixels) {
+  constexpr std::int32_t kWidth = 16, kHeight = 12;
+  engine::SetFractalType(1);
+  engine::SetCorners(-2.6L, -0.1L, -2.3L, 0.125L);
+  engine::SetMaxIter(100);
+  engine::SetBailout(1000.0L);
+  Screen24(kWidth, kHeight);
+  ASSERT_EQ(engine::SetOutsideRed("DIST"), 0);
+  ASSERT_EQ(engine::SetOutsideGreen("ITER"), 0);
+  fractalParams.bitsPerPixel = 24;
+  std::vector<std::uint8_t> pictures[3];
+  for (const std::int32_t n : {1, 2, 4}) {
+    engine::RenderRequest request;
+    request.width = kWidth;
+    request.height = kHeight;
+    request.supersampling = n;
+    request.threads = 2;
+    PictureSink sink;
+    ASSERT_EQ(engine::RenderPicture(request, sink), engine::RenderResult::Complete);
+    pictures[n / 2] = sink.rgb;
+  }
+  engine::DrawFractal();
+  for (std::int32_t i = 0; i < kWidth * kHeight; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i) * 3;
+    const int plain = pictures[0][at];
+    EXPECT_GE(plain, 10) << i;
+    EXPECT_LE(plain, 200) << i;
+    EXPECT_EQ(graphics::vesaScreen.GetPixel(i % kWidth, i / kWidth)[0], plain) << i;
+    EXPECT_NEAR(pictures[1][at], plain, 2) << i;
+    EXPECT_NEAR(pictures[2][at], plain, 3) << i;
   }
 }
 
