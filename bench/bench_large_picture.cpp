@@ -10,13 +10,13 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "engine/ComplexMath.h"
-#include "engine/DrawWorkers.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/OffscreenRenderer.h"
-#include "files/PngPicture.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/draw/DrawWorkers.h"
+#include "engine/draw/OffscreenRenderer.h"
+#include "engine/iterate/ComplexMath.h"
 #include "platform/Machine.h"
+#include "shell/batch/PngDrawing.h"
 
 int main() {
   platform::ResetMachine();
@@ -32,7 +32,7 @@ int main() {
   request.width = 16000;
   request.height = 12000;
   const auto start = std::chrono::steady_clock::now();
-  const ErrorCode code = files::DrawPngPicture("LARGE.PNG", "LARGE", request);
+  const ErrorCode code = shell::DrawPngPicture("LARGE.PNG", "LARGE", request);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const auto size = code == error::kNone ? std::filesystem::file_size("LARGE.PNG") : 0;

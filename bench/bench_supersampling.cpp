@@ -11,13 +11,13 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "engine/ComplexMath.h"
-#include "engine/DrawWorkers.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/OffscreenRenderer.h"
-#include "files/PngPicture.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/draw/DrawWorkers.h"
+#include "engine/draw/OffscreenRenderer.h"
+#include "engine/iterate/ComplexMath.h"
 #include "platform/Machine.h"
+#include "shell/batch/PngDrawing.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ double WholeRun(std::int32_t supersampling) {
     request.height = 720;
     request.supersampling = supersampling;
     const Clock::time_point start = Clock::now();
-    if (files::DrawPngPicture("BENCH.PNG", "BENCH", request) != error::kNone) std::abort();
+    if (shell::DrawPngPicture("BENCH.PNG", "BENCH", request) != error::kNone) std::abort();
     best = std::min(best, Seconds(start));
   }
   return best;

@@ -13,6 +13,10 @@
 #include "platform/Extended.h"
 #include "platform/FixedText.h"
 
+namespace engine {
+struct Picture;
+}  // namespace engine
+
 namespace files {
 
 using platform::Extended;
@@ -144,6 +148,9 @@ void WriteParEntry(std::string_view fileName, std::string_view entryName,
                    std::string_view comment) noexcept;
 // The lines of that entry, without line ends.
 std::vector<std::string> ParEntryLines(std::string_view entryName, std::string_view comment);
+// The same for the given picture's values and deep view.
+std::vector<std::string> ParEntryLines(const engine::Picture& picture, std::string_view entryName,
+                                       std::string_view comment);
 
 // Numbers in values convert as the numeric input fields do (tui::ParseInteger keeps the low
 // 16 bits; tui::ParseReal refuses numbers beyond the extended range).

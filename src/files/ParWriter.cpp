@@ -7,9 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/DeepView.h"
-#include "engine/FractalParams.h"
-#include "engine/FractalTypeTable.h"
+#include "engine/core/FractalParams.h"
+#include "engine/core/FractalTypeTable.h"
+#include "engine/core/Picture.h"
+#include "engine/deep/DeepView.h"
 #include "files/ParFile.h"
 
 namespace files {
@@ -40,7 +41,13 @@ std::string FormatParReal(Extended value) {
 }
 
 std::vector<std::string> ParEntryLines(std::string_view entryName, std::string_view comment) {
-  const engine::FractalParams& p = engine::fractalParams;
+  return ParEntryLines(engine::PictureFromGlobals(), entryName, comment);
+}
+
+std::vector<std::string> ParEntryLines(const engine::Picture& picture, std::string_view entryName,
+                                       std::string_view comment) {
+  const engine::FractalParams& p = picture.values;
+  const engine::DeepView& deep = picture.deep;
   const engine::FractalTypeEntry& type = engine::FractalType(p.fractalType);
   std::vector<std::string> lines;
 
@@ -61,14 +68,16 @@ std::vector<std::string> ParEntryLines(std::string_view entryName, std::string_v
 
   // A view too deep for the 80-bit corners is written as its centre with the digits the zoom
   // needs and its magnification.
-  if (engine::DeepViewIsDeep(WindowSide(p.windowX0, p.windowX1),
-                             WindowSide(p.windowY0, p.windowY1))) {
-    const int decimals = engine::DeepDecimals();
-    line = "center-mag=" + engine::FormatDeepCoordinate(engine::deepView.centreX, decimals) + "/" +
-           engine::FormatDeepCoordinate(engine::deepView.centreY, decimals) + "/" +
-           engine::FormatDeepMagnification(engine::deepView.magnification);
-    if (engine::deepView.xMagFactor != 1.0L) {
-      line += "/" + engine::FormatDeepMagnification(engine::deepView.xMagFactor);
+  if (engine::PictureHoldsDeepView(picture) &&
+      engine::DeepPlaceIsDeep(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor,
+                              WindowSide(p.windowX0, p.windowX1),
+                              WindowSide(p.windowY0, p.windowY1))) {
+    const int decimals = engine::DeepDecimalsFor(deep.magnification);
+    line = "center-mag=" + engine::FormatDeepCoordinate(deep.centreX, decimals) + "/" +
+           engine::FormatDeepCoordinate(deep.centreY, decimals) + "/" +
+           engine::FormatDeepMagnification(deep.magnification);
+    if (deep.xMagFactor != 1.0L) {
+      line += "/" + engine::FormatDeepMagnification(deep.xMagFactor);
     }
   } else {
     line = "corners=" + FormatParReal(p.xMin) + "/" + FormatParReal(p.xMax) + "/" +

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <new>
 
-#include "engine/DeepView.h"
+#include "engine/deep/DeepView.h"
 #include "files/DosFileStreams.h"
 #include "files/ParFile.h"
 #include "graphics/VesaScreen.h"
@@ -97,17 +97,15 @@ class CheckedFileSink : public ByteSink {
   platform::DosFile& file_;
 };
 
-// Hands the renderer's bands to the picture writer.
-class WriterBandSink : public engine::BandSink {
- public:
-  explicit WriterBandSink(PngPictureWriter& writer) noexcept : writer_(writer) {}
-  bool TakeBand(const engine::RgbBand& band) noexcept override {
-    return writer_.WriteRows(band.rgb, static_cast<std::uint32_t>(band.rows));
+// The lines, each ended by CR LF.
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
   }
-
- private:
-  PngPictureWriter& writer_;
-};
+  return text;
+}
 
 // The entry as the chunk stores it: CR LF line ends become LF, as PNG text wants.
 std::string StoredText(std::string_view text) {
@@ -402,17 +400,26 @@ bool PngPictureWriter::Finish() noexcept {
 
 PictureValues CurrentPictureValues(std::uint32_t width, std::uint32_t height,
                                    std::uint8_t supersampling, PictureOrigin origin) noexcept {
-  PictureValues values;
-  engine::EncodePersistentBlock(engine::fractalParams, values.block);
+  engine::Picture picture = engine::PictureFromGlobals();
+  PictureValues values = PictureValuesOf(picture, origin);
   values.width = width;
   values.height = height;
   values.supersampling = supersampling;
+  return values;
+}
+
+PictureValues PictureValuesOf(const engine::Picture& picture, PictureOrigin origin) noexcept {
+  PictureValues values;
+  values.block = engine::BlockOfPicture(picture);
+  values.width = static_cast<std::uint32_t>(std::max(picture.width, 0));
+  values.height = static_cast<std::uint32_t>(std::max(picture.height, 0));
+  values.supersampling = static_cast<std::uint8_t>(std::clamp(picture.supersampling, 0, 255));
   values.origin = origin;
   values.hasSpecial = true;
-  values.special = engine::specialValues;
-  if (engine::DeepViewHeld()) {
+  values.special = picture.special;
+  if (engine::PictureHoldsDeepView(picture)) {
     try {
-      values.deepCentre = engine::DeepViewText();
+      values.deepCentre = engine::DeepViewTextOf(picture.deep);
     } catch (const std::bad_alloc&) {
       values.deepCentre.clear();
     }
@@ -458,67 +465,79 @@ std::string PictureCreationTime() {
 }
 
 std::string CurrentParEntryText(std::string_view entryName, std::string_view comment) {
-  std::string text;
-  for (const std::string& line : ParEntryLines(entryName, comment)) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
+  return CrLfLines(ParEntryLines(entryName, comment));
+}
+
+std::string ParEntryText(const engine::Picture& picture, std::string_view entryName,
+                         std::string_view comment) {
+  return CrLfLines(ParEntryLines(picture, entryName, comment));
 }
 
 // --- Pictures on disk --------------------------------------------------------------------
 
-ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
-                         const engine::RenderRequest& request,
-                         engine::RenderResult* result) noexcept {
-  engine::RenderResult outcome = engine::RenderResult::BadRequest;
-  if (result != nullptr) *result = outcome;
-  const std::uint8_t depth = engine::fractalParams.bitsPerPixel;
-  if (request.width < 1 || request.width > engine::kLargestPictureSide || request.height < 1 ||
-      request.height > engine::kLargestPictureSide || request.supersampling < 1 ||
-      request.supersampling > engine::kMostSupersampling ||
-      !(depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24)) {
-    return error::kVesaMode;
-  }
-  std::string entry;
-  std::string created;
-  PictureValues values;
+std::string DrawnEntryText(std::string_view entryName) {
+  return EntryText(entryName);
+}
+
+std::string DrawnEntryText(const engine::Picture& picture, std::string_view entryName) {
+  return ParEntryText(picture, entryName.empty() ? std::string_view("PICTURE") : entryName,
+                      "drawn by Zelvarin");
+}
+
+struct PngPictureFile::State {
+  platform::DosFile file;
+  CheckedFileSink sink{file};
+  PngPictureWriter writer{sink};
+  bool open = false;
+};
+
+PngPictureFile::PngPictureFile() noexcept = default;
+
+PngPictureFile::~PngPictureFile() {
+  Abandon();
+}
+
+ErrorCode PngPictureFile::Open(std::string_view fileName, std::uint32_t width, std::uint32_t height,
+                               const PictureValues& values, std::string_view entryText,
+                               std::string_view creationTime) noexcept {
+  Abandon();
   try {
-    // The values as the drawing leaves them (maxIter raised, rotations set), ahead of the pixels.
-    engine::PrepareOffscreenDrawing();
-    values = CurrentPictureValues(
-        static_cast<std::uint32_t>(request.width), static_cast<std::uint32_t>(request.height),
-        static_cast<std::uint8_t>(request.supersampling), PictureOrigin::Offscreen);
-    if (depth <= 8) {
-      values.hasPalette = true;
-      values.palette = request.palette != nullptr ? *request.palette : engine::OffscreenPalette();
-    }
-    entry = EntryText(entryName);
-    created = PictureCreationTime();
+    state_ = std::make_unique<State>();
   } catch (const std::bad_alloc&) {
     return error::kMemory;
   }
-  platform::DosFile file;
   // The file replaces an existing one only once it is complete (DosFile::Create).
-  if (!file.Create(fileName)) return error::kDiskWrite;
-  CheckedFileSink sink(file);
-  PngPictureWriter writer(sink);
-  bool written = writer.Begin(static_cast<std::uint32_t>(request.width),
-                              static_cast<std::uint32_t>(request.height), values, entry, created);
-  if (written) {
-    WriterBandSink bands(writer);
-    // The palette stored is the one the pixels are coloured through.
-    engine::RenderRequest drawn = request;
-    if (values.hasPalette) drawn.palette = &values.palette;
-    outcome = engine::RenderPicture(drawn, bands);
-    written = outcome == engine::RenderResult::Complete && writer.Finish();
+  if (!state_->file.Create(fileName)) {
+    state_.reset();
+    return error::kDiskWrite;
   }
-  if (result != nullptr) *result = outcome;
-  if (written && !sink.failed && file.Close()) return error::kNone;
-  file.Abandon();
-  if (outcome == engine::RenderResult::Stopped) return error::kNone;
-  if (outcome == engine::RenderResult::NoMemory) return error::kMemory;
+  state_->open = true;
+  if (!state_->writer.Begin(width, height, values, entryText, creationTime)) {
+    Abandon();
+    return error::kDiskWrite;
+  }
+  return error::kNone;
+}
+
+bool PngPictureFile::TakeBand(const engine::RgbBand& band) noexcept {
+  return state_ != nullptr && state_->open &&
+         state_->writer.WriteRows(band.rgb, static_cast<std::uint32_t>(band.rows));
+}
+
+ErrorCode PngPictureFile::Finish() noexcept {
+  if (state_ == nullptr || !state_->open) return error::kDiskWrite;
+  const bool written = state_->writer.Finish();
+  if (written && !state_->sink.failed && state_->file.Close()) {
+    state_.reset();
+    return error::kNone;
+  }
+  Abandon();
   return error::kDiskWrite;
+}
+
+void PngPictureFile::Abandon() noexcept {
+  if (state_ != nullptr && state_->open) state_->file.Abandon();
+  state_.reset();
 }
 
 ErrorCode SaveScreenPng(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2,

@@ -36,10 +36,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/OffscreenRenderer.h"
-#include "files/PcxFile.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/core/Picture.h"
+#include "engine/draw/OffscreenRenderer.h"
+#include "files/ByteStreams.h"
 #include "graphics/Palette.h"
 #include "platform/ErrorCode.h"
 
@@ -131,6 +132,9 @@ class PngPictureWriter {
 PictureValues CurrentPictureValues(std::uint32_t width, std::uint32_t height,
                                    std::uint8_t supersampling, PictureOrigin origin) noexcept;
 
+// The same for the given picture at its own size and supersampling.
+PictureValues PictureValuesOf(const engine::Picture& picture, PictureOrigin origin) noexcept;
+
 // Puts a picture's values in force: the persistent block as a value file's, the special values
 // when the picture has them, and its deep view (or none).
 void ApplyPictureValues(const PictureValues& values) noexcept;
@@ -145,15 +149,42 @@ std::string PictureCreationTime();
 
 // The current fractal as a parameter-file entry (the text WriteParEntry appends), CR LF lines.
 std::string CurrentParEntryText(std::string_view entryName, std::string_view comment);
+// The same for the given picture.
+std::string ParEntryText(const engine::Picture& picture, std::string_view entryName,
+                         std::string_view comment);
 
-// Draws the current fractal off-screen (RenderPicture with `request`) into the named PNG with
-// its values (and, at 4 and 8 bits, the palette it coloured through) and entry. The picture goes to
-// a temporary file beside it that replaces the named file only once it is complete; a stopped or
-// failed drawing leaves the named file as it was. Gives 0, 1 (no memory), 4 (writing failed) or 10
-// (a bad size); `result` tells how the drawing ended (kStopped gives 0 and nothing written).
-ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
-                         const engine::RenderRequest& request,
-                         engine::RenderResult* result = nullptr) noexcept;
+// The entry text a drawn picture carries: the current fractal as the entry of that name
+// ("PICTURE" when empty), commented "drawn by Zelvarin".
+std::string DrawnEntryText(std::string_view entryName);
+// The same for the given picture.
+std::string DrawnEntryText(const engine::Picture& picture, std::string_view entryName);
+
+// A PNG picture written as the renderer hands on its bands. Open creates the file (through a
+// temporary beside it that replaces the named file only once complete) and writes the values
+// and the entry ahead of the pixels; the bands follow; Finish completes it. A file not finished
+// (a stopped or failed drawing, a sink destroyed unfinished) leaves the named file as it was.
+class PngPictureFile final : public engine::BandSink {
+ public:
+  PngPictureFile() noexcept;
+  ~PngPictureFile() override;
+  PngPictureFile(const PngPictureFile&) = delete;
+  PngPictureFile& operator=(const PngPictureFile&) = delete;
+
+  // Gives 0, or 4 when the file cannot be created or the header not written. The creation
+  // time is stored as PngPictureWriter::Begin stores it.
+  ErrorCode Open(std::string_view fileName, std::uint32_t width, std::uint32_t height,
+                 const PictureValues& values, std::string_view entryText,
+                 std::string_view creationTime = {}) noexcept;
+  bool TakeBand(const engine::RgbBand& band) noexcept override;
+  // Gives 0 when every row was written and the file put in place, else 4 (nothing replaced).
+  ErrorCode Finish() noexcept;
+  // Drops the file; the named file stays as it was.
+  void Abandon() noexcept;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Saves the inclusive screen rectangle as a PNG with the current values (origin Screen), as
 // PcxFile::SavePicture saves a PCX: at 4 and 8 bits through the DAC (level x 4), otherwise the

@@ -1,6 +1,10 @@
 #include "platform/FrontEnd.h"
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "platform/Keyboard.h"
 
 namespace platform {
 
@@ -9,7 +13,26 @@ FrontEnd* attached = nullptr;
 CloseHandler closeHandler = nullptr;
 std::uint64_t writesAtLastPump = ~std::uint64_t{0};
 std::uint32_t bellCount = 0;
+std::optional<std::string> droppedFile;
 }  // namespace
+
+void DropFile(std::string_view name) {
+  droppedFile = std::string(name);
+  KeyboardPush(kKeyDroppedFile);
+}
+
+bool TakeDroppedFile(std::string& name) {
+  if (!droppedFile) return false;
+  name = std::move(*droppedFile);
+  droppedFile.reset();
+  // The code that woke the program for it has done its work.
+  KeyboardDiscard(kKeyDroppedFile);
+  return true;
+}
+
+bool DroppedFileWaiting() noexcept {
+  return droppedFile.has_value();
+}
 
 void AttachFrontEnd(FrontEnd* frontEnd) noexcept {
   attached = frontEnd;

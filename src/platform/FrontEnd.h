@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -48,5 +50,13 @@ std::uint32_t BellCount() noexcept;
 using CloseHandler = void (*)();
 void SetCloseHandler(CloseHandler handler) noexcept;
 [[noreturn]] void RequestClose() noexcept;
+
+// A file dropped on the front end's window: the front end hands in its name, which replaces any
+// name not yet taken, and queues kKeyDroppedFile. The program takes the name when it sees that
+// code (or whenever it asks; a drawing may have read the code), which takes the code out of the
+// queue too; false when no name waits.
+void DropFile(std::string_view name);
+bool TakeDroppedFile(std::string& name);
+bool DroppedFileWaiting() noexcept;
 
 }  // namespace platform

@@ -13,6 +13,10 @@ namespace platform {
 namespace {
 
 std::deque<std::uint16_t> queue;
+// Parallel to the queue: whether Shift was held for each key, which the codes of a few keys
+// (Backspace) do not tell.
+std::deque<bool> queueShifted;
+bool lastKeyShifted = false;
 // DOS 07h and CRT ReadKey hand out an extended key in two reads.
 int pendingDosScan = -1;
 int pendingConsoleScan = -1;
@@ -25,6 +29,8 @@ std::uint16_t TakeKey() {
   }
   const std::uint16_t code = queue.front();
   queue.pop_front();
+  lastKeyShifted = !queueShifted.empty() && queueShifted.front();
+  if (!queueShifted.empty()) queueShifted.pop_front();
   return code;
 }
 
@@ -126,16 +132,23 @@ std::string Lower(std::string_view text) {
 namespace detail {
 void ResetKeyboard() noexcept {
   queue.clear();
+  queueShifted.clear();
+  lastKeyShifted = false;
   pendingDosScan = -1;
   pendingConsoleScan = -1;
 }
 }  // namespace detail
 
 void KeyboardPush(std::uint16_t code) noexcept {
+  KeyboardPush(code, false);
+}
+void KeyboardPush(std::uint16_t code, bool shifted) noexcept {
   queue.push_back(code);
+  queueShifted.push_back(shifted);
 }
 void KeyboardClear() noexcept {
   queue.clear();
+  queueShifted.clear();
   pendingDosScan = -1;
   pendingConsoleScan = -1;
 }
@@ -224,8 +237,30 @@ std::uint16_t PcKeyCode(PcKey key, KeyModifiers mods, char character) noexcept {
   return 0;
 }
 
+void KeyboardDiscard(std::uint16_t code) noexcept {
+  for (std::size_t i = queue.size(); i-- > 0;) {
+    if (queue[i] != code) continue;
+    queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < queueShifted.size())
+      queueShifted.erase(queueShifted.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  // Half read by DOS 07h or CRT ReadKey: the scan code still to come goes too.
+  const int scan = code >> 8;
+  if ((code & 0xFF) == 0 && pendingDosScan == scan) pendingDosScan = -1;
+  if ((code & 0xFF) == 0 && pendingConsoleScan == scan) pendingConsoleScan = -1;
+}
+
+bool LastKeyShifted() noexcept {
+  return lastKeyShifted;
+}
+
 bool ParsePcKeyName(std::string_view name, std::uint16_t& code) noexcept {
   KeyModifiers mods;
+  return ParsePcKeyName(name, code, mods);
+}
+
+bool ParsePcKeyName(std::string_view name, std::uint16_t& code, KeyModifiers& mods) noexcept {
+  mods = {};
   for (;;) {
     const std::string lower = Lower(name.substr(0, std::min<std::size_t>(name.size(), 6)));
     if (name.size() > 5 && lower.rfind("ctrl+", 0) == 0) {

@@ -48,6 +48,10 @@ inline constexpr std::uint16_t kKeyCtrlUp = 0x8DE0;
 inline constexpr std::uint16_t kKeyCtrlDown = 0x91E0;
 inline constexpr std::uint16_t kKeyCtrlLeft = 0x73E0;
 inline constexpr std::uint16_t kKeyCtrlRight = 0x74E0;
+// Not a key: the code a front end queues when a file was dropped on its window (no PC key has
+// scan code FFh), so that a program waiting for a key wakes up to open it (DroppedFile).
+inline constexpr std::uint8_t kScanDroppedFile = 0xFF;
+inline constexpr std::uint16_t kKeyDroppedFile = 0xFF00;
 
 // A key without a character: the low byte is 0, or E0h for the separate cursor block.
 constexpr bool IsExtendedKey(std::uint16_t code) noexcept {
@@ -57,7 +61,11 @@ constexpr bool IsExtendedKey(std::uint16_t code) noexcept {
 
 // Front end side.
 void KeyboardPush(std::uint16_t code) noexcept;
+// The same with whether Shift was held, which the program asks after reading the key.
+void KeyboardPush(std::uint16_t code, bool shifted) noexcept;
 void KeyboardClear() noexcept;
+// Takes every queued key of that code out of the queue (a signal that is no longer needed).
+void KeyboardDiscard(std::uint16_t code) noexcept;
 std::size_t KeyboardPending() noexcept;
 
 // Program side; every call pumps the front end first.
@@ -67,6 +75,9 @@ std::uint16_t BiosReadKey() noexcept;       // INT 16h/10h: the whole code, wait
 bool BiosKeyAvailable() noexcept;           // INT 16h/11h
 std::uint8_t ConsoleReadKey() noexcept;     // CRT ReadKey: 0 then the scan code for every
                                             // extended key, E0h keys included
+// Whether Shift was held for the key the last whole-code read (BiosReadKey) or other read
+// took from the queue: Shift+Backspace and Backspace deliver one code.
+bool LastKeyShifted() noexcept;
 
 // Keys by name, as key scripts and the window front end name them.
 enum class PcKey : std::uint8_t {
@@ -113,5 +124,7 @@ std::uint16_t PcKeyCode(PcKey key, KeyModifiers modifiers, char character = '\0'
 // Parses a key name as written in key scripts ("Enter", "Ctrl+Up", "a", "Alt+PgUp", "F2").
 // Gives false for an unknown name.
 bool ParsePcKeyName(std::string_view name, std::uint16_t& code) noexcept;
+// The same, with the modifiers the name holds.
+bool ParsePcKeyName(std::string_view name, std::uint16_t& code, KeyModifiers& mods) noexcept;
 
 }  // namespace platform

@@ -16,6 +16,8 @@ bool planeKnown = false;
 std::uint64_t planeModeSet = 0;  // the mode set whose screen the plane belongs to
 int progressPercent = -1;
 std::string captionTask;
+std::string captionNotice;
+std::chrono::steady_clock::time_point noticeEnd{};
 
 constexpr int kMostDecimals = 20;  // beyond what an 80-bit real resolves near 1
 
@@ -53,6 +55,16 @@ void SetCaptionTask(std::string_view task) {
   captionTask = task;
 }
 
+void SetCaptionNotice(std::string_view notice, std::chrono::milliseconds lasting) {
+  captionNotice = notice;
+  noticeEnd = std::chrono::steady_clock::now() + lasting;
+}
+
+std::string CaptionNotice() {
+  if (captionNotice.empty() || std::chrono::steady_clock::now() >= noticeEnd) return {};
+  return captionNotice;
+}
+
 void PlanePoint(const PicturePlane& plane, int px, int py, Extended& x, Extended& y) noexcept {
   x = plane.xMin + px * plane.stepX;
   y = plane.yMax - py * plane.stepY;
@@ -61,6 +73,7 @@ void PlanePoint(const PicturePlane& plane, int px, int py, Extended& x, Extended
 std::string WindowCaption(bool pointerInside) {
   std::string caption = "Zelvarin";
   if (!captionTask.empty()) caption += "  " + captionTask;
+  if (const std::string notice = CaptionNotice(); !notice.empty()) caption += "  " + notice;
   if (CurrentDisplayMode().kind != DisplayKind::Graphics) return caption;
   if (planeKnown && planeModeSet == ModeSetCount()) {
     const PicturePlane& plane = described;
@@ -77,6 +90,7 @@ std::string WindowCaption(bool pointerInside) {
     char zoom[48];
     std::snprintf(zoom, sizeof zoom, "  zoom %.4Lg", plane.zoom);
     caption += zoom;
+    if (plane.maxIter != 0) caption += "  iter " + std::to_string(plane.maxIter);
   }
   if (progressPercent >= 0) caption += "  " + std::to_string(progressPercent) + "% drawn";
   return caption;

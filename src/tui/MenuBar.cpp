@@ -230,6 +230,12 @@ bool MenuBar::HandleKey(std::uint8_t key, MenuChoice& choice) noexcept {
       case platform::kScanUp:
         MoveItem(-1);
         break;
+      case platform::kScanDroppedFile:
+        choice.column = 0;
+        choice.item = 0;
+        choice.dropped = true;
+        done = true;
+        break;
       default:
         break;
     }

@@ -51,6 +51,7 @@ struct MenuChoice {
   std::uint8_t column = 0;
   std::uint8_t item = 0;
   std::uint8_t key = 0;
+  bool dropped = false;  // a file was dropped on the window (platform::DropFile): no choice
 };
 
 class MenuBar {
@@ -83,7 +84,8 @@ class MenuBar {
   void MoveItem(int direction) noexcept;
 
   // Polls keyboard and mouse until a choice is made: Enter on the highlighted item, an item's
-  // hot letter or a left click in the open pull-down; or Escape with no pull-down open.
+  // hot letter or a left click in the open pull-down; or Escape with no pull-down open;
+  // or a file dropped on the window (choice.dropped).
   // `choice` keeps its column and item unless one of those happens.
   void Run(MenuChoice& choice) noexcept;
 

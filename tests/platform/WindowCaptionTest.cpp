@@ -81,3 +81,26 @@ TEST_F(WindowCaptionTest, APointerOffThePictureShowsNoPointAndProgressShowsWhile
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowCaptionTest, TheIterationsFollowTheZoomAndANoticeComesAfterTheTask) {
+  platform::BiosSetVideoMode(0x13);
+  platform::PicturePlane plane;
+  plane.stepX = plane.stepY = 0.01L;
+  plane.width = 320;
+  plane.height = 200;
+  plane.zoom = 4.0L;
+  plane.maxIter = 150;
+  platform::DescribePicturePlane(plane);
+  platform::SetCaptionTask("first view");
+  platform::SetCaptionNotice("saved ZELVA001.PNG");
+  EXPECT_EQ(platform::WindowCaption(false),
+            "Zelvarin  first view  saved ZELVA001.PNG  zoom 4  iter 150");
+  platform::SetCaptionTask("");
+  platform::SetCaptionNotice("gone", std::chrono::milliseconds(0));
+  EXPECT_EQ(platform::WindowCaption(false), "Zelvarin  zoom 4  iter 150");
+  platform::ForgetPicturePlane();
+}
+
+}  // namespace

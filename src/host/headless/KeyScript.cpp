@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/headless/Snapshot.h"
+#include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/Mouse.h"
 
@@ -151,12 +152,24 @@ bool ParseWord(const RawToken& raw, ScriptToken& token) {
     token.name = std::string(word.substr(5));
     return true;
   }
+  if (StartsWithNoCase(word, "drop:")) {
+    // The file dropped on the window: any name the program may read, as a user drops it.
+    if (word.size() == 5) return false;
+    token.kind = ScriptToken::Kind::Drop;
+    token.name = std::string(word.substr(5));
+    return true;
+  }
   token.kind = ScriptToken::Kind::Key;
-  if (platform::ParsePcKeyName(word, token.keyCode)) return true;
+  platform::KeyModifiers mods;
+  if (platform::ParsePcKeyName(word, token.keyCode, mods)) {
+    token.shifted = mods.shift;
+    return true;
+  }
   // "Esc!" and the like: handed over at once. A lone "!" is the key itself.
   if (word.size() > 1 && word.back() == '!' &&
-      platform::ParsePcKeyName(word.substr(0, word.size() - 1), token.keyCode)) {
+      platform::ParsePcKeyName(word.substr(0, word.size() - 1), token.keyCode, mods)) {
     token.immediate = true;
+    token.shifted = mods.shift;
     return true;
   }
   return false;
@@ -206,7 +219,7 @@ KeyScript::Step KeyScript::OnPump(bool idle, bool blocking) {
   }
   const ScriptToken& token = tokens_[next_];
   if (token.kind == ScriptToken::Kind::Key && token.immediate) {
-    platform::KeyboardPush(token.keyCode);
+    platform::KeyboardPush(token.keyCode, token.shifted);
     ++next_;
     return Step::Played;
   }
@@ -214,7 +227,10 @@ KeyScript::Step KeyScript::OnPump(bool idle, bool blocking) {
   if (!waiting || platform::KeyboardPending() != 0) return Step::Nothing;
   switch (token.kind) {
     case ScriptToken::Kind::Key:
-      platform::KeyboardPush(token.keyCode);
+      platform::KeyboardPush(token.keyCode, token.shifted);
+      break;
+    case ScriptToken::Kind::Drop:
+      platform::DropFile(token.name);
       break;
     case ScriptToken::Kind::Wait: {
       const auto now = std::chrono::steady_clock::now();

@@ -11,16 +11,28 @@
 namespace host {
 
 struct ScriptToken {
-  enum class Kind : std::uint8_t { Key, Wait, Mouse, Press, Release, Wheel, Snap, Shot, Quit };
+  enum class Kind : std::uint8_t {
+    Key,
+    Wait,
+    Mouse,
+    Press,
+    Release,
+    Wheel,
+    Snap,
+    Shot,
+    Drop,
+    Quit
+  };
   Kind kind = Kind::Key;
   int line = 0;
   std::uint16_t keyCode = 0;  // Key
   bool immediate = false;     // Key written with a trailing "!": handed over even while busy
+  bool shifted = false;       // Key written with "Shift+"
   std::uint32_t waitMs = 0;   // Wait
   int x = 0, y = 0;           // Mouse, in the driver's coordinates
   std::uint16_t buttons = 0;  // Press: bit 0 left, bit 1 right
   int notches = 0;            // Wheel: +1 up (away from the user), -1 down
-  std::string name;           // Snap, Shot: the file name without extension
+  std::string name;           // Snap, Shot: the file name without extension; Drop: the file
 };
 
 class KeyScript {

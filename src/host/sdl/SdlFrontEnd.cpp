@@ -368,7 +368,8 @@ struct SdlFrontEnd::Impl {
     }
     const KeyPress press = MapKeyDown(event.keysym);
     swallowText = press.kind != KeyPress::Kind::Text;
-    if (press.kind == KeyPress::Kind::Code) platform::KeyboardPush(press.code);
+    if (press.kind == KeyPress::Kind::Code)
+      platform::KeyboardPush(press.code, (event.keysym.mod & KMOD_SHIFT) != 0);
   }
 
   void HandleEvent(const SDL_Event& event) {
@@ -423,6 +424,12 @@ struct SdlFrontEnd::Impl {
         platform::MouseHostButtons(buttons);
         break;
       }
+      case SDL_DROPFILE:
+        if (event.drop.file != nullptr) {
+          platform::DropFile(event.drop.file);
+          SDL_free(event.drop.file);
+        }
+        break;
       case SDL_MOUSEWHEEL: {
         const int notches =
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;

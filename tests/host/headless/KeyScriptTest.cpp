@@ -58,6 +58,21 @@ class HeadlessTest : public ::testing::Test {
   std::unique_ptr<host::HeadlessFrontEnd> frontEnd_;
 };
 
+TEST(KeyScriptParse, ADropNamesItsFileAndShiftIsKeptWithTheKey) {
+  KeyScript script;
+  ASSERT_EQ(script.Parse("drop:in/A.PNG Shift+Backspace Backspace Shift+Backspace!"), "");
+  const auto& tokens = script.Tokens();
+  ASSERT_EQ(tokens.size(), 4u);
+  EXPECT_EQ(tokens[0].kind, Kind::Drop);
+  EXPECT_EQ(tokens[0].name, "in/A.PNG");
+  EXPECT_EQ(tokens[1].keyCode, 0x0E08);
+  EXPECT_TRUE(tokens[1].shifted);
+  EXPECT_EQ(tokens[2].keyCode, 0x0E08);
+  EXPECT_FALSE(tokens[2].shifted);
+  EXPECT_TRUE(tokens[3].shifted);
+  EXPECT_TRUE(tokens[3].immediate);
+}
+
 TEST(KeyScriptParse, ReadsEveryKindOfToken) {
   KeyScript script;
   const std::string error = script.Parse(
@@ -127,6 +142,7 @@ TEST(KeyScriptParse, RejectsAMalformedTokenNamingItAndItsLine) {
       {"wheel:", "line 1: unknown token \"wheel:\""},
       {"\n\nsnap:../x", "line 3: unknown token \"snap:../x\""},
       {"snap:", "line 1: unknown token \"snap:\""},
+      {"drop:", "line 1: unknown token \"drop:\""},
       {"Ctrl+", "line 1: unknown token \"Ctrl+\""},
       {"a\n\"open text\nb", "line 2: text without its closing quote"},
       {"\"tab\there\"", "line 1: cannot type '\t' in \"tab\there\""},

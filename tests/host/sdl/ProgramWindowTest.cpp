@@ -193,4 +193,29 @@ TEST(ProgramWindow, AGraphicsModeFitsTheWindowAndTheTitleTellsTheZoom) {
   EXPECT_TRUE(std::filesystem::exists("zoomed.png"));
 }
 
+TEST(ProgramWindow, TheTitleShowsTheIterationsAndNamesASavedFile) {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    GTEST_SKIP() << "no display to test in";
+  if (!HasProgram("xwininfo")) GTEST_SKIP() << "no display to test in: xwininfo is missing";
+  testsupport::TempDirectory temp;
+
+  const pid_t pid = StartProgram(
+      "F D Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter "
+      "] ] wait:1500 P wait:1500 M quit");
+  ASSERT_GT(pid, 0);
+  bool iterations = false;
+  bool saved = false;
+  const auto end = Clock::now() + std::chrono::seconds(15);
+  while (Clock::now() < end && !(iterations && saved)) {
+    if (const auto seen = FindZelvarinWindow()) {
+      if (seen->name.find("iter 200") != std::string::npos) iterations = true;
+      if (seen->name.find("saved ZELVA001.PNG") != std::string::npos) saved = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0) << CommandOutput("cat stderr.txt");
+  EXPECT_TRUE(iterations) << "no title with the iterations";
+  EXPECT_TRUE(saved) << "no title naming the saved file";
+}
+
 }  // namespace

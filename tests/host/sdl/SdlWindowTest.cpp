@@ -580,3 +580,30 @@ TEST_F(SdlWindow, TheFirstBellWritesNothingToStandardError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file dropped on the window reaches the program as its name and the code that wakes it; a
+// Backspace with Shift held says so, which its code alone does not.
+TEST_F(SdlWindow, ADroppedFileIsHandedInAndShiftIsToldWithBackspace) {
+  SDL_Event drop{};
+  drop.type = SDL_DROPFILE;
+  drop.drop.file = SDL_strdup("/tmp/some where/A.PNG");
+  PushEvent(drop);
+  PushKey(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_LSHIFT);
+  PushKey(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+  frontEnd->Pump(true, false);
+  platform::AttachFrontEnd(nullptr);
+  EXPECT_EQ(platform::BiosReadKey(), platform::kKeyDroppedFile);
+  EXPECT_EQ(platform::BiosReadKey(), platform::kKeyBackspace);
+  EXPECT_TRUE(platform::LastKeyShifted());
+  EXPECT_EQ(platform::BiosReadKey(), platform::kKeyBackspace);
+  EXPECT_FALSE(platform::LastKeyShifted());
+  platform::AttachFrontEnd(frontEnd.get());
+  std::string name;
+  ASSERT_TRUE(platform::TakeDroppedFile(name));
+  EXPECT_EQ(name, "/tmp/some where/A.PNG");
+  EXPECT_FALSE(platform::TakeDroppedFile(name));
+}
+
+}  // namespace
