@@ -14,6 +14,7 @@
 #include "engine/DeepViews.h"
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
+#include "engine/core/Picture.h"
 #include "engine/deep/DeepView.h"
 #include "engine/deep/Perturbation.h"
 #include "engine/draw/Colouring.h"
@@ -21,6 +22,7 @@
 #include "engine/draw/DrawWorkers.h"
 #include "engine/draw/DrawingPlan.h"
 #include "engine/draw/OffscreenRenderer.h"
+#include "engine/draw/Render.h"
 #include "engine/iterate/IterationFormulas.h"
 #include "engine/iterate/PairedLoops.h"
 #include "formula/FormulaOperations.h"
@@ -489,8 +491,8 @@ class PictureSink : public engine::BandSink {
 
 // Off the screen DIST counts pixels of the finished picture, not samples: a supersampled
 // picture of a region where the distance changes slowly (left of the set's tip, some 10 to 200
-// pixels away) shows the values of the picture without supersampling. The screen's drawing of
-// the same window shows them too.
+// pixels away) shows the values of the picture without supersampling, on the program's road
+// and drawn alone. The screen's drawing of the same window shows them too.
 TEST_F(DistanceColouringTest, SupersampledPicturesCountDistanceInTheirOwnPixels) {
   constexpr std::int32_t kWidth = 16, kHeight = 12;
   engine::SetFractalType(1);
@@ -512,6 +514,16 @@ TEST_F(DistanceColouringTest, SupersampledPicturesCountDistanceInTheirOwnPixels)
     ASSERT_EQ(engine::RenderPicture(request, sink), engine::RenderResult::Complete);
     pictures[n / 2] = sink.rgb;
   }
+  // A picture drawn on its own values, apart from the program's fractal, the same.
+  engine::Picture picture = engine::PictureFromGlobals();
+  picture.width = kWidth;
+  picture.height = kHeight;
+  picture.supersampling = 2;
+  PictureSink alone;
+  engine::BandTarget target;
+  target.threads = 2;
+  ASSERT_EQ(engine::RenderAlone(picture, target, alone), engine::RenderResult::Complete);
+  EXPECT_EQ(alone.rgb, pictures[1]);
   engine::DrawFractal();
   for (std::int32_t i = 0; i < kWidth * kHeight; ++i) {
     const std::size_t at = static_cast<std::size_t>(i) * 3;
