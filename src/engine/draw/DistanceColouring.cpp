@@ -24,10 +24,7 @@ bool ColouringReadsDistance(const FractalParams& params, std::uint8_t depth) noe
 
 void TrackDistance(Drawing& drawing, Extended pixelWidth) noexcept {
   drawing.constants.pixelWidth = pixelWidth;
-  if (drawing.deep) {
-    TrackDeepDistance(drawing, pixelWidth);
-    return;
-  }
+  if (drawing.deep && TrackDeepDistance(drawing, pixelWidth)) return;
   const IterationRoutine tracked = DistanceRoutineFor(drawing.routine);
   if (tracked != nullptr) {
     drawing.routine = tracked;

@@ -5,8 +5,9 @@
 // last values to the bit) and runs it point by point instead of in the paired loops. Every
 // other drawing keeps its routines and paired loops untouched.
 //
-// Types with a derivative form: MANDEL, JULIA, their power and BIO types, shallow and deep.
-// Every other type, and an inverted picture, gives the derivative 0 and so DIST 0.
+// Types with a derivative form: MANDEL, JULIA, their power and BIO types, shallow and deep
+// down to where the deep views' wide numbers take over. Every other type, an inverted
+// picture and a wide deep view give the derivative 0 and so DIST 0.
 #pragma once
 
 #include <cstdint>

@@ -345,7 +345,7 @@ TEST_F(DistanceColouringTest, DeepDistancesMatchAnExactDerivative) {
     ASSERT_EQ(engine::SetOutsideGreen("DIST*4"), 0);
     engine::DrawFractal();
     ASSERT_TRUE(engine::deepDrawing.main.values.size() > 1);
-    const Extended pixelWidth = 2.0L * engine::DeepHalfWidth() / kWidth;
+    const Extended pixelWidth = 2.0L * engine::deepDrawing.halfWidth / kWidth;
     EXPECT_EQ(engine::deepDrawing.pixelWidth, pixelWidth);
 
     std::vector<Extended> xs, ys;
@@ -476,6 +476,32 @@ TEST_F(DistanceColouringTest, OtherChannelsAndDrawingsWithoutDistStayTheSame) {
       }
     }
   }
+}
+
+// Past where the deltas need wide numbers no derivative is kept yet: DIST reads 0 there, and
+// the counts are those of the same view without DIST.
+TEST_F(DistanceColouringTest, WideViewsReadNoDistanceAndKeepTheirCounts) {
+  constexpr std::int32_t kWidth = 8, kHeight = 6;
+  const deepviews::WideCase& view = deepviews::WideCases()[0];
+  std::vector<graphics::Colour3> pictures[2];
+  for (int withDistance = 0; withDistance < 2; ++withDistance) {
+    testsupport::FreshEngine();
+    engine::ClearDeepView();
+    ASSERT_TRUE(deepviews::SetWideCase(view, kWidth, kHeight, 16));
+    Screen24(kWidth, kHeight);
+    ASSERT_TRUE(engine::DeepViewIsWide(kWidth, kHeight));
+    ASSERT_EQ(engine::SetOutsideRed("ITER*8"), 0);
+    ASSERT_EQ(engine::SetOutsideBlue(withDistance != 0 ? "DIST*4+1" : "1"), 0);
+    ASSERT_EQ(engine::SetInsideBlue("1"), 0);
+    engine::DrawFractal();
+    ASSERT_TRUE(engine::deepDrawing.wide);
+    for (std::int32_t row = 0; row < kHeight; ++row) {
+      for (std::int32_t col = 0; col < kWidth; ++col) {
+        pictures[withDistance].push_back(graphics::vesaScreen.GetPixel(col, row));
+      }
+    }
+  }
+  EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 // Collects an off-screen picture's bands.
