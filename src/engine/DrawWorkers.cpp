@@ -48,6 +48,71 @@ unsigned ThreadsFromEnvironment() noexcept {
   return 0;
 }
 
+// Threads kept for the life of the program, so that a drawing hands its units to threads that
+// are already running instead of starting and joining its own (the view draws many frames a
+// second). A task goes to an idle thread, the one that finished last first (its stack and
+// caches are warm); when none is idle a new thread joins, so every pipeline gets every worker
+// it asks for, also when several drawings run at once, and no task ever waits for another.
+class WorkerPool {
+ public:
+  // Starts `task` on a thread of the pool; false when no thread could be started for it.
+  bool Run(std::function<void()>&& task) noexcept {
+    try {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!idle_.empty()) {
+        Slot* slot = idle_.back();
+        idle_.pop_back();
+        slot->task = std::move(task);
+        slot->wake.notify_one();
+        return true;
+      }
+      lock.unlock();
+      auto slot = std::make_unique<Slot>();
+      slot->task = std::move(task);
+      std::thread([this, raw = slot.get()] { Loop(raw); }).detach();
+      // The thread owns its slot from here on (the pool is never destroyed, nor its threads).
+      static_cast<void>(slot.release());
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::condition_variable wake;
+    std::function<void()> task;  // under mutex_
+  };
+
+  [[noreturn]] void Loop(Slot* slot) noexcept {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      slot->wake.wait(lock, [slot] { return static_cast<bool>(slot->task); });
+      std::function<void()> task = std::move(slot->task);
+      slot->task = nullptr;
+      lock.unlock();
+      task();
+      task = nullptr;
+      lock.lock();
+      try {
+        idle_.push_back(slot);
+      } catch (const std::exception&) {
+        // Without room in the list this thread stays asleep; the others carry on.
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<Slot*> idle_;
+};
+
+// Made on first use and never destroyed: its threads may still be asleep in it when the
+// program ends.
+WorkerPool& Pool() noexcept {
+  static WorkerPool* const pool = new WorkerPool;
+  return *pool;
+}
+
 }  // namespace
 
 unsigned DrawingThreadCount() noexcept {
@@ -80,24 +145,35 @@ UnitPipeline::UnitPipeline(std::size_t units, unsigned threads, Work work,
   const auto base = options_.seedWorkers
                         ? static_cast<std::uint64_t>(platform::RandomUniform() * 9007199254740992.0)
                         : 0;
-  try {
-    workers_.reserve(threads);
-    for (unsigned i = 0; i < threads && i < units_; ++i) {
-      const std::uint64_t seed = base + 0x9E3779B97F4A7C15ull * (i + 1);
-      workers_.emplace_back([this, seed] { WorkerLoop(seed); });
+  // Fewer workers than asked for when the pool cannot start more (none: then WaitFor computes
+  // the units itself).
+  for (unsigned i = 0; i < threads && i < units_; ++i) {
+    const std::uint64_t seed = base + 0x9E3779B97F4A7C15ull * (i + 1);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++running_;
     }
-  } catch (const std::exception&) {
-    // Fewer workers than asked for (or none: then WaitFor computes the units itself).
+    const bool started = Pool().Run([this, seed] {
+      WorkerLoop(seed);
+      // Notified under the lock: once it is released the pipeline may be gone.
+      std::lock_guard<std::mutex> lock(mutex_);
+      --running_;
+      changed_.notify_all();
+    });
+    if (!started) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --running_;
+      break;
+    }
+    ++workers_;
   }
 }
 
 UnitPipeline::~UnitPipeline() {
   cancelled_.store(true, std::memory_order_relaxed);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    changed_.notify_all();
-  }
-  for (std::thread& worker : workers_) worker.join();
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return running_ == 0; });
 }
 
 void UnitPipeline::WorkerLoop(std::uint64_t seed) noexcept {
@@ -120,7 +196,7 @@ bool UnitPipeline::AwaitWindow(std::size_t unit) noexcept {
 }
 
 void UnitPipeline::Release(std::size_t unit) noexcept {
-  if (options_.ahead == 0 || workers_.empty()) return;
+  if (options_.ahead == 0 || workers_ == 0) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = unit + 1;
@@ -139,7 +215,7 @@ void UnitPipeline::SetState(std::size_t unit, std::uint8_t state) noexcept {
 void UnitPipeline::WaitFor(std::size_t unit) noexcept {
   if (unit >= units_) return;
   if (state_[unit].load(std::memory_order_acquire) == Done) return;
-  if (workers_.empty()) {
+  if (workers_ == 0) {
     while (inlineNext_ <= unit) {
       work_(*this, inlineNext_);
       state_[inlineNext_].store(Done, std::memory_order_relaxed);
