@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/IterationConstants.h"
-#include "engine/PairedLoops.h"
-#include "engine/Picture.h"
-#include "engine/Render.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/core/Picture.h"
+#include "engine/draw/Render.h"
+#include "engine/iterate/IterationConstants.h"
+#include "engine/iterate/PairedLoops.h"
 
 namespace {
 
