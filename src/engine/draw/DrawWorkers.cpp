@@ -55,23 +55,29 @@ unsigned ThreadsFromEnvironment() noexcept {
 // it asks for, also when several drawings run at once, and no task ever waits for another.
 class WorkerPool {
  public:
-  // Starts `task` on a thread of the pool; false when no thread could be started for it.
-  bool Run(std::function<void()>&& task) noexcept {
+  // Runs `work` on a thread of the pool, then `finish` once that thread is idle again (under
+  // the pool's lock, so a pipeline that has seen all its workers finish and starts the next
+  // drawing finds them idle); false when no thread could be started for it.
+  bool Run(std::function<void()>&& work, std::function<void()>&& finish) noexcept {
     try {
       std::unique_lock<std::mutex> lock(mutex_);
       if (!idle_.empty()) {
         Slot* slot = idle_.back();
         idle_.pop_back();
-        slot->task = std::move(task);
+        slot->work = std::move(work);
+        slot->finish = std::move(finish);
         slot->wake.notify_one();
         return true;
       }
-      lock.unlock();
+      // Room in the idle list for every thread, so going back to it never fails.
+      idle_.reserve(threads_ + 1);
       auto slot = std::make_unique<Slot>();
-      slot->task = std::move(task);
+      slot->work = std::move(work);
+      slot->finish = std::move(finish);
       std::thread([this, raw = slot.get()] { Loop(raw); }).detach();
       // The thread owns its slot from here on (the pool is never destroyed, nor its threads).
       static_cast<void>(slot.release());
+      ++threads_;
       return true;
     } catch (const std::exception&) {
       return false;
@@ -81,29 +87,30 @@ class WorkerPool {
  private:
   struct Slot {
     std::condition_variable wake;
-    std::function<void()> task;  // under mutex_
+    std::function<void()> work;  // under mutex_
+    std::function<void()> finish;
   };
 
   [[noreturn]] void Loop(Slot* slot) noexcept {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      slot->wake.wait(lock, [slot] { return static_cast<bool>(slot->task); });
-      std::function<void()> task = std::move(slot->task);
-      slot->task = nullptr;
+      slot->wake.wait(lock, [slot] { return static_cast<bool>(slot->work); });
+      std::function<void()> work = std::move(slot->work);
+      std::function<void()> finish = std::move(slot->finish);
+      slot->work = nullptr;
+      slot->finish = nullptr;
       lock.unlock();
-      task();
-      task = nullptr;
+      work();
+      work = nullptr;
       lock.lock();
-      try {
-        idle_.push_back(slot);
-      } catch (const std::exception&) {
-        // Without room in the list this thread stays asleep; the others carry on.
-      }
+      idle_.push_back(slot);
+      finish();
     }
   }
 
   std::mutex mutex_;
   std::vector<Slot*> idle_;
+  std::size_t threads_ = 0;
 };
 
 // Made on first use and never destroyed: its threads may still be asleep in it when the
@@ -153,13 +160,14 @@ UnitPipeline::UnitPipeline(std::size_t units, unsigned threads, Work work,
       std::lock_guard<std::mutex> lock(mutex_);
       ++running_;
     }
-    const bool started = Pool().Run([this, seed] {
-      WorkerLoop(seed);
-      // Notified under the lock: once it is released the pipeline may be gone.
-      std::lock_guard<std::mutex> lock(mutex_);
-      --running_;
-      changed_.notify_all();
-    });
+    const bool started = Pool().Run([this, seed] { WorkerLoop(seed); },
+                                    [this] {
+                                      // Notified under the lock: once it is released the
+                                      // pipeline may be gone.
+                                      std::lock_guard<std::mutex> lock(mutex_);
+                                      --running_;
+                                      changed_.notify_all();
+                                    });
     if (!started) {
       std::lock_guard<std::mutex> lock(mutex_);
       --running_;
