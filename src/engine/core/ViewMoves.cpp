@@ -232,11 +232,17 @@ bool WidenToShape(PictureView& view, std::int32_t width, std::int32_t height) {
   if (view.deep) {
     // The deep view's size is 2 / MAG high and 4 / (3 XMAG) of that wide.
     const DeepPlace& from = view.place;
-    Extended halfWidth = HalfWidthOf(from.magnification, from.xMagFactor);
-    Extended halfHeight = HalfHeightOf(from.magnification);
+    const WideReal wideWidth = HalfWidthOf(from.magnification, from.xMagFactor);
+    const WideReal wideHeight = HalfHeightOf(from.magnification);
+    // A view past the 80-bit range is shaped scaled into it by a power of two (its shape does
+    // not change with the scale); other views exactly as 80-bit sizes.
+    const std::int64_t shift =
+        wideWidth.FitsExtended() && wideHeight.FitsExtended() ? 0 : -wideHeight.exponent;
+    Extended halfWidth = (wideWidth * WideReal::PowerOfTwo(shift)).Nearest();
+    Extended halfHeight = (wideHeight * WideReal::PowerOfTwo(shift)).Nearest();
     if (!WidenedToShape(halfWidth, halfHeight, width, height)) return false;
     DeepPlace place = from;
-    place.magnification = 1.0L / halfHeight;
+    place.magnification = WideReal(1.0L / halfHeight) * WideReal::PowerOfTwo(shift);
     place.xMagFactor = halfHeight * 4.0L / (3.0L * halfWidth);
     PictureView widened = AtPlace(view, true, std::move(place));
     if (!widened.deep || widened == view) return false;

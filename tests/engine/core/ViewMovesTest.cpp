@@ -135,7 +135,8 @@ TEST(ViewMoves, DeepPicturesMoveTheirPlaceAndHoldTheDeepViewItGives) {
     SCOPED_TRACE(c.name);
     const engine::Picture moved = Moved(DeepPicture(), c.move);
     ASSERT_TRUE(engine::PictureHoldsDeepView(moved));
-    EXPECT_NEAR(static_cast<double>(moved.deep.magnification / c.magnification), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>((moved.deep.magnification / c.magnification).Nearest()), 1.0,
+                1e-15);
     EXPECT_NEAR(static_cast<double>(moved.deep.xMagFactor / c.xMagFactor), 1.0, 1e-15);
     // The half height is 1 / MAG and the half width 4 / (3 MAG): x offsets are in 4/3 of them.
     EXPECT_NEAR(HalfHeights(moved.deep.centreX, kDeepPlace.centreX), c.offsetX * 4.0 / 3.0, 1e-6);
@@ -189,7 +190,7 @@ TEST(ViewMoves, FramesBetweenPicturesMoveAsOneSimilarity) {
   const PictureView quarter = engine::InterpolatedView(plain, deep, 0.25L);
   ASSERT_TRUE(quarter.deep);
   // The plain picture's magnification is 2 / 4.
-  EXPECT_NEAR(static_cast<double>(std::log10(quarter.place.magnification)),
+  EXPECT_NEAR(static_cast<double>(std::log10(quarter.place.magnification.Nearest())),
               0.75 * std::log10(0.5) + 0.25 * 40.0, 1e-9);
   const PictureView end = engine::InterpolatedView(plain, deep, 1.0L);
   ASSERT_TRUE(end.deep);
@@ -207,7 +208,10 @@ TEST(ViewMoves, MovesThatCannotBeMadeLeaveTheViewAsItIs) {
   }
   // A deep box without width, and a zoom past the deepest view drawn.
   EXPECT_EQ(engine::Boxed(deep, 10, 10, 10, 20, kSide, kSide), deep);
-  EXPECT_EQ(engine::ZoomedAboutCentre(deep, 1e-4900L), deep);
+  // 2^1660900 lies just below 1e500000, the deepest magnification drawn.
+  PictureView deepest = deep;
+  deepest.place.magnification = engine::WideReal::PowerOfTwo(1660900);
+  EXPECT_EQ(engine::ZoomedAboutCentre(deepest, 0x1p-100L), deepest);
   // An already square picture keeps its corners to the bit.
   PictureView square = plain;
   EXPECT_FALSE(engine::WidenToShape(square, kSide, kSide));
