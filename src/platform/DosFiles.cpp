@@ -487,11 +487,6 @@ void TakeEntry(DosSearch& search) {
 
 }  // namespace
 
-bool IsWildcardOrControl(char c) noexcept {
-  const auto byte = static_cast<unsigned char>(c);
-  return c == '*' || c == '?' || byte < 0x20 || byte == 0x7F;
-}
-
 bool IsDosName(std::string_view name) noexcept {
   if (name.empty() || name == "." || name == "..") return false;
   for (const char c : name) {
