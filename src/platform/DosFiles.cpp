@@ -25,14 +25,6 @@ namespace platform {
 
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // The DOS name with "/" as separator and its drive taken away.
 std::string NormaliseName(std::string_view dosName) {
   std::string name(dosName);
