@@ -98,7 +98,7 @@ bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int h
   next.maxIter = IterationsFor(nearest.period, current.maxIter);
   next.deep = true;
   next.place = view;
-  found = Settled(std::move(next), width, height, engine::FormulaDrawsDeep());
+  found = Settled(next, width, height, engine::FormulaDrawsDeep());
   return true;
 }
 

@@ -338,8 +338,8 @@ PlaneView PictureExplorer::Shown() const {
   return Widened(CurrentPlaneView(), PictureWidth(), PictureHeight());
 }
 
-PlaneView PictureExplorer::Settle(PlaneView next) const {
-  return Settled(std::move(next), PictureWidth(), PictureHeight(), engine::FormulaDrawsDeep());
+PlaneView PictureExplorer::Settle(const PlaneView& next) const {
+  return Settled(next, PictureWidth(), PictureHeight(), engine::FormulaDrawsDeep());
 }
 
 void PictureExplorer::GoTo(PlaneView next, PictureViewState& view,
