@@ -24,6 +24,8 @@ HostFrame& HostFrameBuffer() noexcept {
 }
 
 void PresentHostFrame() noexcept {
+  // A new frame is a write to the screen the user sees: the program is not idle.
+  NoteScreenWrite();
   hostFrameShown = true;
   ++hostFramePresents;
   if (attached != nullptr) attached->HostFrameChanged();

@@ -577,6 +577,8 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
 }
 
 bool WindowView::Run() noexcept {
+  // Busy from the key on until the first frame is up.
+  platform::NoteScreenWrite();
   platform::SetHostFullscreen(true);
   if (!SizeChanged()) {
     platform::SetHostFullscreen(false);
