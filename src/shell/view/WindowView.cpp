@@ -42,6 +42,13 @@ constexpr int kDragThreshold = 4;
 // A drawing shows its bands at most this often.
 constexpr auto kBandShowInterval = std::chrono::milliseconds(16);
 constexpr std::uint32_t kOpaque = 0xFF000000u;
+// A button held this long without a drag's move zooms continuously.
+constexpr auto kHoldDelay = std::chrono::milliseconds(300);
+// The continuous zoom's rate in doublings a second: 1 (2x a second) to start, "+" and "-"
+// change it by half a doubling within these bounds.
+constexpr double kStartRate = 1.0;
+constexpr double kLeastRate = 0.25;
+constexpr double kMostRate = 8.0;
 
 void Bell() noexcept {
   platform::ConsoleWrite("\a");
@@ -105,6 +112,11 @@ class WindowView {
   void ShowBox(int x, int y) noexcept;
   void ShowMoved(int dx, int dy) noexcept;
   void EndDrag(int x, int y) noexcept;
+  // A press held still turns into the continuous zoom; each call then zooms by the time
+  // passed since the last one, toward the pointer, and draws the new view.
+  void HoldStep(int x, int y) noexcept;
+  // The button let go: the picture settles on the whole drawing of the view reached.
+  void EndHold() noexcept;
 
   int width_ = 0;
   int height_ = 0;
@@ -122,7 +134,58 @@ class WindowView {
   int lastX_ = 0;
   int lastY_ = 0;
   bool boxShown_ = false;
+  std::chrono::steady_clock::time_point pressTime_{};
+  std::chrono::steady_clock::time_point lastStep_{};
+  bool holding_ = false;
+  double rate_ = kStartRate;
 };
+
+void WindowView::EndHold() noexcept {
+  holding_ = false;
+  drag_ = Drag::None;
+  if (!complete_) Draw();
+}
+
+void WindowView::HoldStep(int x, int y) noexcept {
+  if (drag_ == Drag::None || boxShown_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!holding_) {
+    if (now - pressTime_ < kHoldDelay ||
+        std::max(std::abs(x - startX_), std::abs(y - startY_)) >= kDragThreshold) {
+      return;
+    }
+    holding_ = true;
+    lastStep_ = now;
+    // The view the hold starts from is the one Backspace comes back to.
+    try {
+      viewHistory.Push(CurrentPlaneView());
+    } catch (const std::bad_alloc&) {
+      // Without memory the history only misses this view.
+    }
+    return;
+  }
+  const double seconds = std::chrono::duration<double>(now - lastStep_).count();
+  if (!(seconds > 0.0)) return;
+  lastStep_ = now;
+  const double doublings = std::min(seconds * rate_, 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
+  const auto factor = static_cast<Extended>(std::exp2(doublings));
+  try {
+    PlaneView next = Settle(ZoomedAboutPixel(Shown(), x, y, width_, height_, factor));
+    if (!HasWindow(next)) {
+      Bell();
+      holding_ = false;
+      drag_ = Drag::None;
+      return;
+    }
+    next.maxIter = MaxIterForNewView(next);
+    ApplyPlaneView(next);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  engine::WidenToPictureShape(width_, height_);
+  changed_ = true;
+  Draw();
+}
 
 bool WindowView::SizeChanged() noexcept {
   int width = 0;
@@ -497,17 +560,23 @@ void WindowView::HandleMouse(std::uint16_t buttons, int x, int y, int notches) n
         startX_ = x;
         startY_ = y;
         boxShown_ = false;
+        holding_ = false;
+        pressTime_ = std::chrono::steady_clock::now();
       }
       break;
     case Drag::Box:
-      if ((buttons & kLeftButton) == 0) {
+      if (holding_) {
+        if ((buttons & kLeftButton) == 0) EndHold();
+      } else if ((buttons & kLeftButton) == 0) {
         EndDrag(x, y);
       } else if (moved) {
         ShowBox(x, y);
       }
       break;
     case Drag::Plane:
-      if ((buttons & kRightButton) == 0) {
+      if (holding_) {
+        if ((buttons & kRightButton) == 0) EndHold();
+      } else if ((buttons & kRightButton) == 0) {
         EndDrag(x, y);
       } else if (moved) {
         ShowMoved(x - startX_, y - startY_);
@@ -525,6 +594,10 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
   if (drag_ != Drag::None) {
     drag_ = Drag::None;
     boxShown_ = false;
+    if (holding_) {
+      holding_ = false;
+      if (!complete_) Draw();
+    }
     ShowExact();
     return true;
   }
@@ -569,6 +642,13 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
       return true;
     case 'm':
       return false;
+    case '+':
+    case '=':
+      rate_ = std::min(kMostRate, rate_ * 1.5);
+      return true;
+    case '-':
+      rate_ = std::max(kLeastRate, rate_ / 1.5);
+      return true;
     default:
       // A stopped drawing goes on from the start at any other key.
       if (!complete_) Draw();
@@ -614,6 +694,7 @@ bool WindowView::Run() noexcept {
       tui::MouseState(buttons, x, y, notches);
       if (notches != 0 || buttons != lastButtons_ || x != lastX_ || y != lastY_)
         HandleMouse(buttons, x, y, notches);
+      if (buttons == lastButtons_) HoldStep(x, y);
       continue;
     }
     const std::uint16_t code = tui::ReadKeyCode();
@@ -646,6 +727,8 @@ std::vector<std::string> WindowViewHelpLines() {
   lines.emplace_back("Wheel       zoom in/out at pointer");
   lines.emplace_back("Left drag   zoom into the box");
   lines.emplace_back("Right drag  move the picture");
+  lines.emplace_back("Hold L / R  zoom in/out, steer with it");
+  lines.emplace_back("+ -         hold zoom faster, slower");
   lines.emplace_back("PgUp PgDn   zoom in/out at centre");
   lines.emplace_back("Backspace   back a view (Shift: fwd)");
   lines.emplace_back("] [ A       iter x2, /2, automatic");

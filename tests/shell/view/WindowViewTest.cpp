@@ -103,4 +103,30 @@ TEST(WindowView, TheViewsMovesGiveNewViewsAtTheWindowsShape) {
               1e-12);
 }
 
+TEST(WindowView, AHeldButtonZoomsTowardThePointerAndSettlesOnTheDrawingOfItsValues) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "resize:640,360 F11 S mouse:100,100 press:left wait:1500 release shot:HOLD P " +
+          "S F11 M Q");
+  const engine::FractalParams start = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams held = PngValues("ZELVA002.PNG");
+  // About 2x a second for a second and more after the hold's start.
+  const long double zoom = (start.xMax - start.xMin) / (held.xMax - held.xMin);
+  EXPECT_GT(zoom, 1.5L);
+  EXPECT_LT(zoom, 8.0L);
+  // The plane point under the pointer stays there, within a pixel of the start view.
+  const auto pointX = [](const engine::FractalParams& p) {
+    return p.xMin + (p.xMax - p.xMin) * 100 / 640;
+  };
+  const auto pointY = [](const engine::FractalParams& p) {
+    return p.yMax - (p.yMax - p.yMin) * 100 / 360;
+  };
+  const long double pixel = (start.xMax - start.xMin) / 640;
+  EXPECT_NEAR(static_cast<double>(pointX(held)), static_cast<double>(pointX(start)),
+              static_cast<double>(pixel));
+  EXPECT_NEAR(static_cast<double>(pointY(held)), static_cast<double>(pointY(start)),
+              static_cast<double>(pixel));
+  EXPECT_EQ(ValuesOf("ZELVA003.FRA").xMin, held.xMin);
+  EXPECT_TRUE(ReadPixels("HOLD.png").rgb == ReadPixels("ZELVA002.PNG").rgb);
+}
+
 }  // namespace
