@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "engine/core/EngineState.h"
@@ -25,6 +27,7 @@
 #include "platform/WindowCaption.h"
 #include "shell/batch/PngDrawing.h"
 #include "shell/program/ShellState.h"
+#include "shell/view/ExactFrames.h"
 #include "shell/view/PictureWindow.h"
 #include "shell/view/ViewHistory.h"
 #include "shell/view/ViewIterations.h"
@@ -138,12 +141,61 @@ class WindowView {
   std::chrono::steady_clock::time_point lastStep_{};
   bool holding_ = false;
   double rate_ = kStartRate;
+  // The held zoom away from the program's state: the view of the moment, the worker drawing
+  // it and the newest exact frame it gave; without them (a deep view) each step draws at once.
+  bool smooth_ = false;
+  FrameView holdView_;
+  ExactFrames worker_;
+  ExactFrame newest_;
+  std::chrono::steady_clock::time_point holdStart_{};
+  std::chrono::steady_clock::time_point lastShown_{};
+  std::uint64_t displayFrames_ = 0;
 };
+
+// The figures of each held zoom, for the benchmark that plays one: appended to the file
+// ZELVARIN_EXPLORE_STATS names, "display FRAMES exact FRAMES motion SECONDS settle SECONDS".
+void NoteHoldFigures(std::uint64_t displayFrames, std::uint64_t exactFrames, double motionSeconds,
+                     double settleSeconds) noexcept {
+  const char* name = std::getenv("ZELVARIN_EXPLORE_STATS");
+  if (name == nullptr || *name == '\0') return;
+  if (std::FILE* file = std::fopen(name, "a"); file != nullptr) {
+    std::fprintf(file, "display %llu exact %llu motion %.3f settle %.3f\n",
+                 static_cast<unsigned long long>(displayFrames),
+                 static_cast<unsigned long long>(exactFrames), motionSeconds, settleSeconds);
+    std::fclose(file);
+  }
+}
 
 void WindowView::EndHold() noexcept {
   holding_ = false;
   drag_ = Drag::None;
-  if (!complete_) Draw();
+  if (!smooth_) {
+    if (!complete_) Draw();
+    return;
+  }
+  smooth_ = false;
+  const auto released = std::chrono::steady_clock::now();
+  worker_.Stop();
+  // The view reached becomes the current values and settles on its whole drawing.
+  PlaneView reached;
+  reached.xMin = holdView_.xMin;
+  reached.yMin = holdView_.yMin;
+  reached.xMax = holdView_.xMax;
+  reached.yMax = holdView_.yMax;
+  reached.maxIter = holdView_.maxIter;
+  try {
+    reached = Settle(reached);
+  } catch (const std::bad_alloc&) {
+    // The corners as they are.
+  }
+  ApplyPlaneView(reached);
+  engine::WidenToPictureShape(width_, height_);
+  changed_ = true;
+  Draw();
+  const auto settled = std::chrono::steady_clock::now();
+  NoteHoldFigures(displayFrames_, worker_.FullFrames(),
+                  std::chrono::duration<double>(released - holdStart_).count(),
+                  std::chrono::duration<double>(settled - released).count());
 }
 
 void WindowView::HoldStep(int x, int y) noexcept {
@@ -162,6 +214,65 @@ void WindowView::HoldStep(int x, int y) noexcept {
     } catch (const std::bad_alloc&) {
       // Without memory the history only misses this view.
     }
+    const engine::Picture base = engine::PictureFromGlobals();
+    smooth_ = ExactFrames::CanDraw(base) && worker_.Start(base, width_, height_);
+    if (smooth_) {
+      const engine::FractalParams& params = engine::fractalParams;
+      holdView_ = {params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
+      try {
+        newest_.pixels = exact_;
+      } catch (const std::bad_alloc&) {
+        newest_.pixels.clear();
+      }
+      newest_.width = width_;
+      newest_.height = height_;
+      newest_.view = holdView_;
+      holdStart_ = now;
+      lastShown_ = now;
+      displayFrames_ = 0;
+      worker_.Want(holdView_);
+    }
+    return;
+  }
+  if (smooth_) {
+    // The display's pace: a frame about every 16 ms, resampled from the newest exact one.
+    const auto due = lastShown_ + kBandShowInterval;
+    if (now < due) {
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::milliseconds(4)));
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(now - lastStep_).count();
+    lastStep_ = now;
+    lastShown_ = now;
+    const double doublings = std::min(seconds * rate_, 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
+    PlaneView next;
+    next.xMin = holdView_.xMin;
+    next.yMin = holdView_.yMin;
+    next.xMax = holdView_.xMax;
+    next.yMax = holdView_.yMax;
+    next.maxIter = holdView_.maxIter;
+    try {
+      next = ZoomedAboutPixel(next, x, y, width_, height_,
+                              static_cast<Extended>(std::exp2(doublings)));
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    // Past what the 80-bit corners resolve the motion stops where it is.
+    const Extended least = std::fabs(next.xMin) * 1e-15L * width_;
+    if (HasWindow(next) && std::fabs(next.xMax - next.xMin) > least &&
+        std::fabs(next.yMax - next.yMin) > std::fabs(next.yMin) * 1e-15L * height_) {
+      holdView_ = {next.xMin, next.yMin, next.xMax, next.yMax, MaxIterForNewView(next)};
+      worker_.Want(holdView_);
+    }
+    ExactFrame taken;
+    if (worker_.TakeNewest(taken)) std::swap(newest_, taken);
+    platform::HostFrame& frame = platform::HostFrameBuffer();
+    ResampleFrame(newest_, holdView_, width_, height_, frame.pixels);
+    frame.width = width_;
+    frame.height = height_;
+    platform::PresentHostFrame();
+    ++displayFrames_;
     return;
   }
   const double seconds = std::chrono::duration<double>(now - lastStep_).count();
