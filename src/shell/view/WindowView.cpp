@@ -44,6 +44,8 @@ constexpr std::uint16_t kRightButton = 2;
 constexpr int kDragThreshold = 4;
 // A drawing shows its bands at most this often.
 constexpr auto kBandShowInterval = std::chrono::milliseconds(16);
+// The held zoom's display pace: 60 frames a second.
+constexpr auto kDisplayInterval = std::chrono::microseconds(16667);
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 // A button held this long without a drag's move zooms continuously.
 constexpr auto kHoldDelay = std::chrono::milliseconds(300);
@@ -236,7 +238,7 @@ void WindowView::HoldStep(int x, int y) noexcept {
   }
   if (smooth_) {
     // The display's pace: a frame about every 16 ms, resampled from the newest exact one.
-    const auto due = lastShown_ + kBandShowInterval;
+    const auto due = lastShown_ + kDisplayInterval;
     if (now < due) {
       std::this_thread::sleep_for(
           std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::milliseconds(4)));
@@ -244,7 +246,9 @@ void WindowView::HoldStep(int x, int y) noexcept {
     }
     const double seconds = std::chrono::duration<double>(now - lastStep_).count();
     lastStep_ = now;
-    lastShown_ = now;
+    // Frames keep to their pace: a late one does not put off the next, a frame far behind
+    // starts the pace again.
+    lastShown_ = now - due < kDisplayInterval ? due : now;
     const double doublings = std::min(seconds * rate_, 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
     PlaneView next;
     next.xMin = holdView_.xMin;
