@@ -12,6 +12,7 @@
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
+#include "engine/core/FractalTypeTable.h"
 #include "engine/core/Picture.h"
 #include "engine/core/PictureShape.h"
 #include "engine/deep/Perturbation.h"
@@ -85,6 +86,16 @@ class FrameSink final : public engine::BandSink {
   int width_;
 };
 
+// The same into an exact frame of its own size.
+class FrameSinkOf final : public engine::BandSink {
+ public:
+  explicit FrameSinkOf(ExactFrame& frame) : sink_(frame.pixels, frame.width) {}
+  bool TakeBand(const engine::RgbBand& band) noexcept override { return sink_.TakeBand(band); }
+
+ private:
+  FrameSink sink_;
+};
+
 class WindowView {
  public:
   bool Run() noexcept;
@@ -110,6 +121,11 @@ class WindowView {
   void SavePng() noexcept;
   void SaveValues() noexcept;
   void ShowHelp() noexcept;
+  // J: the Julia set of the plane point under the pointer over the whole window, following the
+  // pointer (a quarter of the size while it moves, whole when it rests), until Enter or a click
+  // adopts it or J or Esc leaves it.
+  void JuliaMode() noexcept;
+  bool DrawJulia(const engine::Picture& julia, int divisor) noexcept;
 
   // False when the key leaves the view.
   bool HandleKey(std::uint16_t code) noexcept;
@@ -749,6 +765,9 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
     case 'a':
       ChangeIterations(platform::LowerAscii(static_cast<char>(code & 0xFF)));
       return true;
+    case 'j':
+      JuliaMode();
+      return true;
     case 'p':
       SavePng();
       return true;
@@ -769,6 +788,160 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
       if (!complete_) Draw();
       return true;
   }
+}
+
+// The Julia type of a Mandelbrot type, and the Julia picture of plane point (cx, cy) of the
+// Mandelbrot picture `from` for a width x height window: the Julia type's start window widened
+// to the window's shape, the point as its parameter (a power kept as the power), every other
+// value (iterations, bailout, colouring) as it was. False for a type without one.
+bool JuliaOf(const engine::Picture& from, Extended cx, Extended cy, int width, int height,
+             engine::Picture& julia) noexcept {
+  int type = 0;
+  switch (from.values.fractalType) {
+    case 1:  // MANDEL
+    case 2:  // MANDEL-BIO
+    case 3:  // MANDEL-POWER
+    case 4:  // MANDEL-BIO-POWER
+      type = from.values.fractalType + 4;
+      break;
+    default:
+      return false;
+  }
+  julia = from;
+  julia.deep = engine::DeepView{};
+  const engine::FractalTypeEntry& entry = engine::FractalType(type);
+  julia.values.fractalType = static_cast<std::uint16_t>(type);
+  const Extended power = from.values.params[0];
+  julia.values.params = {cx, cy, type >= 7 ? power : 0.0L, 0.0L};
+  Extended planeWidth = entry.xMax - entry.xMin;
+  Extended planeHeight = entry.yMax - entry.yMin;
+  engine::WidenedToShape(planeWidth, planeHeight, width, height);
+  const Extended centreX = (entry.xMin + entry.xMax) / 2.0L;
+  const Extended centreY = (entry.yMin + entry.yMax) / 2.0L;
+  julia.values.xMin = centreX - planeWidth / 2.0L;
+  julia.values.xMax = centreX + planeWidth / 2.0L;
+  julia.values.yMin = centreY - planeHeight / 2.0L;
+  julia.values.yMax = centreY + planeHeight / 2.0L;
+  julia.values.calcPosX = 0;
+  julia.values.calcPosY = 0;
+  julia.width = width;
+  julia.height = height;
+  julia.supersampling = 1;
+  return true;
+}
+
+bool WindowView::DrawJulia(const engine::Picture& julia, int divisor) noexcept {
+  engine::Picture picture = julia;
+  picture.width = std::max(1, width_ / divisor);
+  picture.height = std::max(1, height_ / divisor);
+  ExactFrame frame;
+  frame.width = picture.width;
+  frame.height = picture.height;
+  frame.view = {julia.values.xMin, julia.values.yMin, julia.values.xMax, julia.values.yMax,
+                julia.values.maxIter};
+  try {
+    frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, kOpaque);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::atomic<bool> stop{false};
+  engine::BandTarget target;
+  target.stop = &stop;
+  target.progress = [&](std::uint64_t, std::uint64_t) {
+    // A full drawing gives way to the pointer's next move or a key.
+    platform::NoteScreenWrite();
+    const platform::MouseStatus mouse = platform::MouseHostView();
+    if (divisor == 1 && (tui::KeyWaiting() || mouse.x != lastX_ || mouse.y != lastY_ ||
+                         mouse.buttons != lastButtons_)) {
+      stop.store(true);
+    }
+  };
+  FrameSinkOf sink(frame);
+  // From the picture's own values: the current values stay the Mandelbrot picture's.
+  if (engine::RenderAlone(picture, target, sink) != engine::RenderResult::Complete) return false;
+  platform::HostFrame& shown = platform::HostFrameBuffer();
+  ResampleFrame(frame, frame.view, width_, height_, shown.pixels);
+  shown.width = width_;
+  shown.height = height_;
+  platform::PresentHostFrame();
+  return true;
+}
+
+void WindowView::JuliaMode() noexcept {
+  const engine::Picture from = engine::PictureFromGlobals();
+  const auto pointOf = [&](int x, int y, Extended& cx, Extended& cy) {
+    const engine::FractalParams& params = from.values;
+    cx = params.xMin + (params.xMax - params.xMin) * static_cast<Extended>(x) / width_;
+    cy = params.yMax - (params.yMax - params.yMin) * static_cast<Extended>(y) / height_;
+  };
+  engine::Picture julia;
+  Extended cx = 0.0L;
+  Extended cy = 0.0L;
+  pointOf(lastX_, lastY_, cx, cy);
+  if (engine::PictureHoldsDeepView(from) || !JuliaOf(from, cx, cy, width_, height_, julia)) {
+    Bell();
+    return;
+  }
+  constexpr auto kRest = std::chrono::milliseconds(150);
+  DrawJulia(julia, 4);
+  bool fine = false;
+  auto moved = std::chrono::steady_clock::now();
+  bool adopt = false;
+  for (;;) {
+    if (platform::DroppedFileWaiting()) break;
+    if (tui::KeyWaiting()) {
+      const std::uint16_t code = tui::ReadKeyCode();
+      if (code == platform::kKeyEnter) {
+        adopt = true;
+        break;
+      }
+      if (code == platform::kKeyEscape || code == platform::kKeyDroppedFile ||
+          platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'j') {
+        break;
+      }
+      continue;
+    }
+    if (!mouse_) {
+      if (!fine) fine = DrawJulia(julia, 1);
+      const std::uint16_t code = tui::ReadKeyCode();
+      if (code == platform::kKeyEnter) adopt = true;
+      break;
+    }
+    std::uint16_t buttons = 0;
+    int x = 0;
+    int y = 0;
+    int notches = 0;
+    tui::MouseState(buttons, x, y, notches);
+    const bool leftPressed = (buttons & kLeftButton) != 0 && (lastButtons_ & kLeftButton) == 0;
+    lastButtons_ = buttons;
+    if (leftPressed) {
+      adopt = true;
+      break;
+    }
+    if (x != lastX_ || y != lastY_) {
+      lastX_ = x;
+      lastY_ = y;
+      pointOf(x, y, cx, cy);
+      JuliaOf(from, cx, cy, width_, height_, julia);
+      DrawJulia(julia, 4);
+      fine = false;
+      moved = std::chrono::steady_clock::now();
+      continue;
+    }
+    if (!fine && std::chrono::steady_clock::now() - moved >= kRest) fine = DrawJulia(julia, 1);
+  }
+  if (!adopt) {
+    ShowExact();
+    return;
+  }
+  // The Julia picture becomes the current values: a new start, so the views of the other type
+  // in the history (which keeps corners and iterations, not types) are forgotten.
+  if (mouse_) waitForRelease_ = (lastButtons_ & kLeftButton) != 0;
+  viewHistory.Clear();
+  engine::ApplyPictureToGlobals(julia);
+  engine::SetCalcPosition(0, 0);
+  changed_ = true;
+  Draw();
 }
 
 bool WindowView::Run() noexcept {
@@ -847,6 +1020,8 @@ std::vector<std::string> WindowViewHelpLines() {
   lines.emplace_back("PgUp PgDn   zoom in/out at centre");
   lines.emplace_back("Backspace   back a view (Shift: fwd)");
   lines.emplace_back("] [ A       iter x2, /2, automatic");
+  lines.emplace_back("J           Julia set at the pointer");
+  lines.emplace_back("            (Enter/click: take it)");
   lines.emplace_back("Esc         stop a drawing");
   lines.emplace_back("S           save the values (.FRA)");
   lines.emplace_back("P           save as PNG with values");

@@ -129,4 +129,24 @@ TEST(WindowView, AHeldButtonZoomsTowardThePointerAndSettlesOnTheDrawingOfItsValu
   EXPECT_TRUE(ReadPixels("HOLD.png").rgb == ReadPixels("ZELVA002.PNG").rgb);
 }
 
+TEST(WindowView, TheJuliaKeyAdoptsTheJuliaSetOfThePointUnderThePointer) {
+  testsupport::TempDirectory temp;
+  // J follows the pointer; the resting frame is the whole drawing of the adopted values.
+  RunKeys(kDraw + "resize:640,360 F11 S mouse:200,120 J mouse:210,110 wait:400 shot:JULIA " +
+          "Enter S shot:ADOPTED J S F11 M Q");
+  const engine::FractalParams mandel = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams julia = ValuesOf("ZELVA002.FRA");
+  EXPECT_EQ(julia.fractalType, 5);
+  const long double x = mandel.xMin + (mandel.xMax - mandel.xMin) * 210 / 640;
+  const long double y = mandel.yMax - (mandel.yMax - mandel.yMin) * 110 / 360;
+  EXPECT_EQ(julia.params[0], x);
+  EXPECT_EQ(julia.params[1], y);
+  EXPECT_EQ(julia.maxIter, mandel.maxIter);
+  EXPECT_NEAR(static_cast<double>((julia.xMax - julia.xMin) / (julia.yMax - julia.yMin)),
+              640.0 / 360.0, 1e-12);
+  EXPECT_TRUE(ReadPixels("JULIA.png").rgb == ReadPixels("ADOPTED.png").rgb);
+  // J on a JULIA picture has no Julia set to show: the bell, and the values stay.
+  EXPECT_EQ(ValuesOf("ZELVA003.FRA").params[0], x);
+}
+
 }  // namespace
