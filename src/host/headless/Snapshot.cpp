@@ -30,7 +30,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 bool WriteHostFrame(const std::string& base, const platform::HostFrame& frame) {
   return frame.width > 0 && frame.height > 0 &&
-         frame.pixels.size() == static_cast<std::size_t>(frame.width) * frame.height &&
+         frame.pixels.size() ==
+             static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) &&
          platform::WritePng(base + ".png", frame.width, frame.height, frame.pixels.data());
 }
 

@@ -201,7 +201,8 @@ struct SdlFrontEnd::Impl {
   void Render(std::uint64_t nowMs) {
     if (const platform::HostFrame* host = platform::HostFrameShown();
         host != nullptr && host->width > 0 && host->height > 0 &&
-        host->pixels.size() == static_cast<std::size_t>(host->width) * host->height) {
+        host->pixels.size() ==
+            static_cast<std::size_t>(host->width) * static_cast<std::size_t>(host->height)) {
       RenderHostFrame(*host);
       return;
     }
