@@ -29,69 +29,55 @@ std::uint16_t RoundedIter(std::uint16_t a, std::uint16_t b, Extended t) noexcept
   return static_cast<std::uint16_t>(value);
 }
 
-// A key frame's view as a deep place: its deep view, or its corners' centre and size.
-bool PlaceOf(const KeyFrameView& view, DeepPlace& place) {
-  if (view.movesDeep) {
-    place = DeepPlace{view.deep.centreX, view.deep.centreY, view.deep.magnification,
-                      view.deep.xMagFactor};
-    return true;
-  }
-  return DeepPlaceOfCorners(view.xMin, view.yMin, view.xMax, view.yMax, place);
+// The corners at time t between a's and b's, per axis.
+void InterpolateCorners(const FractalParams& a, const FractalParams& b, Extended t,
+                        FractalParams& out) noexcept {
+  InterpolateAxis(a.xMin, a.xMax, b.xMin, b.xMax, t, out.xMin, out.xMax);
+  InterpolateAxis(a.yMin, a.yMax, b.yMin, b.yMax, t, out.yMin, out.yMax);
 }
 
-// The view at time t between a and b moved by their deep places; false when a place cannot be
-// had (the corners then move as always).
-bool DeepFrameView(const KeyFrameView& a, const KeyFrameView& b, Extended t, KeyFrameView& view) {
-  DeepPlace from, to, place;
-  DeepCorners corners;
-  if (!PlaceOf(a, from) || !PlaceOf(b, to) || !DeepInterpolated(from, to, t, place) ||
-      !DeepViewCorners(place.centreX, place.centreY, place.magnification, place.xMagFactor,
-                       corners)) {
-    return false;
+// A key picture's view as a deep place: its deep view when it moves deep, else its corners'
+// centre and size.
+bool PlaceOf(const Picture& picture, bool movesDeep, DeepPlace& place) {
+  if (movesDeep) {
+    const DeepView& deep = picture.deep;
+    place = DeepPlace{deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor};
+    return true;
   }
-  view = KeyFrameView{};
-  view.xMin = corners.xMin;
-  view.yMin = corners.yMin;
-  view.xMax = corners.xMax;
-  view.yMax = corners.yMax;
-  view.movesDeep = true;
-  DeepView& deep = view.deep;
-  deep.active = true;
-  deep.centreX = std::move(place.centreX);
-  deep.centreY = std::move(place.centreY);
-  deep.magnification = place.magnification;
-  deep.xMagFactor = place.xMagFactor;
-  deep.xMin = corners.xMin;
-  deep.yMin = corners.yMin;
-  deep.xMax = corners.xMax;
-  deep.yMax = corners.yMax;
-  return true;
+  const FractalParams& v = picture.values;
+  return DeepPlaceOfCorners(v.xMin, v.yMin, v.xMax, v.yMax, place);
+}
+
+// The deep place at time t between a and b with the corners it gives; false when a place cannot
+// be had (the corners then move as always).
+bool DeepFramePlace(const Picture& a, bool aMovesDeep, const Picture& b, bool bMovesDeep,
+                    Extended t, DeepPlace& place, DeepCorners& corners) {
+  DeepPlace from, to;
+  return PlaceOf(a, aMovesDeep, from) && PlaceOf(b, bMovesDeep, to) &&
+         DeepInterpolated(from, to, t, place) &&
+         DeepViewCorners(place.centreX, place.centreY, place.magnification, place.xMagFactor,
+                         corners);
+}
+
+// The picture's deep view made again on its corners from its texts (none when they are not
+// sound).
+void HoldDeepView(Picture& picture) {
+  if (!picture.deep.active) return;
+  const DeepView given = std::move(picture.deep);
+  picture.deep = DeepView{};
+  MakeDeepView(given.centreX, given.centreY, given.magnification, given.xMagFactor, picture.values,
+               picture.deep);
 }
 
 }  // namespace
-
-KeyFrameView ViewOfValues(const FractalParams& values) noexcept {
-  KeyFrameView view;
-  view.xMin = values.xMin;
-  view.yMin = values.yMin;
-  view.xMax = values.xMax;
-  view.yMax = values.yMax;
-  return view;
-}
-
-void ApplyView(const KeyFrameView& view, FractalParams& values) noexcept {
-  values.xMin = view.xMin;
-  values.yMin = view.yMin;
-  values.xMax = view.xMax;
-  values.yMax = view.yMax;
-}
 
 KeyFrame MakeKeyFrame(std::string name, std::string origin, const FractalParams& values) {
   KeyFrame key;
   key.name = std::move(name);
   key.origin = std::move(origin);
-  EncodePersistentBlock(values, key.values);
-  key.view = ViewOfValues(values);
+  PersistentBlock block{};
+  EncodePersistentBlock(values, block);
+  key.picture = PictureFromBlock(block);
   return key;
 }
 
@@ -104,18 +90,11 @@ Extended ZoomFraction(Extended ratio, Extended t) noexcept {
   return std::expm1(t * logRatio) / std::expm1(logRatio);
 }
 
-KeyFrameView InterpolateView(const KeyFrameView& a, const KeyFrameView& b, Extended t) noexcept {
-  KeyFrameView view;
-  InterpolateAxis(a.xMin, a.xMax, b.xMin, b.xMax, t, view.xMin, view.xMax);
-  InterpolateAxis(a.yMin, a.yMax, b.yMin, b.yMax, t, view.yMin, view.yMax);
-  return view;
-}
-
 void InterpolateValues(const FractalParams& a, const FractalParams& b, Extended t,
                        FractalParams& out) noexcept {
   if (&out != &a) out = a;
   if (t == 0.0L) return;
-  ApplyView(InterpolateView(ViewOfValues(a), ViewOfValues(b), t), out);
+  InterpolateCorners(a, b, t, out);
   for (std::size_t i = 0; i < out.params.size(); ++i) {
     out.params[i] = Linear(a.params[i], b.params[i], t);
   }
@@ -129,55 +108,68 @@ std::int64_t MovieFrameCount(std::size_t keyCount, std::int64_t stepsPerKey) noe
   return stepsPerKey * static_cast<std::int64_t>(keyCount - 1) + 1;
 }
 
-MovieFrame MovieFrameValues(const std::vector<KeyFrame>& keys, std::int64_t stepsPerKey,
-                            std::int64_t frame) {
-  const auto key = static_cast<std::size_t>(frame / stepsPerKey);
-  const std::int64_t step = frame % stepsPerKey;
-  MovieFrame result;
-  if (step == 0 || key + 1 >= keys.size()) {
-    result.key = key < keys.size() ? key : keys.size() - 1;
-    result.values = keys[result.key].values;
-    result.view = keys[result.key].view;
-    return result;
+Picture InterpolatePictures(const Picture& a, const Picture& b, Extended t, bool aMovesDeep,
+                            bool bMovesDeep) {
+  Picture out = a;
+  if (t != 0.0L) {
+    out.deep = DeepView{};
+    InterpolateValues(a.values, b.values, t, out.values);
+    DeepPlace place;
+    DeepCorners corners;
+    if ((aMovesDeep || bMovesDeep) &&
+        DeepFramePlace(a, aMovesDeep, b, bMovesDeep, t, place, corners)) {
+      out.values.xMin = corners.xMin;
+      out.values.yMin = corners.yMin;
+      out.values.xMax = corners.xMax;
+      out.values.yMax = corners.yMax;
+      out.deep.active = true;
+      out.deep.centreX = std::move(place.centreX);
+      out.deep.centreY = std::move(place.centreY);
+      out.deep.magnification = place.magnification;
+      out.deep.xMagFactor = place.xMagFactor;
+    }
   }
-  result.key = key;
-  FractalParams a, b, out;
-  DecodePersistentBlock(keys[key].values, a);
-  DecodePersistentBlock(keys[key + 1].values, b);
-  const Extended t = static_cast<Extended>(step) / static_cast<Extended>(stepsPerKey);
-  InterpolateValues(a, b, t, out);
-  const KeyFrameView& from = keys[key].view;
-  const KeyFrameView& to = keys[key + 1].view;
-  if (!((from.movesDeep || to.movesDeep) && DeepFrameView(from, to, t, result.view))) {
-    result.view = InterpolateView(from, to, t);
-  }
-  ApplyView(result.view, out);
-  EncodePersistentBlock(out, result.values);
-  return result;
+  HoldDeepView(out);
+  return out;
 }
+
+namespace {
+
+// The key frame frame `frame` takes its settings from, and the time past it.
+std::size_t FrameKey(const std::vector<KeyFrame>& keys, std::int64_t stepsPerKey,
+                     std::int64_t frame, std::int64_t& step) noexcept {
+  const auto key = static_cast<std::size_t>(frame / stepsPerKey);
+  step = frame % stepsPerKey;
+  if (step != 0 && key + 1 < keys.size()) return key;
+  step = 0;
+  return key < keys.size() ? key : keys.size() - 1;
+}
+
+}  // namespace
 
 Picture MovieFramePicture(const std::vector<KeyFrame>& keys, std::int64_t stepsPerKey,
                           std::int64_t frame) {
-  const MovieFrame values = MovieFrameValues(keys, stepsPerKey, frame);
-  const KeyFrame& key = keys[values.key];
-  Picture picture = PictureFromBlock(values.values);
-  picture.special = key.special;
-  picture.hasPalette = key.hasPalette;
-  picture.palette = key.palette;
-  const DeepView& deep = values.view.deep;
-  if (deep.active) {
-    MakeDeepView(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor, picture.values,
-                 picture.deep);
-  }
-  return picture;
+  std::int64_t step = 0;
+  const std::size_t key = FrameKey(keys, stepsPerKey, frame, step);
+  const KeyFrame& a = keys[key];
+  if (step == 0) return InterpolatePictures(a.picture, a.picture, 0.0L);
+  const KeyFrame& b = keys[key + 1];
+  const Extended t = static_cast<Extended>(step) / static_cast<Extended>(stepsPerKey);
+  return InterpolatePictures(a.picture, b.picture, t, a.movesDeep, b.movesDeep);
+}
+
+MovieFrame MovieFrameValues(const std::vector<KeyFrame>& keys, std::int64_t stepsPerKey,
+                            std::int64_t frame) {
+  MovieFrame result;
+  std::int64_t step = 0;
+  result.key = FrameKey(keys, stepsPerKey, frame, step);
+  result.values = BlockOfPicture(MovieFramePicture(keys, stepsPerKey, frame));
+  return result;
 }
 
 std::optional<std::size_t> FirstTypeMismatch(const std::vector<KeyFrame>& keys) noexcept {
-  FractalParams first, second;
   for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
-    DecodePersistentBlock(keys[i].values, first);
-    DecodePersistentBlock(keys[i + 1].values, second);
-    if (first.fractalType != second.fractalType) return i;
+    if (keys[i].picture.values.fractalType != keys[i + 1].picture.values.fractalType) return i;
   }
   return std::nullopt;
 }
