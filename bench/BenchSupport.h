@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/ComplexMath.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/PairedLoops.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/iterate/ComplexMath.h"
+#include "engine/iterate/PairedLoops.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/XmsBlock.h"
 #include "platform/Machine.h"

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "engine/Colouring.h"
-#include "engine/DrawFractal.h"
-#include "engine/DrawWorkers.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/draw/Colouring.h"
+#include "engine/draw/DrawFractal.h"
+#include "engine/draw/DrawWorkers.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/VideoModeTable.h"
 

@@ -13,11 +13,11 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "engine/ComplexMath.h"
-#include "engine/DrawFractal.h"
-#include "engine/DrawWorkers.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/draw/DrawFractal.h"
+#include "engine/draw/DrawWorkers.h"
+#include "engine/iterate/ComplexMath.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/VideoModeTable.h"
 #include "graphics/XmsBlock.h"

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/ComplexMath.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/IterationConstants.h"
-#include "engine/IterationFormulas.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/iterate/ComplexMath.h"
+#include "engine/iterate/IterationConstants.h"
+#include "engine/iterate/IterationFormulas.h"
 
 namespace {
 

@@ -24,18 +24,18 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "engine/ComplexMath.h"
-#include "engine/DrawWorkers.h"
-#include "engine/EngineState.h"
-#include "engine/EscapeTests.h"
-#include "engine/FractalParams.h"
-#include "engine/KeyFrames.h"
-#include "engine/OffscreenRenderer.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/draw/DrawWorkers.h"
+#include "engine/draw/OffscreenRenderer.h"
+#include "engine/iterate/ComplexMath.h"
+#include "engine/iterate/EscapeTests.h"
+#include "engine/movie/KeyFrames.h"
 #include "graphics/XmsBlock.h"
 #include "platform/Machine.h"
-#include "shell/BatchPictures.h"
-#include "shell/MovieBatch.h"
-#include "shell/MovieOptions.h"
+#include "shell/batch/BatchPictures.h"
+#include "shell/movie/MovieBatch.h"
+#include "shell/movie/MovieOptions.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "engine/ComplexMath.h"
-#include "engine/DrawWorkers.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/OffscreenRenderer.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/draw/DrawWorkers.h"
+#include "engine/draw/OffscreenRenderer.h"
+#include "engine/iterate/ComplexMath.h"
 #include "files/DosFileStreams.h"
 #include "files/PngPicture.h"
 #include "platform/Machine.h"
-#include "shell/PngDrawing.h"
+#include "shell/batch/PngDrawing.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "engine/ComplexMath.h"
-#include "engine/DrawWorkers.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/OffscreenRenderer.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/draw/DrawWorkers.h"
+#include "engine/draw/OffscreenRenderer.h"
+#include "engine/iterate/ComplexMath.h"
 #include "platform/Machine.h"
-#include "shell/PngDrawing.h"
+#include "shell/batch/PngDrawing.h"
 
 namespace {
 

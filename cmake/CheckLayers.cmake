@@ -3,7 +3,13 @@
 # The layers, lowest first: platform <- tui <- graphics <- formula <- engine <- files <- shell.
 # host sits beside them on platform alone, and only the program's main file and the tests may
 # include it. A file in tests/X/ may include what src/X/ may, the layers below it, and host.
-# Every offending include is reported as FILE:LINE, and the run fails if there is one.
+# A layer may be divided into rooms, sub-folders named after what they hold, listed after ROOMS in
+# the layer's src/LAYER/CMakeLists.txt (the library builds those folders only). The layer of a
+# file or an include is its first folder, so the chain holds inside rooms as in the layer. A
+# layer with rooms keeps every source file in one of them, its tests (*Test.cpp) too, and its
+# includes name a room ("engine/draw/Render.h"); shared test helpers may stay beside the rooms.
+# Every offending include or file is reported as FILE:LINE, and the run fails if there is one.
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 if(NOT ZELVARIN_ROOT)
   message(FATAL_ERROR "CheckLayers.cmake needs -DZELVARIN_ROOT=<source tree>")
 endif()
@@ -24,6 +30,18 @@ function(LayerRank name out)
   endif()
 endfunction()
 
+# The rooms of every layer, from the ROOMS list of its library ("" when it has none).
+foreach(layer IN LISTS layers)
+  set(rooms_${layer} "")
+  if(EXISTS ${ZELVARIN_ROOT}/src/${layer}/CMakeLists.txt)
+    file(READ ${ZELVARIN_ROOT}/src/${layer}/CMakeLists.txt text)
+    if(text MATCHES "ROOMS([a-z ]+)\\)")
+      string(STRIP "${CMAKE_MATCH_1}" names)
+      string(REPLACE " " ";" rooms_${layer} "${names}")
+    endif()
+  endif()
+endforeach()
+
 set(faults 0)
 foreach(tree src tests)
   file(GLOB_RECURSE files RELATIVE ${ZELVARIN_ROOT} ${ZELVARIN_ROOT}/${tree}/*.h
@@ -38,6 +56,13 @@ foreach(tree src tests)
     if(ownRank STREQUAL "")
       continue()
     endif()
+    if(rooms_${own} AND (tree STREQUAL "src" OR file MATCHES "Test\\.cpp$"))
+      string(REGEX MATCH "^${tree}/${own}/([^/]+)/[^/]+$" ignored "${file}")
+      if(NOT CMAKE_MATCH_1 IN_LIST rooms_${own})
+        message(SEND_ERROR "${file}:1: not in a room of ${own} (${rooms_${own}})")
+        math(EXPR faults "${faults} + 1")
+      endif()
+    endif()
     file(STRINGS ${ZELVARIN_ROOT}/${file} lines)
     set(number 0)
     foreach(line IN LISTS lines)
@@ -49,6 +74,14 @@ foreach(tree src tests)
       LayerRank(${target} targetRank)
       if(targetRank STREQUAL "")
         continue()
+      endif()
+      if(rooms_${target} AND tree STREQUAL "src")
+        string(REGEX MATCH "#[ \t]*include[ \t]*\"${target}/([^/\"]+)/" ignored "${line}")
+        if(NOT CMAKE_MATCH_1 IN_LIST rooms_${target})
+          string(STRIP "${line}" shown)
+          message(SEND_ERROR "${file}:${number}: names no room of ${target}: ${shown}")
+          math(EXPR faults "${faults} + 1")
+        endif()
       endif()
       set(upward FALSE)
       if(ownRank EQUAL -1)
@@ -73,6 +106,6 @@ foreach(tree src tests)
 endforeach()
 
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} include(s) climb the layer chain")
+  message(FATAL_ERROR "${faults} fault(s): includes that climb the layer chain or miss the rooms")
 endif()
-message(STATUS "Every include stays within its layer or below it")
+message(STATUS "Every include stays within its layer or below it; every file of a layer with rooms is in one")

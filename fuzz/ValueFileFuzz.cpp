@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "FuzzMachine.h"
-#include "engine/DrawFractal.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/draw/DrawFractal.h"
 
 namespace {
 

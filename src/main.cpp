@@ -16,7 +16,7 @@
 #include "host/headless/KeyScript.h"
 #include "platform/FrontEnd.h"
 #include "platform/Machine.h"
-#include "shell/Startup.h"
+#include "shell/program/Startup.h"
 
 #ifdef ZELVARIN_HAVE_SDL
 #include "host/sdl/module/SdlModule.h"

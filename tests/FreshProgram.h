@@ -3,16 +3,16 @@
 // the others alone; a test binary links only the layers of the parts it calls.
 #pragma once
 
-#include "engine/ComplexMath.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/iterate/ComplexMath.h"
 #include "graphics/ColourMap.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/XmsBlock.h"
 #include "platform/FrontEnd.h"
 #include "platform/Machine.h"
-#include "shell/ShellState.h"
-#include "shell/StandardWindows.h"
+#include "shell/menu/StandardWindows.h"
+#include "shell/program/ShellState.h"
 #include "tui/Input.h"
 #include "tui/TextWindow.h"
 

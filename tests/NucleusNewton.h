@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/MpfrReal.h"
+#include "engine/deep/MpfrReal.h"
 
 namespace nucleustest {
 

@@ -1,7 +1,7 @@
 // The byte source and sink of the picture and movie coders over a DOS file.
 #pragma once
 
-#include "files/PcxFile.h"
+#include "files/ByteStreams.h"
 #include "platform/DosFiles.h"
 
 namespace files {

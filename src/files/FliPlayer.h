@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "files/ByteStreams.h"
 #include "files/FliWriter.h"
-#include "files/PcxFile.h"
 #include "graphics/Palette.h"
 #include "platform/ErrorCode.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/PcxFile.h"
+#include "files/ByteStreams.h"
 #include "graphics/Palette.h"
 #include "platform/ErrorCode.h"
 

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/DeepView.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/FractalTypeTable.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/core/FractalTypeTable.h"
+#include "engine/deep/DeepView.h"
 #include "tui/TextHelpers.h"
 
 namespace files {

@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/DeepView.h"
-#include "engine/FractalParams.h"
-#include "engine/FractalTypeTable.h"
-#include "engine/Picture.h"
+#include "engine/core/FractalParams.h"
+#include "engine/core/FractalTypeTable.h"
+#include "engine/core/Picture.h"
+#include "engine/deep/DeepView.h"
 #include "files/ParFile.h"
 
 namespace files {

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <new>
 
-#include "engine/DeepView.h"
+#include "engine/deep/DeepView.h"
 #include "files/DosFileStreams.h"
 #include "files/ParFile.h"
 #include "graphics/VesaScreen.h"

@@ -36,11 +36,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/OffscreenRenderer.h"
-#include "engine/Picture.h"
-#include "files/PcxFile.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/core/Picture.h"
+#include "engine/draw/OffscreenRenderer.h"
+#include "files/ByteStreams.h"
 #include "graphics/Palette.h"
 #include "platform/ErrorCode.h"
 

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/DeepView.h"
-#include "engine/DrawFractal.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/Perturbation.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/deep/DeepView.h"
+#include "engine/deep/Perturbation.h"
+#include "engine/draw/DrawFractal.h"
 
 namespace deepviews {
 

@@ -7,9 +7,9 @@
 
 #include "FileBytes.h"
 #include "TempDirectory.h"
-#include "engine/DeepView.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/deep/DeepView.h"
 #include "files/ParFile.h"
 
 namespace files {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <fstream>
 
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/FractalTypeTable.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/core/FractalTypeTable.h"
 #include "files/ParFile.h"
 
 namespace files {

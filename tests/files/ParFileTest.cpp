@@ -11,9 +11,9 @@
 
 #include "FileBytes.h"
 #include "TempDirectory.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/FractalTypeTable.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/core/FractalTypeTable.h"
 
 namespace files {
 namespace {

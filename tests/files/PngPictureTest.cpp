@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "PngReaderFuzz.h"
-#include "engine/ComplexMath.h"
-#include "engine/DeepView.h"
-#include "engine/DrawWorkers.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
-#include "engine/OffscreenRenderer.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/deep/DeepView.h"
+#include "engine/draw/DrawWorkers.h"
+#include "engine/draw/OffscreenRenderer.h"
+#include "engine/iterate/ComplexMath.h"
 #include "files/PngPicture.h"
 #include "platform/Machine.h"
 #include "platform/PngStream.h"

@@ -12,9 +12,9 @@
 
 #include "FileSizeLimit.h"
 #include "TempDirectory.h"
-#include "engine/ComplexMath.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/iterate/ComplexMath.h"
 #include "files/ParFile.h"
 #include "files/PcxFile.h"
 #include "graphics/GraphicsTestMachine.h"

@@ -15,8 +15,8 @@
 
 #include "FreshProgram.h"
 #include "TempDirectory.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
 #include "graphics/ColourMap.h"
 #include "host/headless/KeyScript.h"
 #include "platform/FrontEnd.h"
@@ -24,8 +24,8 @@
 #include "platform/Machine.h"
 #include "platform/Mouse.h"
 #include "platform/TextConsole.h"
-#include "shell/ShellState.h"
-#include "shell/StandardWindows.h"
+#include "shell/menu/StandardWindows.h"
+#include "shell/program/ShellState.h"
 #include "tui/Input.h"
 #include "tui/TextWindow.h"
 

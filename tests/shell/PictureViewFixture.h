@@ -14,9 +14,9 @@
 
 #include "FreshProgram.h"
 #include "TempDirectory.h"
-#include "engine/ComplexMath.h"
-#include "engine/EngineState.h"
-#include "engine/FractalParams.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/iterate/ComplexMath.h"
 #include "files/PcxFile.h"
 #include "graphics/ColourMap.h"
 #include "graphics/VesaScreen.h"
@@ -26,7 +26,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
 #include "platform/VideoCard.h"
-#include "shell/ShellState.h"
+#include "shell/program/ShellState.h"
 #include "tui/Input.h"
 
 namespace pictureview_test {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FractalParams.h"
+#include "engine/core/FractalParams.h"
 
 namespace programrun {
 

@@ -1,0 +1,78 @@
+#include "engine/deep/BilinearApprox.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+int bilinearBits = kBilinearBits;
+
+Extended Abs(const Complex& z) noexcept {
+  return std::hypot(z.re, z.im);
+}
+
+Complex Mul(const Complex& a, const Complex& b) noexcept {
+  return Complex{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+Complex Add(const Complex& a, const Complex& b) noexcept {
+  return Complex{a.re + b.re, a.im + b.im};
+}
+
+Complex PowerOf(const Complex& z, int n) noexcept {
+  Complex result{1.0L, 0.0L};
+  for (int i = 0; i < n; ++i) result = Mul(result, z);
+  return result;
+}
+
+}  // namespace
+
+void SetBilinearBits(int bits) noexcept {
+  bilinearBits = bits;
+}
+
+void BilinearTable::Build(const std::vector<Complex>& orbit, int power, bool withPoint,
+                          Extended dcMax) {
+  levels_.clear();
+  if (orbit.size() < 2 || bilinearBits <= 0) return;
+  // The higher-order terms a skipped run may leave out, relative to the linear ones.
+  const Extended epsilon = std::ldexp(1.0L, -bilinearBits);
+  const std::size_t steps = orbit.size() - 1;  // the step from m goes to m + 1 <= last
+  std::vector<LinearStep> level(steps);
+  const Extended n = power;
+  for (std::size_t m = 0; m < steps; ++m) {
+    const Complex& z = orbit[m];
+    LinearStep& step = level[m];
+    const Complex zn1 = PowerOf(z, power - 1);
+    step.a = Complex{n * zn1.re, n * zn1.im};
+    step.b = withPoint ? Complex{1.0L, 0.0L} : Complex{};
+    const Extended radius = epsilon * 2.0L * Abs(z) / (n - 1.0L);
+    step.radius2 = std::isfinite(radius) ? radius * radius : 0.0L;
+    step.length = 1;
+  }
+  levels_.push_back(std::move(level));
+  while (levels_.back().size() >= 2) {
+    const std::vector<LinearStep>& below = levels_.back();
+    std::vector<LinearStep> merged(below.size() / 2);
+    for (std::size_t j = 0; j < merged.size(); ++j) {
+      const LinearStep& x = below[2 * j];
+      const LinearStep& y = below[2 * j + 1];
+      LinearStep& step = merged[j];
+      step.a = Mul(y.a, x.a);
+      step.b = Add(Mul(y.a, x.b), y.b);
+      // After x the delta is about A_x z + B_x dc; it must then lie within y's radius.
+      const Extended ry = std::sqrt(y.radius2);
+      const Extended ax = Abs(x.a);
+      Extended through = (ry - Abs(x.b) * dcMax) / ax;
+      if (!(through > 0.0L) || !std::isfinite(through)) through = 0.0L;
+      const Extended radius = std::min(std::sqrt(x.radius2), through);
+      step.radius2 = radius * radius;
+      step.length = x.length + y.length;
+    }
+    levels_.push_back(std::move(merged));
+  }
+}
+
+}  // namespace engine

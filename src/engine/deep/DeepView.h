@@ -1,0 +1,139 @@
+// A view deeper than the 80-bit reals resolve: its centre held as decimal texts with as many
+// digits as the zoom needs, and its size as the magnification of `center-mag` (the view is
+// 2 / MAG high and 4 / (3 XMAG) of that wide, XMAG the width factor, 1 unless given). The current
+// fractal keeps the 80-bit corners the view gives, so every road that knows only corners goes on
+// working; the deep view applies only as long as those corners are still the fractal's own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/FractalParams.h"
+#include "engine/iterate/Complex.h"
+
+namespace engine {
+
+struct DeepView {
+  bool active = false;
+  std::string centreX;  // decimal texts as given ("-1.7499...", "1E-5" forms too)
+  std::string centreY;
+  Extended magnification = 0.0L;
+  Extended xMagFactor = 1.0L;
+  // The corners the view gave to the current fractal.
+  Extended xMin = 0.0L, yMin = 0.0L, xMax = 0.0L, yMax = 0.0L;
+};
+
+extern DeepView deepView;
+
+// The bounds of the views this program draws: magnifications from 1e-4900 to 1e4900 (the
+// pixels of the largest picture then stay well within the 80-bit exponent, as every delta,
+// product and square of the perturbed routines does), centre coordinates of at most 1e4900.
+constexpr Extended kMostMagnification = 1e4900L;
+constexpr Extended kMostCoordinate = 1e4900L;
+
+// Why a view cannot be drawn, as a batch run and the picture view say it.
+inline constexpr std::string_view kFaultNotANumber = "its centre is not a number";
+inline constexpr std::string_view kFaultFarCentre =
+    "its centre lies beyond 1e4900, farther than this program draws";
+inline constexpr std::string_view kFaultBadMagnification =
+    "its magnification is not a positive number";
+inline constexpr std::string_view kFaultTooDeep =
+    "its magnification lies beyond 1e4900 (or below 1e-4900), deeper than this program draws";
+inline constexpr std::string_view kFaultBadFactor =
+    "its width factor gives a width beyond what this program draws";
+
+void ClearDeepView() noexcept;
+
+// Whether the text is a decimal number MPFR reads whole (sign, digits, point, exponent).
+bool IsDeepCoordinate(std::string_view text) noexcept;
+
+// Why a view of that centre and size is refused (one of the faults above); empty when it is
+// one this program draws.
+std::string_view DeepViewFault(std::string_view centreX, std::string_view centreY,
+                               Extended magnification, Extended xMagFactor) noexcept;
+
+// Records the view after the caller has set the current corners from it. False (and nothing
+// recorded) for a view DeepViewFault refuses.
+bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+                    Extended xMagFactor = 1.0L) noexcept;
+
+// The same into `view` for values whose corners the view gave, leaving the global view alone.
+bool MakeDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+                  Extended xMagFactor, const FractalParams& values, DeepView& view) noexcept;
+
+// Sets the corners from the centre and magnification as `center-mag` always has (80-bit centre
+// minus and plus the half sizes) and records the deep view. False changes nothing.
+bool SetDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+                 Extended xMagFactor = 1.0L) noexcept;
+
+// The corners SetDeepView gives, without setting them; false for a view it refuses.
+struct DeepCorners {
+  Extended xMin = 0.0L, yMin = 0.0L, xMax = 0.0L, yMax = 0.0L;
+};
+bool DeepViewCorners(std::string_view centreX, std::string_view centreY, Extended magnification,
+                     Extended xMagFactor, DeepCorners& corners) noexcept;
+
+// The half sizes of a view of that magnification and width factor, as every deep drawing
+// takes them.
+Extended HalfHeightOf(Extended magnification) noexcept;
+Extended HalfWidthOf(Extended magnification, Extended xMagFactor) noexcept;
+
+// A view of that centre and size is deep in a picture of width x height pixels (the rule of
+// DeepViewIsDeep).
+bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY, Extended magnification,
+                     Extended xMagFactor, std::int32_t width, std::int32_t height) noexcept;
+
+// The deep view is recorded and the current corners are still the ones it gave.
+bool DeepViewHeld() noexcept;
+
+// A picture of width x height pixels of the held view is deep: its pixel spacing lies below
+// 2^-56 of the larger magnitude of the centre's coordinates, or, for the Julia types, the
+// differences the first step leaves between neighbouring pixels near 0 (n r^(n-1) times the
+// spacing, r the view's least distance from 0) lie below 2^-56. Pictures that are not deep
+// draw from the 80-bit corners.
+bool DeepViewIsDeep(std::int32_t width, std::int32_t height) noexcept;
+
+// The same for the current fractal's screen window.
+bool DeepViewIsDeepInWindow() noexcept;
+
+// The view's half sizes.
+Extended DeepHalfHeight() noexcept;
+Extended DeepHalfWidth() noexcept;
+
+// Binary digits a reference orbit of the view needs for a picture of that size: the bits from
+// the coordinates' magnitude (at least 1, the orbit's scale) down to the pixel spacing, for a
+// Julia orbit of that power (0: none) down to the differences its first step leaves near 0,
+// and a margin. Above DeepMostPrecisionBits for a view that cannot be drawn.
+long DeepPrecisionBits(std::int32_t width, std::int32_t height, int juliaPower = 0) noexcept;
+long DeepMostPrecisionBits() noexcept;
+
+// Decimals a written centre needs so that it lies well within a pixel of a large picture.
+int DeepDecimals() noexcept;
+int DeepDecimalsFor(Extended magnification) noexcept;
+
+// The centre's coordinate text rounded to that many decimals (fixed notation).
+std::string FormatDeepCoordinate(std::string_view text, int decimals);
+
+// The magnification as `center-mag` writes it.
+std::string FormatDeepMagnification(Extended magnification);
+
+// The held view as "X/Y/MAG", with "/XMAG" when the width factor is not 1: the centre's texts
+// whole and the reals in the fewest digits that read back exactly.
+std::string DeepViewText();
+// The same for the given view.
+std::string DeepViewTextOf(const DeepView& view);
+
+// The fields of such a text; false for a text that is no view this program draws.
+struct DeepViewTextFields {
+  std::string_view centreX, centreY;
+  Extended magnification = 0.0L;
+  Extended xMagFactor = 1.0L;
+};
+bool ParseDeepViewText(std::string_view text, DeepViewTextFields& fields) noexcept;
+
+// Records the view such a text gives (the caller has set the corners it gave); false and
+// nothing recorded for a text that is no view.
+bool RecordDeepViewText(std::string_view text) noexcept;
+
+}  // namespace engine

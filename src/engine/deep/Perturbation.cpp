@@ -1,0 +1,415 @@
+#include "engine/deep/Perturbation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/FractalParams.h"
+#include "engine/core/FractalTypeTable.h"
+#include "engine/deep/DeepView.h"
+#include "engine/deep/MpfrReal.h"
+#include "engine/iterate/IterationFormulas.h"
+
+namespace engine {
+
+DeepDrawing deepDrawing;
+
+namespace {
+
+constexpr int kMostPower = 12;
+constexpr int kProbeSide = 16;
+constexpr int kMostReferenceRounds = 4;
+
+Extended Norm(const Complex& z) noexcept {
+  return z.re * z.re + z.im * z.im;
+}
+
+// Below this squared size a delta's norm nears the end of the 80-bit exponent (views deeper
+// than about 1e-2400); the rebase test then compares the values scaled up, exactly.
+constexpr Extended kTinyNorm = 0x1p-16000L;
+constexpr Extended kTinyScale = 0x1p8000L;
+
+// |w| < |z|, also where both squares underflow.
+inline bool NearerZero(const Complex& w, const Complex& z, Extended zNorm) noexcept {
+  if (zNorm >= kTinyNorm) return Norm(w) < zNorm;
+  const Complex sw{w.re * kTinyScale, w.im * kTinyScale};
+  const Complex sz{z.re * kTinyScale, z.im * kTinyScale};
+  return Norm(sw) < Norm(sz);
+}
+
+// The whole power of a parameter as the power routines take it (ComplexPowerInt caps the
+// exponent at 12); 0 for a power the perturbed formula does not cover.
+int WholePower(Extended value) noexcept {
+  if (!(value >= 2.0L)) return 0;
+  if (value >= kMostPower) return kMostPower;
+  return static_cast<int>(value);
+}
+
+// One pixel's delta on its way along an orbit.
+struct Lane {
+  const PerturbedOrbit* orbit = nullptr;
+  std::size_t m = 0;  // index into the orbit
+  std::size_t i = 0;  // the pixel's own orbit index
+  Complex z;          // the delta
+  Complex dc;         // the point's offset from the reference (0 for Julia)
+  Complex w;          // the full orbit value Z_m + z
+  PixelState* pixel = nullptr;
+};
+
+void StartLane(const DeepDrawing& deep, Lane& lane, Extended dx, Extended dy,
+               PixelState* pixel) noexcept {
+  lane.orbit = &deep.main;
+  lane.m = 0;
+  lane.i = 0;
+  lane.pixel = pixel;
+  const Complex offset{dx - deep.refX, dy - deep.refY};
+  if (deep.julia) {
+    lane.z = offset;
+    lane.dc = Complex{};
+  } else {
+    lane.z = Complex{};
+    lane.dc = offset;
+  }
+  const Complex& start = deep.main.values[0];
+  lane.w = Complex{start.re + lane.z.re, start.im + lane.z.im};
+}
+
+// The exact perturbed step from index m: z' = (Z + z)^n - Z^n + dc, with the difference of
+// powers taken as z (w^(n-1) + w^(n-2) Z + ... + Z^(n-1)) so that no large terms cancel.
+inline Complex ExactStep(const Complex& bigZ, const Complex& z, const Complex& dc,
+                         int power) noexcept {
+  if (power == 2) {
+    const Extended sRe = 2.0L * bigZ.re + z.re;
+    const Extended sIm = 2.0L * bigZ.im + z.im;
+    return Complex{z.re * sRe - z.im * sIm + dc.re, z.re * sIm + z.im * sRe + dc.im};
+  }
+  const Complex w{bigZ.re + z.re, bigZ.im + z.im};
+  Complex s{1.0L, 0.0L};
+  Complex zp{1.0L, 0.0L};
+  for (int k = 1; k < power; ++k) {
+    zp = Complex{zp.re * bigZ.re - zp.im * bigZ.im, zp.re * bigZ.im + zp.im * bigZ.re};
+    s = Complex{s.re * w.re - s.im * w.im + zp.re, s.re * w.im + s.im * w.re + zp.im};
+  }
+  return Complex{z.re * s.re - z.im * s.im + dc.re, z.re * s.im + z.im * s.re + dc.im};
+}
+
+// Advances the lane by one exact step or one skipped run; true when its pixel is finished.
+inline bool Advance(const DeepDrawing& deep, Lane& lane, std::size_t end) noexcept {
+  const PerturbedOrbit& orbit = *lane.orbit;
+  const LinearStep* run = orbit.table.Find(lane.m, Norm(lane.z), end - lane.i);
+  if (run != nullptr) {
+    const Complex& a = run->a;
+    const Complex& b = run->b;
+    const Complex z = lane.z;
+    lane.z = Complex{a.re * z.re - a.im * z.im + b.re * lane.dc.re - b.im * lane.dc.im,
+                     a.re * z.im + a.im * z.re + b.re * lane.dc.im + b.im * lane.dc.re};
+    lane.m += run->length;
+    lane.i += run->length;
+  } else {
+    lane.z = ExactStep(orbit.values[lane.m], lane.z, lane.dc, deep.power);
+    ++lane.m;
+    ++lane.i;
+  }
+  const Complex& bigZ = orbit.values[lane.m];
+  lane.w = Complex{bigZ.re + lane.z.re, bigZ.im + lane.z.im};
+  if (lane.i > deep.offset && deep.rule.Escaped(lane.w)) return true;
+  if (lane.i >= end) return true;
+  // Rebase: the full value is nearer the orbit's start (0) than the reference, or the
+  // reference ends here.
+  if (lane.m >= orbit.last || NearerZero(lane.w, lane.z, Norm(lane.z))) {
+    lane.orbit = &deep.base;
+    lane.m = 0;
+    lane.z = lane.w;
+  }
+  return false;
+}
+
+std::uint16_t Finish(const DeepDrawing& deep, const Lane& lane, PixelState& pixel) noexcept {
+  const auto count = static_cast<std::uint16_t>(lane.i - deep.offset);
+  pixel.lastZ = lane.w;
+  pixel.iterCount = count;
+  if (deep.bioMode && std::fabs(lane.w.re) >= deep.rule.bailout &&
+      std::fabs(lane.w.im) >= deep.rule.bailout) {
+    return static_cast<std::uint16_t>(deep.biomorphColor);
+  }
+  return count;
+}
+
+std::size_t EndIndex(const DeepDrawing& deep) noexcept {
+  return static_cast<std::size_t>(deep.maxIter) + deep.offset;
+}
+
+void SetFromExtended(MpfrReal& target, Extended value) noexcept {
+  mpfr_set_ld(target, value, MPFR_RNDN);
+}
+
+// The drawing's formula and escape rule for an orbit, tested from index firstTested.
+OrbitFormula DeepOrbitFormula(const DeepDrawing& deep, std::size_t firstTested) noexcept {
+  OrbitFormula formula;
+  formula.power = deep.power;
+  formula.rule = deep.rule;
+  formula.firstTested = firstTested;
+  formula.limit = EndIndex(deep);
+  return formula;
+}
+
+// The reference orbit from the point at delta (refX, refY): Mandelbrot orbits start at 0 with
+// c at the point, Julia orbits at the point with c = K.
+void ComputeMainOrbit(DeepDrawing& deep, const MpfrReal& centreX, const MpfrReal& centreY,
+                      Extended dcMax) {
+  const auto bits = static_cast<mpfr_prec_t>(deep.bits);
+  MpfrReal px(bits), py(bits), zero(bits), kx(bits), ky(bits);
+  mpfr_set_ld(px, deep.refX, MPFR_RNDN);
+  mpfr_add(px, px, centreX, MPFR_RNDN);
+  mpfr_set_ld(py, deep.refY, MPFR_RNDN);
+  mpfr_add(py, py, centreY, MPFR_RNDN);
+  mpfr_set_zero(zero, 1);
+  SetFromExtended(kx, deep.juliaK.re);
+  SetFromExtended(ky, deep.juliaK.im);
+  const OrbitFormula formula = DeepOrbitFormula(deep, deep.offset + 1);
+  Complex last;
+  if (deep.julia) {
+    deep.main.last = IterateOrbit(px, py, kx, ky, formula, bits, last, &deep.main.values);
+  } else {
+    deep.main.last = IterateOrbit(zero, zero, px, py, formula, bits, last, &deep.main.values);
+  }
+  deep.main.table.Build(deep.main.values, deep.power, !deep.julia, dcMax);
+}
+
+// Julia deltas rebase onto the orbit of 0, which needs only 80-bit exactness in K.
+void ComputeJuliaBase(DeepDrawing& deep) {
+  const auto bits = static_cast<mpfr_prec_t>(deep.bits);
+  MpfrReal zero(bits), kx(bits), ky(bits);
+  mpfr_set_zero(zero, 1);
+  SetFromExtended(kx, deep.juliaK.re);
+  SetFromExtended(ky, deep.juliaK.im);
+  const OrbitFormula formula = DeepOrbitFormula(deep, 1);
+  Complex last;
+  deep.base.last = IterateOrbit(zero, zero, kx, ky, formula, bits, last, &deep.base.values);
+  deep.base.table.Build(deep.base.values, deep.power, false, 0.0L);
+}
+
+std::uint16_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
+  const std::size_t end = EndIndex(deep);
+  while (!Advance(deep, lane, end)) {
+  }
+  return Finish(deep, lane, *lane.pixel);
+}
+
+// Chooses the reference: the centre first; while it escapes before the deepest of a grid of
+// probe pixels, the deepest probe (the one nearest the centre among equals) takes its place.
+void ChooseReference(DeepDrawing& deep, const MpfrReal& centreX, const MpfrReal& centreY,
+                     Extended halfWidth, Extended halfHeight) {
+  const Extended dcBase = std::hypot(halfWidth, halfHeight);
+  deep.refX = 0.0L;
+  deep.refY = 0.0L;
+  deep.referenceRounds = 0;
+  for (int round = 0; round < kMostReferenceRounds; ++round) {
+    const Extended dcMax = dcBase + std::hypot(deep.refX, deep.refY);
+    ComputeMainOrbit(deep, centreX, centreY, dcMax);
+    if (deep.julia) deep.base.values.clear();
+    if (!deep.julia) {
+      deep.base.values = deep.main.values;
+      deep.base.last = deep.main.last;
+      deep.base.table = deep.main.table;
+    } else {
+      ComputeJuliaBase(deep);
+    }
+    ++deep.referenceRounds;
+    if (deep.main.last >= EndIndex(deep)) return;
+    std::size_t bestIndex = deep.main.last;
+    Extended bestX = 0.0L, bestY = 0.0L, bestDistance = 0.0L;
+    for (int row = 0; row < kProbeSide; ++row) {
+      for (int col = 0; col < kProbeSide; ++col) {
+        const Extended dx = halfWidth * (2.0L * (col + 0.5L) / kProbeSide - 1.0L);
+        const Extended dy = halfHeight * (2.0L * (row + 0.5L) / kProbeSide - 1.0L);
+        PixelState pixel;
+        Lane lane;
+        StartLane(deep, lane, dx, dy, &pixel);
+        RunLane(deep, lane);
+        const Extended distance = std::hypot(dx, dy);
+        if (lane.i > bestIndex ||
+            (lane.i == bestIndex && lane.i > deep.main.last && distance < bestDistance)) {
+          bestIndex = lane.i;
+          bestX = dx;
+          bestY = dy;
+          bestDistance = distance;
+        }
+      }
+    }
+    if (bestIndex <= deep.main.last) return;
+    deep.refX = bestX;
+    deep.refY = bestY;
+  }
+}
+
+}  // namespace
+
+bool FormulaDrawsDeep() noexcept {
+  const EngineState& state = engineState;
+  if (fractalParams.invert == 1) return false;
+  const Formula formula = FormulaOf(state.formulaRoutine);
+  if (formula == Formula::FastMandelbrot || formula == Formula::FastJulia) return true;
+  if (formula == Formula::MandelbrotPower) {
+    return WholePower(state.workParams[0]) != 0 && state.escapeTest != nullptr;
+  }
+  if (formula == Formula::JuliaPower) {
+    return WholePower(state.workParams[2]) != 0 && state.escapeTest != nullptr;
+  }
+  return false;
+}
+
+bool PrepareDeepDrawing(Drawing& drawing) noexcept {
+  const FractalParams& params = fractalParams;
+  const EngineState& state = engineState;
+  if (!DeepViewIsDeep(params.width, params.height)) return false;
+  if (params.invert == 1) return false;
+
+  DeepDrawing deep;
+  const Formula formula = FormulaOf(state.formulaRoutine);
+  if (formula == Formula::FastMandelbrot) {
+    deep.rule.kind = EscapeRule::Kind::ModAtLeast;
+  } else if (formula == Formula::FastJulia) {
+    deep.julia = true;
+    deep.rule.kind = EscapeRule::Kind::ModAbove;
+  } else if (formula == Formula::MandelbrotPower) {
+    deep.power = WholePower(state.workParams[0]);
+    deep.offset = 1;
+    deep.rule.kind = EscapeRule::Kind::Test;
+  } else if (formula == Formula::JuliaPower) {
+    deep.julia = true;
+    deep.power = WholePower(state.workParams[2]);
+    deep.rule.kind = EscapeRule::Kind::Test;
+  } else {
+    return false;
+  }
+  if (deep.power == 0) return false;
+  if (deep.rule.kind == EscapeRule::Kind::Test) {
+    if (state.escapeTest == nullptr) return false;
+    deep.rule.test = state.escapeTest;
+    deep.bioMode = state.bioMode;
+  }
+  deep.rule.bailout = state.bailout;
+  deep.maxIter = state.maxIter;
+  deep.biomorphColor = specialValues.biomorphColor;
+  deep.juliaK = Complex{state.workParams[0], state.workParams[1]};
+  deep.centreX = deepView.centreX;
+  deep.centreY = deepView.centreY;
+  deep.bits = DeepPrecisionBits(params.width, params.height, deep.julia ? deep.power : 0);
+  if (deep.bits > DeepMostPrecisionBits()) return false;
+
+  try {
+    const auto bits = static_cast<mpfr_prec_t>(deep.bits);
+    MpfrReal centreX(bits), centreY(bits);
+    mpfr_set_str(centreX, deep.centreX.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(centreY, deep.centreY.c_str(), 10, MPFR_RNDN);
+    const Extended halfWidth = DeepHalfWidth();
+    const Extended halfHeight = DeepHalfHeight();
+    deepDrawing = DeepDrawing{};
+    ChooseReference(deep, centreX, centreY, halfWidth, halfHeight);
+    deepDrawing = std::move(deep);
+
+    drawing.xMin = -halfWidth;
+    drawing.yMax = halfHeight;
+    drawing.stepX = 2.0L * halfWidth / drawing.windowWidth;
+    drawing.stepY = 2.0L * halfHeight / drawing.windowHeight;
+    drawing.routine = &PerturbedRoutine;
+    drawing.paired = &PerturbedPairs;
+    drawing.inverted = false;
+    drawing.deep = true;
+    drawing.pointX = centreX.Nearest();
+    drawing.pointY = centreY.Nearest();
+  } catch (...) {
+    // Without the memory for the orbit the picture is drawn from its 80-bit corners.
+    deepDrawing = DeepDrawing{};
+    return false;
+  }
+  return true;
+}
+
+std::string DeepDrawingFault(std::int32_t width, std::int32_t height) {
+  if (!DeepViewIsDeep(width, height)) return {};
+  // The parameters as a drawing takes them, then its formula.
+  engineState.workParams = fractalParams.params;
+  SelectFormula();
+  if (fractalParams.invert == 1) return "an inverted picture cannot be drawn this deep";
+  if (!FormulaDrawsDeep()) {
+    return std::string(FractalType(fractalParams.fractalType).name) +
+           " cannot be drawn this deep (only MANDEL, JULIA and their power and BIO types can)";
+  }
+  const Formula formula = FormulaOf(engineState.formulaRoutine);
+  int juliaPower = 0;
+  if (formula == Formula::FastJulia) juliaPower = 2;
+  if (formula == Formula::JuliaPower) juliaPower = WholePower(engineState.workParams[2]);
+  if (DeepPrecisionBits(width, height, juliaPower) > DeepMostPrecisionBits()) {
+    return "the view needs more than " + std::to_string(DeepMostPrecisionBits()) +
+           " bits of precision, more than this program gives";
+  }
+  return {};
+}
+
+std::uint16_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+  const DeepDrawing& deep = deepDrawing;
+  Lane lane;
+  StartLane(deep, lane, dx, dy, &pixel);
+  return RunLane(deep, lane);
+}
+
+void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
+                    PixelState* pixels) noexcept {
+  const DeepDrawing& deep = deepDrawing;
+  const std::size_t end = EndIndex(deep);
+  Lane lanes[2];
+  bool busy[2] = {false, false};
+  std::size_t next = 0;
+  for (int k = 0; k < 2 && next < count; ++k, ++next) {
+    StartLane(deep, lanes[k], xs[next], ys[next], &pixels[next]);
+    busy[k] = true;
+  }
+  // Both lanes step in the same loop turn, so the two independent chains overlap; a lane
+  // that finishes takes the next point at once.
+  while (busy[0] || busy[1]) {
+    for (int k = 0; k < 2; ++k) {
+      if (!busy[k]) continue;
+      if (Advance(deep, lanes[k], end)) {
+        PixelState& pixel = *lanes[k].pixel;
+        pixel.pixelIter = Finish(deep, lanes[k], pixel);
+        if (next < count) {
+          StartLane(deep, lanes[k], xs[next], ys[next], &pixels[next]);
+          ++next;
+        } else {
+          busy[k] = false;
+        }
+      }
+    }
+  }
+}
+
+std::uint16_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexcept {
+  const DeepDrawing& deep = deepDrawing;
+  const auto bits = static_cast<mpfr_prec_t>(deep.bits);
+  MpfrReal px(bits), py(bits), zero(bits), kx(bits), ky(bits), d(bits);
+  mpfr_set_str(px, deep.centreX.c_str(), 10, MPFR_RNDN);
+  mpfr_set_str(py, deep.centreY.c_str(), 10, MPFR_RNDN);
+  mpfr_set_ld(d, dx, MPFR_RNDN);
+  mpfr_add(px, px, d, MPFR_RNDN);
+  mpfr_set_ld(d, dy, MPFR_RNDN);
+  mpfr_add(py, py, d, MPFR_RNDN);
+  mpfr_set_zero(zero, 1);
+  mpfr_set_ld(kx, deep.juliaK.re, MPFR_RNDN);
+  mpfr_set_ld(ky, deep.juliaK.im, MPFR_RNDN);
+  OrbitFormula formula;
+  formula.power = deep.power;
+  formula.rule = deep.rule;
+  formula.firstTested = deep.offset + 1;
+  formula.limit = EndIndex(deep);
+  Complex last;
+  const std::size_t index = deep.julia
+                                ? IterateOrbit(px, py, kx, ky, formula, bits, last, nullptr)
+                                : IterateOrbit(zero, zero, px, py, formula, bits, last, nullptr);
+  Lane lane;
+  lane.i = index;
+  lane.w = last;
+  return Finish(deep, lane, pixel);
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// Deep drawings by perturbation: one reference orbit in MPFR, and every pixel's difference
+// from it (its delta) iterated in 80 bits, with runs of iterations skipped by the bilinear
+// table. A delta that grows larger than the orbit value it belongs to is rebased: the orbit
+// continues from the reference's start (where the value is 0) with the full value as the new
+// delta, so no pixel is ever taken from a reference that does not describe it. The same
+// happens when the pixel outlives a reference that escaped.
+//
+// The pixels reach these routines as deltas from the view's centre, computed by the drawing
+// loop exactly as it computes coordinates (the corners and steps of the drawing are set to
+// the deltas), so every style, the workers and the colouring work unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/EngineState.h"
+#include "engine/deep/BilinearApprox.h"
+#include "engine/deep/ReferenceOrbit.h"
+#include "engine/draw/DrawingPlan.h"
+
+namespace engine {
+
+// An orbit the deltas follow, with its skipping table.
+struct PerturbedOrbit {
+  std::vector<Complex> values;  // Z_0..Z_last
+  std::size_t last = 0;
+  BilinearTable table;
+};
+
+// The values fixed for one deep drawing. Written by PrepareDeepDrawing before any pixel is
+// computed; read only while pixels are.
+struct DeepDrawing {
+  bool julia = false;
+  int power = 2;
+  std::size_t offset = 0;  // orbit index minus count: 1 for the Mandelbrot power routine
+  std::uint16_t maxIter = 2;
+  EscapeRule rule;
+  bool bioMode = false;
+  std::int16_t biomorphColor = 0;
+  Extended refX = 0.0L, refY = 0.0L;  // the reference point's delta from the centre
+  PerturbedOrbit main;                // starts at the reference point (Julia) or at 0 (Mandelbrot)
+  PerturbedOrbit base;                // Julia: the orbit of 0, which rebased deltas follow
+  // For the exact yardstick.
+  std::string centreX, centreY;
+  long bits = 128;
+  Complex juliaK;
+  std::size_t referenceRounds = 0;  // how many references were computed (1 when the first held)
+};
+
+extern DeepDrawing deepDrawing;
+
+// When the current fractal is to be drawn deep at the drawing's size (a held deep view deep
+// enough, a type with a whole power 2..12, no inversion), computes the reference and its
+// table and points the drawing at the perturbed routines and the deltas; gives false (and
+// changes nothing) otherwise. Pre: SelectFormula has run.
+bool PrepareDeepDrawing(Drawing& drawing) noexcept;
+
+// The current formula is one that draws deep (a type with a whole power 2..12, no inversion),
+// however deep the view. Pre: SelectFormula has run.
+bool FormulaDrawsDeep() noexcept;
+
+// Why the current fractal cannot be drawn as its values say at width x height: its held deep
+// view is deep there but the type is not drawn deep (or the picture is inverted), or the view
+// needs more precision than reference orbits are given. Empty when it can. Runs SelectFormula.
+std::string DeepDrawingFault(std::int32_t width, std::int32_t height);
+
+// The perturbed routine on the delta (dx, dy) from the centre.
+std::uint16_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
+// The same on a run of points, two deltas interleaved.
+void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
+                    PixelState* pixels) noexcept;
+
+// The pixel at the same delta iterated wholly in MPFR at the drawing's precision, with the
+// same counting: the yardstick of the accuracy checks. Pre: PrepareDeepDrawing succeeded.
+std::uint16_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexcept;
+
+}  // namespace engine

@@ -1,0 +1,499 @@
+#include "shell/view/PictureExplorer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/core/Picture.h"
+#include "engine/deep/DeepView.h"
+#include "engine/deep/Perturbation.h"
+#include "engine/draw/DrawFractal.h"
+#include "platform/AsciiCase.h"
+#include "platform/FrontEnd.h"
+#include "platform/Keyboard.h"
+#include "platform/ScreenOverlay.h"
+#include "platform/TextConsole.h"
+#include "shell/program/ShellState.h"
+#include "shell/view/MinibrotZoom.h"
+#include "shell/view/PictureViewState.h"
+#include "shell/view/ViewIterations.h"
+#include "shell/view/ViewZoom.h"
+#include "tui/Input.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::uint16_t kLeftButton = 1;
+constexpr std::uint16_t kRightButton = 2;
+
+// A left drag becomes a zoom box once the pointer has moved this far from the press.
+constexpr int kDragThreshold = 4;
+
+// The text screen's pointer plane, which the main screen uses after the view.
+constexpr int kTextPlaneRight = 639;
+constexpr int kTextPlaneBottom = 199;
+
+// PgUp and PgDn of the cursor block or the numeric keypad.
+bool IsCursorKey(std::uint16_t code, std::uint8_t scan) noexcept {
+  return platform::IsExtendedKey(code) && (code >> 8) == scan;
+}
+
+void Bell() noexcept {
+  platform::ConsoleWrite("\a");
+}
+
+// Remembers the view now shown, so Backspace comes back to it.
+void Remember() noexcept {
+  try {
+    viewHistory.Push(CurrentPlaneView());
+  } catch (const std::bad_alloc&) {
+    // Without memory the history only misses this view.
+  }
+}
+
+// A new drawing of the current values on the screen as it is, as Draw Fractal makes one: from
+// the top, on a cleared window, timed. ESC stops it as any drawing; Draw to End goes on with it.
+void Redraw(PictureViewState& view) noexcept {
+  graphics::VesaScreen& screen = graphics::vesaScreen;
+  const engine::FractalParams& params = engine::fractalParams;
+  graphics::LineBuffer cleared{};
+  cleared[0] = screen.depth;
+  const int left = std::clamp<int>(params.windowX0, 0, screen.maxX);
+  const int right = std::clamp<int>(params.windowX1 - 1, 0, screen.maxX);
+  const int top = std::clamp<int>(params.windowY0, 0, screen.maxY);
+  const int bottom = std::clamp<int>(params.windowY1 - 1, 0, screen.maxY);
+  for (int y = top; y <= bottom; ++y) screen.PutLine(y, left, right, cleared);
+  shellState.pictureValid = true;
+  // The view's values as the picture to draw, from its top.
+  RunDrawingSequence(engine::PictureFromGlobals());
+  // The drawing may have loaded its colour map: the cycling goes on from what is shown.
+  view.ReadTables();
+}
+
+}  // namespace
+
+bool PictureExplorer::Available() noexcept {
+  return shellState.pictureValid && engine::fractalParams.drawStyle != engine::kSphereStyle;
+}
+
+std::vector<std::string> PictureExplorer::HelpLines() {
+  // One line a row: a 320 x 200 screen holds 38 characters and 23 lines.
+  std::vector<std::string> lines;
+  lines.emplace_back("Picture view: keys and mouse");
+  lines.emplace_back("");
+  lines.emplace_back("Wheel       zoom in/out at pointer");
+  lines.emplace_back("Left drag   zoom into the box");
+  lines.emplace_back("Right drag  move the picture");
+  lines.emplace_back("PgUp PgDn   zoom in/out at centre");
+  lines.emplace_back("Backspace   back a view (Shift: fwd)");
+  lines.emplace_back("] [ A       iter x2, /2, automatic");
+  lines.emplace_back("N           zoom to nearest minibrot");
+  lines.emplace_back("Esc         stop a drawing");
+  lines.emplace_back("Z           zoom box with the keys");
+  lines.emplace_back("S           save picture and values");
+  lines.emplace_back("P           save as PNG with values");
+  lines.emplace_back("Space       colour cycling on/off");
+  lines.emplace_back("+ Left      cycling forward");
+  lines.emplace_back("- Right     cycling backward");
+  lines.emplace_back("Up Down     cycling pause");
+  lines.emplace_back("Home        palette as at the start");
+  lines.emplace_back("Del         grey palette");
+  lines.emplace_back("I R G B     invert colours");
+  lines.emplace_back("L           load the active map");
+  lines.emplace_back("M Esc       back to the menu");
+  lines.emplace_back("Any key or click closes this card");
+  return lines;
+}
+
+int PictureExplorer::PictureWidth() const noexcept {
+  const engine::FractalParams& params = engine::fractalParams;
+  return static_cast<int>(
+      std::clamp<std::int64_t>(std::int64_t{params.windowX1} - params.windowX0, 0, 65535));
+}
+
+int PictureExplorer::PictureHeight() const noexcept {
+  const engine::FractalParams& params = engine::fractalParams;
+  return static_cast<int>(
+      std::clamp<std::int64_t>(std::int64_t{params.windowY1} - params.windowY0, 0, 65535));
+}
+
+void PictureExplorer::Start() noexcept {
+  mouse_ = tui::MouseUsable();
+  if (mouse_) {
+    const graphics::VesaScreen& screen = graphics::vesaScreen;
+    tui::MouseSetRange(0, 0, screen.maxX, screen.maxY);
+    // Notches turned while the picture was being drawn are not meant for it.
+    int staleNotches = 0;
+    tui::MouseState(buttons_, x_, y_, staleNotches);
+    lastButtons_ = buttons_;
+  }
+  // A Max Iteration set since the rule last set one (in the dialog, or by a loaded file) is
+  // the user's new value.
+  if (autoIterations.on && engine::fractalParams.maxIter != autoIterations.lastSet) {
+    autoIterations.userMaxIter = engine::fractalParams.maxIter;
+  }
+  if (Available()) engine::DescribePicturePlane();
+}
+
+void PictureExplorer::Finish() noexcept {
+  CancelDrag();
+  if (helpShown_) platform::HideOverlay();
+  helpShown_ = false;
+  if (mouse_) tui::MouseSetRange(0, 0, kTextPlaneRight, kTextPlaneBottom);
+}
+
+bool PictureExplorer::Sense() noexcept {
+  if (!mouse_) return false;
+  // One read of buttons, position and wheel, acted on before the mouse is read again.
+  int x = 0;
+  int y = 0;
+  int notches = 0;
+  tui::MouseState(buttons_, x, y, notches);
+  notches_ += notches;
+  if (x != x_ || y != y_) moved_ = true;
+  x_ = x;
+  y_ = y;
+  return notches_ != 0 || buttons_ != lastButtons_ || (drag_ != Drag::None && moved_);
+}
+
+void PictureExplorer::Act(PictureViewState& view) noexcept {
+  const bool leftPressed = (buttons_ & kLeftButton) != 0 && (lastButtons_ & kLeftButton) == 0;
+  const bool rightPressed = (buttons_ & kRightButton) != 0 && (lastButtons_ & kRightButton) == 0;
+  lastButtons_ = buttons_;
+  const int notches = notches_;
+  notches_ = 0;
+  const bool moved = moved_;
+  moved_ = false;
+
+  if (helpShown_) {
+    if (notches != 0 || leftPressed || rightPressed) {
+      platform::HideOverlay();
+      helpShown_ = false;
+      waitForRelease_ = leftPressed || rightPressed;
+    }
+    return;
+  }
+  if (waitForRelease_) {
+    if (buttons_ == 0) waitForRelease_ = false;
+    return;
+  }
+  if (!Available()) return;
+
+  switch (drag_) {
+    case Drag::None:
+      if (notches != 0) {
+        // n notches at once zoom as n notches one after the other would, in one drawing.
+        const Extended factor = std::ldexp(1.0L, -std::clamp(notches, -64, 64));
+        const engine::FractalParams& params = engine::fractalParams;
+        try {
+          GoTo(Settle(ZoomedAboutPixel(Shown(), x_ - params.windowX0, y_ - params.windowY0,
+                                       PictureWidth(), PictureHeight(), factor)),
+               view);
+        } catch (const std::bad_alloc&) {
+          Bell();
+        }
+      } else if (leftPressed && buttons_ == kLeftButton) {
+        drag_ = Drag::Box;
+      } else if (rightPressed && buttons_ == kRightButton) {
+        drag_ = Drag::Plane;
+      }
+      if (drag_ != Drag::None) {
+        startX_ = x_;
+        startY_ = y_;
+        boxShown_ = false;
+        shownDx_ = 0;
+        shownDy_ = 0;
+      }
+      break;
+    case Drag::Box:
+      if ((buttons_ & kLeftButton) == 0) {
+        EndDrag(view);
+      } else if (moved) {
+        FollowBox();
+      }
+      break;
+    case Drag::Plane:
+      if ((buttons_ & kRightButton) == 0) {
+        EndDrag(view);
+      } else if (moved) {
+        FollowPlane();
+      }
+      break;
+  }
+}
+
+void PictureExplorer::FollowBox() noexcept {
+  const int dx = x_ - startX_;
+  const int dy = y_ - startY_;
+  if (!boxShown_ && std::max(std::abs(dx), std::abs(dy)) < kDragThreshold) return;
+  // The box shown is the one the release zooms into: the picture's shape about the drag's.
+  const engine::FractalParams& params = engine::fractalParams;
+  const PixelBox shaped = ShapedBox(
+      {std::min(startX_, x_), std::min(startY_, y_), std::max(startX_, x_), std::max(startY_, y_)},
+      PictureWidth(), PictureHeight());
+  const graphics::VesaScreen& screen = graphics::vesaScreen;
+  const int left = std::max(0, static_cast<int>(params.windowX0));
+  const int top = std::max(0, static_cast<int>(params.windowY0));
+  const int right = std::min(static_cast<int>(screen.maxX), left + PictureWidth() - 1);
+  const int bottom = std::min(static_cast<int>(screen.maxY), top + PictureHeight() - 1);
+  box_ = {std::clamp(shaped.x1, left, right), std::clamp(shaped.y1, top, bottom),
+          std::clamp(shaped.x2, left, right), std::clamp(shaped.y2, top, bottom)};
+  graphics::ShowZoomBoxDots(box_);
+  boxShown_ = true;
+}
+
+void PictureExplorer::FollowPlane() noexcept {
+  graphics::VesaScreen& screen = graphics::vesaScreen;
+  const int rows = screen.maxY + 1;
+  const int columns = std::min<int>(screen.maxX + 1, graphics::kLinePixels);
+  if (savedLines_.empty()) {
+    try {
+      savedLines_.resize(static_cast<std::size_t>(rows));
+    } catch (const std::bad_alloc&) {
+      // Without room for a copy the picture stays put; the release still moves the plane.
+      return;
+    }
+    for (int y = 0; y < rows; ++y)
+      screen.GetLine(y, 0, columns - 1, savedLines_[static_cast<std::size_t>(y)]);
+  }
+  const int dx = x_ - startX_;
+  const int dy = y_ - startY_;
+  if (dx == shownDx_ && dy == shownDy_) return;
+  const std::size_t bytesPerPixel = graphics::BytesPerPixel(screen.depth);
+  graphics::LineBuffer line{};
+  for (int y = 0; y < rows; ++y) {
+    line.fill(0);
+    line[0] = screen.depth;
+    const int source = y - dy;
+    if (source >= 0 && source < rows) {
+      // Columns x take the saved columns x - dx; what comes in from outside stays cleared.
+      const int first = std::max(0, dx);
+      const int last = std::min(columns, columns + dx);
+      if (last > first) {
+        const graphics::LineBuffer& saved = savedLines_[static_cast<std::size_t>(source)];
+        std::copy_n(saved.begin() + 1 + static_cast<std::ptrdiff_t>((first - dx) * bytesPerPixel),
+                    static_cast<std::size_t>(last - first) * bytesPerPixel,
+                    line.begin() + 1 + static_cast<std::ptrdiff_t>(first * bytesPerPixel));
+      }
+    }
+    screen.PutLine(y, 0, columns - 1, line);
+  }
+  shownDx_ = dx;
+  shownDy_ = dy;
+}
+
+void PictureExplorer::CancelDrag() noexcept {
+  if (drag_ == Drag::Box && boxShown_) graphics::EraseZoomBox();
+  if (drag_ == Drag::Plane && (shownDx_ != 0 || shownDy_ != 0) && !savedLines_.empty()) {
+    graphics::VesaScreen& screen = graphics::vesaScreen;
+    const int columns = std::min<int>(screen.maxX + 1, graphics::kLinePixels);
+    for (std::size_t y = 0; y < savedLines_.size(); ++y)
+      screen.PutLine(static_cast<std::int32_t>(y), 0, columns - 1, savedLines_[y]);
+  }
+  drag_ = Drag::None;
+  boxShown_ = false;
+  shownDx_ = 0;
+  shownDy_ = 0;
+  savedLines_.clear();
+}
+
+void PictureExplorer::EndDrag(PictureViewState& view) noexcept {
+  const engine::FractalParams& params = engine::fractalParams;
+  const Drag drag = drag_;
+  const int dx = x_ - startX_;
+  const int dy = y_ - startY_;
+  const bool far = boxShown_ || std::max(std::abs(dx), std::abs(dy)) >= kDragThreshold;
+  CancelDrag();
+  if (drag == Drag::Box) {
+    // A box without width or height has no window to zoom into.
+    if (!far || dx == 0 || dy == 0) return;
+    // The picture's shape about the dragged box, covering it, as the Z box keeps it.
+    const PixelBox box = ShapedBox(
+        {std::min(startX_, x_) - params.windowX0, std::min(startY_, y_) - params.windowY0,
+         std::max(startX_, x_) - params.windowX0, std::max(startY_, y_) - params.windowY0},
+        PictureWidth(), PictureHeight());
+    try {
+      const PlaneView current = Shown();
+      // A box past the 80-bit corners turns the view deep.
+      GoTo(Settle(current.deep ? DeepBoxedView(current, box.x1, box.y1, box.x2, box.y2,
+                                               PictureWidth(), PictureHeight())
+                               : BoxedView(current, box.x1, box.y1, box.x2, box.y2, PictureWidth(),
+                                           PictureHeight())),
+           view);
+    } catch (const std::bad_alloc&) {
+      Bell();
+    }
+    return;
+  }
+  if (dx == 0 && dy == 0) return;
+  try {
+    GoTo(Settle(Dragged(Shown(), dx, dy, PictureWidth(), PictureHeight())), view);
+  } catch (const std::bad_alloc&) {
+    Bell();
+  }
+}
+
+PlaneView PictureExplorer::Shown() const {
+  return Widened(CurrentPlaneView(), PictureWidth(), PictureHeight());
+}
+
+PlaneView PictureExplorer::Settle(PlaneView next) const {
+  return Settled(std::move(next), PictureWidth(), PictureHeight(), engine::FormulaDrawsDeep());
+}
+
+void PictureExplorer::GoTo(PlaneView next, PictureViewState& view,
+                           bool keepHigherIterations) noexcept {
+  // Past what the 80-bit corners of a view that cannot turn deep resolve, the window would
+  // shrink to nothing, and no zoom leaves a window without width or height. A deep move that
+  // could not be placed (past the deepest view drawn) leaves the view as it was: the bell says
+  // so, and nothing is drawn again.
+  bool unchanged = false;
+  try {
+    unchanged = next.deep && next == CurrentPlaneView();
+  } catch (const std::bad_alloc&) {
+    // Without memory to compare, the view is drawn again as any move's.
+  }
+  if (!HasWindow(next) || unchanged) {
+    Bell();
+    return;
+  }
+  Remember();
+  // With automatic iterations the rule's value, or a view's own when that is higher (the
+  // minibrot's).
+  const std::uint16_t ruled = MaxIterForNewView(next);
+  next.maxIter = keepHigherIterations ? std::max(next.maxIter, ruled) : ruled;
+  ApplyPlaneView(next);
+  Redraw(view);
+}
+
+void PictureExplorer::Back(PictureViewState& view, bool forward) noexcept {
+  PlaneView other;
+  try {
+    const PlaneView shown = CurrentPlaneView();
+    if (!(forward ? viewHistory.Forward(shown, other) : viewHistory.Back(shown, other))) {
+      Bell();
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    Bell();
+    return;
+  }
+  ApplyPlaneView(other);
+  Redraw(view);
+}
+
+void PictureExplorer::ChangeIterations(char key, PictureViewState& view) noexcept {
+  AutoIterations& automatic = autoIterations;
+  const std::uint16_t current = engine::fractalParams.maxIter;
+  PlaneView next;
+  try {
+    next = Shown();
+  } catch (const std::bad_alloc&) {
+    Bell();
+    return;
+  }
+  if (key == 'a') {
+    automatic.on = !automatic.on;
+    // On, the value now in force is the user's own; off, the user's value comes back.
+    if (automatic.on) {
+      automatic.userMaxIter = current;
+    } else {
+      next.maxIter = automatic.userMaxIter;
+    }
+  } else {
+    const std::uint16_t base = automatic.on ? automatic.userMaxIter : current;
+    const std::uint16_t changed = key == ']' ? DoubledMaxIter(base) : HalvedMaxIter(base);
+    if (changed == base) {
+      Bell();
+      return;
+    }
+    if (automatic.on) {
+      automatic.userMaxIter = changed;
+    } else {
+      next.maxIter = changed;
+    }
+  }
+  if (automatic.on) next.maxIter = MaxIterForNewView(next);
+  // Switching with nothing to change (a view at its rule's value) draws nothing again.
+  if (next.maxIter == current) {
+    engine::DescribePicturePlane();
+    return;
+  }
+  Remember();
+  ApplyPlaneView(next);
+  Redraw(view);
+}
+
+bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noexcept {
+  if (helpShown_) {
+    platform::HideOverlay();
+    helpShown_ = false;
+    return true;
+  }
+  // A key in the middle of a drag only ends the drag: the picture is whole again and no new
+  // view is drawn.
+  if (drag_ != Drag::None) {
+    CancelDrag();
+    return true;
+  }
+  if (code == platform::kKeyF1) {
+    platform::ShowOverlay(HelpLines());
+    helpShown_ = true;
+    return true;
+  }
+  if (!Available()) return false;
+  if (IsCursorKey(code, platform::kScanPgUp) || IsCursorKey(code, platform::kScanPgDn)) {
+    const Extended factor = IsCursorKey(code, platform::kScanPgUp) ? kZoomInFactor : kZoomOutFactor;
+    try {
+      GoTo(Settle(ZoomedAboutCentre(Shown(), factor)), view);
+    } catch (const std::bad_alloc&) {
+      Bell();
+    }
+    return true;
+  }
+  if (code == platform::kKeyBackspace) {
+    Back(view, platform::LastKeyShifted());
+    return true;
+  }
+  if (!platform::IsExtendedKey(code)) {
+    const char key = platform::LowerAscii(static_cast<char>(code & 0xFF));
+    if (key == ']' || key == '[' || key == 'a') {
+      ChangeIterations(key, view);
+      return true;
+    }
+  }
+  if (!platform::IsExtendedKey(code) &&
+      platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'n') {
+    // The minibrot nearest the pointer, or the picture's centre without a mouse.
+    const engine::FractalParams& params = engine::fractalParams;
+    const int px = mouse_ ? x_ - params.windowX0 : PictureWidth() / 2;
+    const int py = mouse_ ? y_ - params.windowY0 : PictureHeight() / 2;
+    try {
+      // A long search stops at Esc, as a drawing does, and the view stays. It counts as busy
+      // as a drawing does (a key script then hands over only keys marked to come at once).
+      const auto escape = [] {
+        platform::NoteScreenWrite();
+        return platform::DosInputStatus() && platform::DosReadCharNoEcho() == platform::kCharEscape;
+      };
+      PlaneView next;
+      engine::Minibrot found;
+      if (MinibrotViewNear(CurrentPlaneView(), px, py, PictureWidth(), PictureHeight(), next,
+                           &found, escape)) {
+        GoTo(std::move(next), view, true);
+      } else if (found.status != engine::MinibrotStatus::Stopped) {
+        Bell();
+      }
+    } catch (const std::bad_alloc&) {
+      Bell();
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace shell

@@ -1,0 +1,90 @@
+// Exploring the picture in the view with the mouse and a few keys: the wheel zooms about the
+// pointer, a left drag zooms to its box, a right drag moves the plane, PgUp and PgDn zoom about
+// the centre, Backspace goes back a view and Shift+Backspace forward again, "]" and "[" double
+// and halve Max Iteration, "A" raises it with the zoom, N zooms to the nearest minibrot, F1 shows
+// a card of the view's keys. Every new view is drawn at once, as a new drawing of the current
+// values.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/VesaScreen.h"
+#include "graphics/ZoomBox.h"
+#include "shell/view/ViewHistory.h"
+
+namespace shell {
+
+class PictureViewState;
+
+class PictureExplorer {
+ public:
+  // Pre: the view's picture is on the screen. Lets the mouse reach the whole screen and tells
+  // the window's title about the picture.
+  void Start() noexcept;
+  // Takes the help card and any drag's marks off the screen; the mouse gets the text screen's
+  // range back, as the view ends on the main screen.
+  void Finish() noexcept;
+
+  // Whether the picture can be explored: its values are current and it is no sphere.
+  static bool Available() noexcept;
+
+  // Reads the mouse once and keeps what it found. True when that asks for an action (the colour
+  // cycling then stops for it).
+  bool Sense() noexcept;
+  // Acts on what Sense found: a drag's box or picture follows the pointer, a finished drag or a
+  // wheel notch gives a new view.
+  void Act(PictureViewState& view) noexcept;
+
+  // The explorer's keys (PgUp, PgDn, Backspace, Shift+Backspace, "]", "[", "A", N, F1), and any
+  // key while the help card shows or a drag goes on, which only takes the card away or ends the
+  // drag. False for every other key, which the view handles.
+  bool HandleKey(std::uint16_t code, PictureViewState& view) noexcept;
+
+  // The lines of the help card.
+  static std::vector<std::string> HelpLines();
+
+ private:
+  enum class Drag : std::uint8_t { None, Box, Plane };
+
+  // The view shown, as the moves take it: a window without width or height widened.
+  PlaneView Shown() const;
+  // The view as this picture draws it (Settled).
+  PlaneView Settle(PlaneView next) const;
+  // Remembers the view shown, puts `next` in force and draws it; a view without a window is
+  // refused with the bell.
+  // `keepHigherIterations`: a view's own Max Iteration stays where it is above the automatic
+  // rule's.
+  void GoTo(PlaneView next, PictureViewState& view, bool keepHigherIterations = false) noexcept;
+  // Backspace goes back a view, Shift+Backspace (`forward`) forward again.
+  void Back(PictureViewState& view, bool forward) noexcept;
+  // "]", "[" or "a" (lower case): Max Iteration doubled, halved, or automatic on or off.
+  void ChangeIterations(char key, PictureViewState& view) noexcept;
+  void CancelDrag() noexcept;
+  void FollowBox() noexcept;
+  void FollowPlane() noexcept;
+  void EndDrag(PictureViewState& view) noexcept;
+  int PictureWidth() const noexcept;
+  int PictureHeight() const noexcept;
+
+  bool mouse_ = false;
+  bool helpShown_ = false;
+  bool waitForRelease_ = false;  // a click took the help card away: its release does nothing
+  int notches_ = 0;
+  std::uint16_t buttons_ = 0;      // as last sensed
+  std::uint16_t lastButtons_ = 0;  // as last acted on
+  int x_ = 0;
+  int y_ = 0;
+  bool moved_ = false;
+
+  Drag drag_ = Drag::None;
+  int startX_ = 0;
+  int startY_ = 0;
+  bool boxShown_ = false;
+  graphics::ScreenBox box_;
+  int shownDx_ = 0;  // the offset the moved picture is shown at
+  int shownDy_ = 0;
+  std::vector<graphics::LineBuffer> savedLines_;  // the picture as the plane drag began
+};
+
+}  // namespace shell

@@ -1,0 +1,57 @@
+#include "shell/view/ViewIterations.h"
+
+#include <cmath>
+
+#include "engine/core/FractalParams.h"
+#include "engine/core/FractalTypeTable.h"
+#include "engine/deep/DeepView.h"
+
+namespace shell {
+
+AutoIterations autoIterations;
+
+namespace {
+
+constexpr Extended kIterationsPerDoubling = 50.0L;
+
+}  // namespace
+
+std::uint16_t DoubledMaxIter(std::uint16_t maxIter) noexcept {
+  const std::uint32_t doubled = std::uint32_t{maxIter} * 2u;
+  if (doubled < kLeastMaxIter) return kLeastMaxIter;
+  return doubled > kMostMaxIter ? kMostMaxIter : static_cast<std::uint16_t>(doubled);
+}
+
+std::uint16_t HalvedMaxIter(std::uint16_t maxIter) noexcept {
+  const auto halved = static_cast<std::uint16_t>(maxIter / 2u);
+  return halved < kLeastMaxIter ? kLeastMaxIter : halved;
+}
+
+std::uint16_t AutoMaxIter(std::uint16_t userValue, Extended zoom) noexcept {
+  if (!std::isfinite(zoom) || !(zoom > 1.0L)) return userValue;
+  const Extended raised =
+      static_cast<Extended>(userValue) + kIterationsPerDoubling * std::log2(zoom);
+  if (!(raised < static_cast<Extended>(kMostMaxIter))) return kMostMaxIter;
+  const auto value = static_cast<std::uint16_t>(raised);
+  return value < userValue ? userValue : value;
+}
+
+Extended ViewZoomOf(const PlaneView& view) noexcept {
+  const engine::FractalParams& params = engine::fractalParams;
+  if (!engine::IsValidFractalType(params.fractalType)) return 1.0L;
+  const engine::FractalTypeEntry& type = engine::FractalType(params.fractalType);
+  const Extended startWidth = type.xMax - type.xMin;
+  const Extended width =
+      view.deep ? 2.0L * engine::HalfWidthOf(view.place.magnification, view.place.xMagFactor)
+                : view.xMax - view.xMin;
+  const Extended zoom = startWidth / width;
+  return std::isfinite(zoom) && zoom != 0.0L ? std::fabs(zoom) : 1.0L;
+}
+
+std::uint16_t MaxIterForNewView(const PlaneView& view) noexcept {
+  if (!autoIterations.on) return view.maxIter;
+  autoIterations.lastSet = AutoMaxIter(autoIterations.userMaxIter, ViewZoomOf(view));
+  return autoIterations.lastSet;
+}
+
+}  // namespace shell

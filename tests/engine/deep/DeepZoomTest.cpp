@@ -1,0 +1,341 @@
+#include "engine/deep/Perturbation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FreshProgram.h"
+#include "engine/DeepViews.h"
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/core/FractalTypeTable.h"
+#include "engine/deep/BilinearApprox.h"
+#include "engine/deep/DeepView.h"
+#include "engine/draw/DrawFractal.h"
+#include "engine/draw/DrawWorkers.h"
+#include "engine/iterate/ComplexMath.h"
+#include "graphics/VesaScreen.h"
+#include "platform/FrontEnd.h"
+#include "platform/Machine.h"
+
+namespace {
+
+using engine::fractalParams;
+using platform::Extended;
+
+class DeepZoomTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::FreshMachine();
+    testsupport::FreshEngine();
+    engine::ClearDeepView();
+    graphics::vesaScreen.Init();
+    ASSERT_EQ(graphics::vesaScreen.SetModeByIndex(1), 0);  // 320 x 200 x 8
+  }
+  void TearDown() override {
+    engine::SetDrawingThreadCount(0);
+    engine::ClearDeepView();
+    graphics::vesaScreen.Done();
+  }
+
+  // The case's fractal on a width x height window at the screen's top left.
+  static void Prepare(const deepviews::DeepCase& view, std::uint16_t type, std::int32_t width,
+                      std::int32_t height) {
+    engine::SetFractalType(type);
+    if (type >= 5) engine::SetParams(deepviews::kJuliaRe, deepviews::kJuliaIm, 2.0L, 0.0L);
+    if (type == 3 || type == 4) engine::SetParams(2.0L, 0.0L, 0.0L, 0.0L);
+    engine::SetMaxIter(view.maxIter);
+    engine::SetWindow(0, 0, width, height);
+    engine::SetVideoMode(1, 8);
+    engine::SetCalcPosition(0, 0);
+    ASSERT_TRUE(engine::SetDeepView(view.centreX, view.centreY, view.magnification));
+  }
+
+  static std::vector<graphics::Colour3> Screen(std::int32_t width, std::int32_t height) {
+    std::vector<graphics::Colour3> pixels;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) pixels.push_back(graphics::vesaScreen.GetPixel(x, y));
+    }
+    return pixels;
+  }
+};
+
+// Each deep view, drawn small, against a full MPFR iteration of every pixel: at least 99.5 %
+// of the counts equal, none off by more than one.
+TEST_F(DeepZoomTest, CountsMatchAFullPrecisionIteration) {
+  for (const deepviews::DeepCase& view : deepviews::DeepCases()) {
+    if (view.testWidth == 0) continue;
+    SCOPED_TRACE(view.name);
+    const std::int32_t kWidth = view.testWidth, kHeight = view.testWidth * 3 / 4;
+    Prepare(view, view.type, kWidth, kHeight);
+    engine::DrawFractal();
+    ASSERT_TRUE(engine::deepDrawing.main.values.size() > 1);
+    const deepviews::Comparison c = deepviews::ComparePixels(kWidth, kHeight, 4);
+    EXPECT_EQ(c.worse, 0u);
+    EXPECT_GE(c.equal * 1000, c.pixels * 995) << c.equal << " of " << c.pixels;
+    // The view is not flat: the picture holds several counts.
+    std::vector<std::uint16_t> counts = c.exact;
+    std::sort(counts.begin(), counts.end());
+    EXPECT_GT(std::unique(counts.begin(), counts.end()) - counts.begin(), 3);
+  }
+}
+
+// The variants that run the power routines: the bailout test, the count from the first
+// iterate c and the biomorph result.
+TEST_F(DeepZoomTest, PowerRoutineVariantsMatchAFullPrecisionIteration) {
+  struct Variant {
+    std::size_t view;
+    std::uint16_t type;
+    const char* test;
+    Extended power;
+  };
+  const Variant variants[] = {
+      {0, 2, "", 2.0L},      // MANDEL-BIO
+      {0, 3, "", 3.0L},      // MANDEL-POWER, power 3 (off its own set: exterior counts)
+      {0, 1, "REAL", 2.0L},  // MANDEL with another test: the power routine
+      {6, 7, "", 2.0L},      // JULIA-POWER
+      {6, 5, "MANH", 2.0L},  // JULIA with another test
+      {6, 8, "", 2.0L},      // JULIA-BIO-POWER
+  };
+  constexpr std::int32_t kWidth = 16, kHeight = 12;
+  for (const Variant& variant : variants) {
+    const deepviews::DeepCase& view = deepviews::DeepCases()[variant.view];
+    SCOPED_TRACE(std::string(view.name) + " type " + std::to_string(variant.type) + " " +
+                 variant.test);
+    Prepare(view, variant.type, kWidth, kHeight);
+    if (variant.type == 3) engine::SetParams(variant.power, 0.0L, 0.0L, 0.0L);
+    if (*variant.test != 0) engine::SetBailoutTest(variant.test);
+    engine::DrawFractal();
+    ASSERT_TRUE(engine::deepDrawing.main.values.size() > 1);
+    const deepviews::Comparison c = deepviews::ComparePixels(kWidth, kHeight, 4);
+    EXPECT_EQ(c.worse, 0u);
+    EXPECT_GE(c.equal * 1000, c.pixels * 995) << c.equal << " of " << c.pixels;
+  }
+}
+
+// The drawing's pixels are the perturbed counts (outside ITER, inside 0, 8 bits), in every
+// style that walks pixels, alone and with workers.
+TEST_F(DeepZoomTest, DrawingShowsThePerturbedCounts) {
+  constexpr std::int32_t kWidth = 20, kHeight = 15;
+  const deepviews::DeepCase& view = deepviews::DeepCases()[3];
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    engine::SetDrawingThreadCount(threads);
+    Prepare(view, 1, kWidth, kHeight);
+    engine::DrawFractal();
+    std::vector<Extended> xs, ys;
+    deepviews::PixelDeltas(kWidth, kHeight, xs, ys);
+    const std::vector<graphics::Colour3> screen = Screen(kWidth, kHeight);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      engine::PixelState pixel;
+      const std::uint16_t count = engine::PerturbedRoutine(xs[i], ys[i], pixel);
+      const std::uint8_t index = count >= view.maxIter ? 0 : static_cast<std::uint8_t>(count);
+      ASSERT_EQ(screen[i][0], index) << "pixel " << i;
+    }
+  }
+}
+
+// Skipped runs change no pixel against plain perturbation wherever plain perturbation holds it
+// (its count that of MPFR and its last value within 1e-13): the same count, the same biomorph
+// result, the last value (which ZMAG and DECOM colour from) within 1e-12.
+TEST_F(DeepZoomTest, SkippedRunsChangeNoPixelAgainstPlainPerturbation) {
+  struct Case {
+    std::size_t view;
+    std::uint16_t type;
+  };
+  const Case cases[] = {{0, 1}, {0, 2}, {3, 2}, {6, 5}, {6, 6}};
+  constexpr std::int32_t kWidth = 32, kHeight = 24;
+  const auto relative = [](const engine::Complex& a, const engine::Complex& b) {
+    return std::hypot(a.re - b.re, a.im - b.im) / std::hypot(b.re, b.im);
+  };
+  for (const Case& c : cases) {
+    const deepviews::DeepCase& view = deepviews::DeepCases()[c.view];
+    SCOPED_TRACE(std::string(view.name) + " type " + std::to_string(c.type));
+    Prepare(view, c.type, kWidth, kHeight);
+    engine::DrawFractal();
+    ASSERT_GT(engine::deepDrawing.main.table.Levels(), 0u);
+    std::vector<Extended> xs, ys;
+    deepviews::PixelDeltas(kWidth, kHeight, xs, ys);
+    std::vector<engine::PixelState> skipped(xs.size()), plain(xs.size());
+    engine::PerturbedPairs(xs.size(), xs.data(), ys.data(), skipped.data());
+    engine::deepDrawing.main.table = engine::BilinearTable{};
+    engine::deepDrawing.base.table = engine::BilinearTable{};
+    engine::PerturbedPairs(xs.size(), xs.data(), ys.data(), plain.data());
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      engine::PixelState exact;
+      engine::ExactDeepPixel(xs[i], ys[i], exact);
+      if (exact.iterCount != plain[i].iterCount || relative(plain[i].lastZ, exact.lastZ) > 1e-13L) {
+        continue;
+      }
+      ++held;
+      EXPECT_EQ(skipped[i].iterCount, plain[i].iterCount) << "pixel " << i;
+      EXPECT_EQ(skipped[i].pixelIter, plain[i].pixelIter) << "pixel " << i;
+      EXPECT_LE(relative(skipped[i].lastZ, plain[i].lastZ), 1e-12L) << "pixel " << i;
+    }
+    EXPECT_GT(held * 10, xs.size() * 8);
+  }
+}
+
+// A held view whose picture is not deep draws from its corners exactly as without it.
+TEST_F(DeepZoomTest, ShallowViewDrawsAsItsCorners) {
+  constexpr std::int32_t kWidth = 40, kHeight = 30;
+  const deepviews::DeepCase shallow{"shallow", 1, "-0.7436438870371587", "0.1318259042053", 1e5L,
+                                    300,       40};
+  Prepare(shallow, 1, kWidth, kHeight);
+  EXPECT_TRUE(engine::DeepViewHeld());
+  EXPECT_FALSE(engine::DeepViewIsDeep(kWidth, kHeight));
+  engine::DrawFractal();
+  const std::vector<graphics::Colour3> withView = Screen(kWidth, kHeight);
+
+  const Extended xMin = fractalParams.xMin, yMin = fractalParams.yMin;
+  const Extended xMax = fractalParams.xMax, yMax = fractalParams.yMax;
+  engine::ClearDeepView();
+  graphics::vesaScreen.SetModeByIndex(1);
+  engine::SetCorners(xMin, yMin, xMax, yMax);
+  engine::SetCalcPosition(0, 0);
+  engine::DrawFractal();
+  EXPECT_EQ(Screen(kWidth, kHeight), withView);
+}
+
+TEST_F(DeepZoomTest, MovedCornersLeaveTheDeepViewBehind) {
+  const deepviews::DeepCase& view = deepviews::DeepCases()[0];
+  Prepare(view, 1, 16, 12);
+  EXPECT_TRUE(engine::DeepViewIsDeep(16, 12));
+  engine::SetCorners(-2.0L, -1.5L, 1.0L, 1.5L);
+  EXPECT_FALSE(engine::DeepViewHeld());
+  EXPECT_FALSE(engine::DeepViewIsDeep(16, 12));
+}
+
+TEST_F(DeepZoomTest, DeepViewTakesOnlyNumbers) {
+  struct Case {
+    const char* x;
+    const char* y;
+    Extended magnification;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"-1.5", "0", 1e40L, true},
+      {"1E-3", "+2.5e1", 1e500L, true},
+      {"nan", "0", 1e40L, false},
+      {"inf", "0", 1e40L, false},
+      {"1.2.3", "0", 1e40L, false},
+      {"", "0", 1e40L, false},
+      {"0x10", "0", 1e40L, false},
+      {"1", "2", 0.0L, false},
+      {"1", "2", -5.0L, false},
+      // The bounds: magnifications up to 1e4900, centres up to 1e4900.
+      {"-0.75", "0.1", 1e4900L, true},
+      {"-0.75", "0.1", 1e4920L, false},
+      {"1e4900", "0", 1e20L, true},
+      {"1e300000000", "0", 1e20L, false},
+      {"1", "2", 1e-4920L, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.x) + " / " + c.y);
+    engine::ClearDeepView();
+    EXPECT_EQ(engine::SetDeepView(c.x, c.y, c.magnification), c.valid);
+    EXPECT_EQ(engine::deepView.active, c.valid);
+  }
+}
+
+// A width factor that takes the width past the bounds is refused; a view at the bounds needs
+// a precision within the reference orbits' limit (no overflow on the way).
+TEST_F(DeepZoomTest, ViewsAreBoundedAndTheirPrecisionWithThem) {
+  EXPECT_FALSE(engine::SetDeepView("-0.75", "0.1", 1e30L, 1e4920L));
+  EXPECT_FALSE(engine::SetDeepView("-0.75", "0.1", 1e-20L, 1e-4890L));
+  EXPECT_FALSE(engine::RecordDeepViewText("1e300000000/0/1e20"));
+  ASSERT_TRUE(engine::SetDeepView("1e4900", "-1e4900", 1e4900L, 1e-5L));
+  EXPECT_LE(engine::DeepPrecisionBits(65535, 65535), engine::DeepMostPrecisionBits());
+  // A Julia orbit of power 12 about 0 this deep would need some 180,000 bits.
+  ASSERT_TRUE(engine::SetDeepView("0", "0", 1e4900L));
+  EXPECT_GT(engine::DeepPrecisionBits(65535, 65535, 12), engine::DeepMostPrecisionBits());
+}
+
+// Julia views at and near 0, where the first step squares the pixels' differences: drawn deep,
+// against an MPFR iteration of every pixel at a far higher precision.
+TEST_F(DeepZoomTest, JuliaViewsNearZeroAreDeepAndRight) {
+  struct Case {
+    deepviews::DeepCase view;
+    Extended kRe, kIm;
+  };
+  const Case cases[] = {
+      // K = i, centre 0, 2.7e-12 high: counts from 64 up.
+      {{"julia at 0", 5, "0", "0", 2.0L / 2.7e-12L, 400, 16}, 0.0L, 1.0L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view.name);
+    const std::int32_t kWidth = c.view.testWidth, kHeight = c.view.testWidth * 3 / 4;
+    Prepare(c.view, 5, kWidth, kHeight);
+    engine::SetParams(c.kRe, c.kIm, 0.0L, 0.0L);
+    EXPECT_TRUE(engine::DeepViewIsDeep(kWidth, kHeight));
+    engine::DrawFractal();
+    ASSERT_TRUE(engine::deepDrawing.main.values.size() > 1);
+    engine::deepDrawing.bits = 4 * engine::deepDrawing.bits;  // the yardstick's precision
+    const deepviews::Comparison cmp = deepviews::ComparePixels(kWidth, kHeight, 4);
+    EXPECT_EQ(cmp.worse, 0u);
+    EXPECT_GE(cmp.equal * 1000, cmp.pixels * 995) << cmp.equal << " of " << cmp.pixels;
+    std::vector<std::uint16_t> counts = cmp.exact;
+    std::sort(counts.begin(), counts.end());
+    EXPECT_GT(std::unique(counts.begin(), counts.end()) - counts.begin(), 3);
+  }
+  // 1e-50 from 0, 1e-70 high: after the first step the pixels lie 2e-50 times their spacing
+  // apart, about 2^-400, which the reference orbit must hold with the usual 128 bits beside.
+  Prepare({"julia 1e-50 from 0", 5, "1e-50", "0", 2e70L, 1000, 16}, 5, 320, 240);
+  EXPECT_GE(engine::DeepPrecisionBits(320, 240, 2), 400 + 128);
+  EXPECT_EQ(engine::DeepPrecisionBits(320, 240, 0), engine::DeepPrecisionBits(320, 240));
+}
+
+// Views near the deepest the program draws, against an MPFR iteration of every pixel: beside
+// the Misiurewicz point i, where the squared deltas lie far below the 80-bit exponent.
+TEST_F(DeepZoomTest, ViewsNearTheBoundAreRight) {
+  const deepviews::DeepCase view{"1e-4890 beside i", 1, "1e-4890", "1", 2e4890L, 20000, 8};
+  constexpr std::int32_t kWidth = 8, kHeight = 6;
+  Prepare(view, 1, kWidth, kHeight);
+  engine::DrawFractal();
+  ASSERT_TRUE(engine::deepDrawing.main.values.size() > 1);
+  const deepviews::Comparison c = deepviews::ComparePixels(kWidth, kHeight, 4, 3);
+  EXPECT_EQ(c.worse, 0u);
+  EXPECT_GE(c.equal + 1, c.pixels) << c.equal << " of " << c.pixels;
+  for (std::size_t i = 0; i < c.exact.size(); i += 3) EXPECT_GT(c.exact[i], 9000) << i;
+}
+
+// A deep view of a type that is not drawn deep, or an inverted picture, is a fault the callers
+// say, not a picture of one colour.
+TEST_F(DeepZoomTest, TypesThatCannotDrawDeepAreAFault) {
+  const deepviews::DeepCase& view = deepviews::DeepCases()[0];
+  for (const char* name : {"LAMBDA", "SPIDER", "MANDELFN"}) {
+    SCOPED_TRACE(name);
+    Prepare(view, static_cast<std::uint16_t>(engine::FractalTypeByName(name)), 16, 12);
+    EXPECT_NE(engine::DeepDrawingFault(16, 12).find(name), std::string::npos)
+        << engine::DeepDrawingFault(16, 12);
+  }
+  Prepare(view, 1, 16, 12);
+  EXPECT_EQ(engine::DeepDrawingFault(16, 12), "");
+  // JULIA-POWER of power 3, before any drawing took its parameters.
+  Prepare(view, 7, 16, 12);
+  engine::SetParams(deepviews::kJuliaRe, deepviews::kJuliaIm, 3.0L, 0.0L);
+  EXPECT_EQ(engine::DeepDrawingFault(16, 12), "");
+  Prepare(view, 1, 16, 12);
+  engine::SetInvert(1);
+  EXPECT_NE(engine::DeepDrawingFault(16, 12), "");
+  engine::SetInvert(0);
+  // Not deep at all: no fault, whatever the type.
+  const deepviews::DeepCase shallow{"shallow", 1, "-0.75", "0.1", 1e3L, 300, 16};
+  Prepare(shallow, static_cast<std::uint16_t>(engine::FractalTypeByName("LAMBDA")), 16, 12);
+  EXPECT_EQ(engine::DeepDrawingFault(16, 12), "");
+}
+
+TEST_F(DeepZoomTest, WrittenCentreKeepsTheDigitsTheZoomNeeds) {
+  EXPECT_EQ(engine::FormatDeepCoordinate("-0.5", 14), "-0.50000000000000");
+  EXPECT_EQ(engine::FormatDeepCoordinate("-0.0", 3), "0.000");
+  EXPECT_EQ(engine::FormatDeepCoordinate("1.23456789", 4), "1.2346");
+  ASSERT_TRUE(engine::SetDeepView("0.1", "0.2", 1e300L));
+  EXPECT_EQ(engine::DeepDecimals(), 307);
+  ASSERT_TRUE(engine::SetDeepView("0.1", "0.2", 10.0L));
+  EXPECT_EQ(engine::DeepDecimals(), 14);
+}
+
+}  // namespace

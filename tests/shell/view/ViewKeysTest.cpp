@@ -1,0 +1,175 @@
+// The picture view's keys for iterations and going forward again, the drag box's shape, files
+// dropped on the window and the title's word on a save, walked with key scripts through the
+// built program where a user would see them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TempDirectory.h"
+#include "engine/core/FractalParams.h"
+#include "shell/ProgramRunner.h"
+#include "shell/view/ViewHistory.h"
+#include "shell/view/ViewIterations.h"
+#include "shell/view/ViewZoom.h"
+
+namespace {
+
+using programrun::ReadFile;
+using programrun::RunKeys;
+using programrun::ValuesOf;
+
+// The default MANDEL at 320 x 200 drawn from the menu, leaving the program in the view.
+const std::string kDraw =
+    "F D Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter ";
+
+TEST(ViewIterations, DoublingHalvingAndTheAutomaticRuleKeepToTheField) {
+  struct Case {
+    std::uint16_t value;
+    std::uint16_t doubled;
+    std::uint16_t halved;
+  };
+  for (const Case& c : {Case{50, 100, 25}, Case{1, 2, 1}, Case{3, 6, 1}, Case{40000, 65535, 20000},
+                        Case{65535, 65535, 32767}}) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(shell::DoubledMaxIter(c.value), c.doubled);
+    EXPECT_EQ(shell::HalvedMaxIter(c.value), c.halved);
+  }
+  struct Zoom {
+    std::uint16_t user;
+    long double zoom;
+    std::uint16_t want;
+  };
+  for (const Zoom& z :
+       {Zoom{50, 1.0L, 50}, Zoom{50, 0.25L, 50}, Zoom{50, 4.0L, 150}, Zoom{50, 1024.0L, 550},
+        Zoom{1000, 0x1p100L, 6000}, Zoom{50, 0x1p2000L, 65535}, Zoom{50, __builtin_nanl(""), 50},
+        Zoom{50, __builtin_infl(), 50}}) {
+    SCOPED_TRACE(static_cast<double>(z.zoom));
+    EXPECT_EQ(shell::AutoMaxIter(z.user, z.zoom), z.want);
+  }
+}
+
+TEST(ViewHistory, ForwardGoesBackOverWhatBackLeftAndANewViewForgetsIt) {
+  shell::ViewHistory history;
+  const auto view = [](long double x) {
+    return shell::PlaneView{x, 0.0L, x + 1, 1.0L, 50, false, {}};
+  };
+  history.Push(view(1));
+  history.Push(view(2));
+  shell::PlaneView got;
+  EXPECT_FALSE(history.Forward(view(3), got));
+  ASSERT_TRUE(history.Back(view(3), got));
+  EXPECT_EQ(got.xMin, 2.0L);
+  ASSERT_TRUE(history.Back(view(2), got));
+  EXPECT_EQ(got.xMin, 1.0L);
+  ASSERT_TRUE(history.Forward(view(1), got));
+  EXPECT_EQ(got.xMin, 2.0L);
+  ASSERT_TRUE(history.Forward(view(2), got));
+  EXPECT_EQ(got.xMin, 3.0L);
+  EXPECT_FALSE(history.Forward(view(3), got));
+  ASSERT_TRUE(history.Back(view(3), got));
+  history.Push(view(2));
+  EXPECT_EQ(history.ForwardSize(), 0u);
+  EXPECT_FALSE(history.Forward(view(9), got));
+}
+
+TEST(ViewZoom, ShapedBoxTakesThePicturesShapeAboutTheDraggedBoxAndCoversIt) {
+  struct Case {
+    shell::PixelBox dragged;
+    shell::PixelBox want;
+  };
+  // A 320 x 200 picture: 8 : 5.
+  for (const Case& c : {
+           Case{{100, 50, 260, 150}, {100, 50, 260, 150}},  // already the shape
+           Case{{100, 50, 120, 150}, {30, 50, 190, 150}},   // thin: widened to 160 about x 110
+           Case{{0, 90, 160, 100}, {0, 45, 160, 145}},      // flat: heightened to 100
+           Case{{10, 10, 11, 12}, {9, 10, 13, 12}},         // rounded outwards: 2 * 8 / 5 is 4
+           Case{{10, 10, 10, 40}, {10, 10, 10, 40}},        // no width: as it was
+       }) {
+    const shell::PixelBox got = shell::ShapedBox(c.dragged, 320, 200);
+    EXPECT_EQ(got.x1, c.want.x1);
+    EXPECT_EQ(got.y1, c.want.y1);
+    EXPECT_EQ(got.x2, c.want.x2);
+    EXPECT_EQ(got.y2, c.want.y2);
+  }
+}
+
+TEST(ViewKeys, BracketsDoubleAndHalveMaxIterationAndRedrawAtOnce) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "S ] ] S [ S M Q");
+  EXPECT_EQ(ValuesOf("ZELVA001.FRA").maxIter, 50);
+  EXPECT_EQ(ValuesOf("ZELVA002.FRA").maxIter, 200);
+  EXPECT_EQ(ValuesOf("ZELVA003.FRA").maxIter, 100);
+  EXPECT_NE(ReadFile("ZELVA002.PCX"), ReadFile("ZELVA001.PCX"));
+  // The corners stay; Backspace would come back to 100, then 50.
+  EXPECT_EQ(ValuesOf("ZELVA002.FRA").xMin, ValuesOf("ZELVA001.FRA").xMin);
+}
+
+TEST(ViewKeys, AutomaticIterationsRiseWithTheZoomAndGiveTheUsersValueBack) {
+  testsupport::TempDirectory temp;
+  // On at the start view nothing changes; two zooms by 2 give 50 + 50 * 2; "]" doubles the
+  // user's value (100 + 100); off gives the user's value back.
+  RunKeys(kDraw + "A S PgUp PgUp S ] S A S PgDn PgDn S M Q");
+  EXPECT_EQ(ValuesOf("ZELVA001.FRA").maxIter, 50);
+  EXPECT_EQ(ValuesOf("ZELVA002.FRA").maxIter, 150);
+  EXPECT_EQ(ValuesOf("ZELVA003.FRA").maxIter, 200);
+  EXPECT_EQ(ValuesOf("ZELVA004.FRA").maxIter, 100);
+  EXPECT_EQ(ValuesOf("ZELVA005.FRA").maxIter, 100);
+  EXPECT_EQ(ValuesOf("ZELVA004.FRA").xMin, ValuesOf("ZELVA002.FRA").xMin);
+}
+
+TEST(ViewKeys, ShiftBackspaceUndoesABackspaceUntilANewViewIsShown) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "PgUp S Backspace S Shift+Backspace S Shift+Backspace Backspace PgDn " +
+          "Shift+Backspace S M Q");
+  EXPECT_EQ(ValuesOf("ZELVA002.FRA").xMin, -2.0L);
+  EXPECT_EQ(ValuesOf("ZELVA003.FRA").xMin, ValuesOf("ZELVA001.FRA").xMin);
+  EXPECT_EQ(ReadFile("ZELVA003.PCX"), ReadFile("ZELVA001.PCX"));
+  // After PgDn there is nothing to go forward to: the view stays zoomed out.
+  EXPECT_EQ(ValuesOf("ZELVA004.FRA").xMin, -3.5L);
+}
+
+TEST(ViewKeys, AThinDragBoxZoomsToThePicturesShape) {
+  testsupport::TempDirectory temp;
+  // 20 x 100 pixels about x 110: the box becomes 160 x 100 from x 30, as ZoomToBox takes it.
+  RunKeys(kDraw + "mouse:100,50 press:left mouse:120,150 release S M Q");
+  const engine::FractalParams values = ValuesOf("ZELVA001.FRA");
+  const long double width = values.xMax - values.xMin;
+  const long double height = values.yMax - values.yMin;
+  // The start view is 3 x 3 on 320 x 200 pixels: the box keeps that view's pixel shape.
+  EXPECT_NEAR(static_cast<double>(width / height), 1.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(width), 1.5, 1e-12);
+}
+
+TEST(ViewKeys, DroppedFilesDrawInTheMenuAndInTheView) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "] S P M Q");
+  ASSERT_TRUE(std::filesystem::exists("ZELVA002.PNG"));
+  std::filesystem::create_directory("in");
+  std::filesystem::rename("ZELVA001.FRA", "in/FIRST.FRA");
+  std::filesystem::rename("ZELVA001.PCX", "FIRST.PCX");
+  std::filesystem::rename("ZELVA002.PNG", "in/SECOND.PNG");
+  // Dropped on the menu, the value file draws and shows; dropped on that view, the PNG draws.
+  RunKeys("drop:in/FIRST.FRA S drop:in/SECOND.PNG S M Q");
+  EXPECT_EQ(ReadFile("ZELVA001.PCX"), ReadFile("FIRST.PCX"));
+  EXPECT_EQ(ValuesOf("ZELVA001.FRA").maxIter, 100);
+  EXPECT_EQ(ReadFile("ZELVA002.PCX"), ReadFile("FIRST.PCX"));
+  // A file of no kind the program opens shows the error box and leaves the menu as it was.
+  RunKeys("drop:in/NOTHING.TXT Enter S M Q");
+}
+
+TEST(ViewKeys, ADroppedParameterFileDrawsItsEntryOrOpensTheBrowserForSeveral) {
+  testsupport::TempDirectory temp;
+  {
+    std::ofstream("ONE.PAR", std::ios::binary) << "A { type=mandel maxiter=30 }\r\n";
+    std::ofstream("TWO.PAR", std::ios::binary)
+        << "B { type=mandel maxiter=20 }\r\nC { type=mandel maxiter=25 }\r\n";
+  }
+  // One entry draws at once; of two, Down and Enter in the browser pick the second.
+  RunKeys("drop:ONE.PAR S M drop:TWO.PAR Down Enter S M Q");
+  EXPECT_EQ(ValuesOf("ZELVA001.FRA").maxIter, 30);
+  EXPECT_EQ(ValuesOf("ZELVA002.FRA").maxIter, 25);
+}
+
+}  // namespace
