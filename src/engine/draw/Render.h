@@ -52,4 +52,8 @@ RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& 
 // refused (BadRequest).
 RenderResult RenderAlone(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept;
 
+// The picture is drawn deep at its own size and supersampling: it holds its deep view, and the
+// view is deeper than the 80-bit corners draw (RenderAlone refuses it; Render draws it).
+bool PictureDrawnDeep(const Picture& picture) noexcept;
+
 }  // namespace engine
