@@ -436,6 +436,21 @@ RenderResult DrawBands(const Picture& picture, SampleSource& source, const Colou
 
 }  // namespace
 
+void LeaveAsRendered(const Picture& picture, RenderResult result) noexcept {
+  if (result == RenderResult::BadRequest || !ValidPicture(picture)) return;
+  ApplyPictureToGlobals(picture);
+  PrepareOffscreenDrawing();
+  const bool stopped = result == RenderResult::Stopped;
+  engineState.interrupted = stopped ? 1 : 0;
+  fractalParams.interrupted = stopped ? 1 : 0;
+}
+
+RenderResult RenderOwnValues(const Picture& picture, const BandTarget& target,
+                             BandSink& sink) noexcept {
+  const bool throughGlobals = PictureDrawnDeep(picture) || target.source != nullptr;
+  return throughGlobals ? Render(picture, target, sink) : RenderAlone(picture, target, sink);
+}
+
 RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept {
   if (!ValidPicture(picture)) return RenderResult::BadRequest;
   ApplyPictureToGlobals(picture);

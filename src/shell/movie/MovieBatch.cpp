@@ -466,9 +466,7 @@ DrawOutcome DrawFrames(const MoviePlan& plan, const std::vector<bool>& done,
     progress.Update(frame, outcome.framesDrawn, 0.0, outcome.framesDrawn == 0);
     // From the frame's own values, the program's current fractal untouched; a frame drawn deep
     // goes through the one deep reference orbit the program's drawing holds.
-    const engine::RenderResult result = engine::PictureDrawnDeep(picture)
-                                            ? engine::Render(picture, request, sink)
-                                            : engine::RenderAlone(picture, request, sink);
+    const engine::RenderResult result = engine::RenderOwnValues(picture, request, sink);
     if (result == engine::RenderResult::Stopped || output.SaveFailed()) break;
     if (result != engine::RenderResult::Complete) {
       outcome.failure =
