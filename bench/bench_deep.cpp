@@ -7,6 +7,12 @@
 //  2. Accuracy: every deep view of the engine test's table at 128 x 96 (with --quick, every
 //     fourth pixel), each pixel's perturbed count against the MPFR count of the same delta;
 //     held to at least 99.5 % equal and none off by more than one.
+//  3. Past the 80-bit exponent: MANDEL 1e-10000 across at the Misiurewicz point i, 1280 x 720,
+//     maxIter 65535 (the most a count holds), on all cores; held to under 60 s, with a per-pixel
+//     MPFR estimate beside it.
+//  4. Accuracy past the 80-bit exponent: the engine test's wide views (and, without --quick, a
+//     JULIA-POWER view 1e-100000 across), every determined pixel (its MPFR count the same under
+//     a shift of 1e-15 pixel) drawn with its MPFR count.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -137,6 +143,67 @@ int main(int argc, char** argv) {
         "(%.1f s): %s\n",
         view.name, view.maxIter, c.pixels, share, c.offByOne, c.worse, Seconds(tableStart),
         Verdict(ok));
+    pass = pass && ok;
+  }
+  // 3. Speed past the 80-bit exponent.
+  {
+    const deepviews::WideCase& tip = deepviews::WideCases()[1];
+    deepviews::WideCase view = tip;
+    view.maxIter = 65535;
+    engine::InitFractalParams();
+    graphics::vesaScreen.SetModeByIndex(5);
+    engine::SetDrawStyle(0);
+    deepviews::SetWideCase(view, kWidth, kHeight, 5);
+    const Clock::time_point wideStart = Clock::now();
+    engine::DrawFractal();
+    const double wide = Seconds(wideStart);
+    const bool drewWide = engine::deepDrawing.wide;
+    deepviews::PixelDeltas(kWidth, kHeight, xs, ys);
+    const std::size_t wideSample = quick ? 32 : 4 * cores;
+    const std::size_t wideStride = xs.size() / wideSample;
+    const Clock::time_point wideExactStart = Clock::now();
+    std::vector<std::thread> wideWorkers;
+    for (unsigned t = 0; t < cores; ++t) {
+      wideWorkers.emplace_back([&, t] {
+        for (std::size_t k = t; k < wideSample; k += cores) {
+          engine::PixelState pixel;
+          engine::ExactDeepPixel(xs[k * wideStride], ys[k * wideStride], pixel);
+        }
+      });
+    }
+    for (std::thread& worker : wideWorkers) worker.join();
+    const double wideExactSample = Seconds(wideExactStart);
+    const double wideExactEstimate =
+        wideExactSample * static_cast<double>(xs.size()) / static_cast<double>(wideSample);
+    std::printf(
+        "MANDEL at the Misiurewicz point i, 1e-10000, %d x %d x 8, maxIter %u, %u threads\n",
+        kWidth, kHeight, view.maxIter, cores);
+    std::printf("  wide perturbation %.2f s (%zu reference orbit(s)): target < 60 s: %s\n", wide,
+                engine::deepDrawing.referenceRounds, Verdict(drewWide && wide < 60.0));
+    std::printf(
+        "  per-pixel MPFR %.0f s (estimated from %zu pixels in %.2f s): %.0f times slower\n\n",
+        wideExactEstimate, wideSample, wideExactSample, wideExactEstimate / wide);
+    pass = pass && drewWide && wide < 60.0;
+  }
+
+  // 4. Accuracy past the 80-bit exponent.
+  std::printf("Past the 80-bit exponent: determined pixels against MPFR\n");
+  for (const deepviews::WideCase& view : deepviews::WideCases()) {
+    if (quick && view.testWidth == 0) continue;
+    const std::int32_t width = view.testWidth == 0 ? 4 : 2 * view.testWidth;
+    const std::int32_t height = width * 3 / 4;
+    engine::InitFractalParams();
+    graphics::vesaScreen.SetModeByIndex(5);
+    deepviews::SetWideCase(view, width, height, 5);
+    const Clock::time_point caseStart = Clock::now();
+    engine::DrawFractal();
+    const bool drewWide = engine::deepDrawing.wide;
+    const deepviews::Determined d = deepviews::CompareDetermined(width, height, cores);
+    const bool ok = drewWide && d.wrong == 0;
+    std::printf(
+        "  %-46s %3zu pixels, %zu undetermined, %zu wrong, %zu counts %u..%u (%.1f s): %s\n",
+        view.name, d.pixels, d.undetermined, d.wrong, d.counts, d.lowest, d.highest,
+        Seconds(caseStart), Verdict(ok));
     pass = pass && ok;
   }
   std::printf("\n%s\n", pass ? "PASS" : "FAIL");

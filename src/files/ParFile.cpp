@@ -87,6 +87,41 @@ std::int16_t TruncToInt16(Extended value) noexcept {
   return AsInt16(platform::TruncToLow16(value));
 }
 
+// A magnification as the other reals are read, or beyond the 80-bit range (1e100000) as a wide
+// number.
+bool ReadMagnification(std::string_view text, engine::WideReal& magnification) noexcept {
+  Extended value = 0.0L;
+  if (tui::ParseReal(text, value) && std::isfinite(value) && value != 0.0L) {
+    magnification = value;
+    return true;
+  }
+  return engine::ParseDeepMagnification(text, magnification);
+}
+
+// A `center-mag` value whose magnification lies beyond the 80-bit range (1e100000): that
+// magnification and the width factor after it. False for every other value, whose numbers are
+// read as they always were.
+bool WideCentreMagnification(std::string_view value, engine::WideReal& magnification,
+                             Extended& xMagFactor) noexcept {
+  std::string_view fields[4];
+  std::size_t count = 0;
+  for (std::string_view rest = value; count < 4;) {
+    const std::size_t slash = rest.find('/');
+    fields[count++] = rest.substr(0, slash);
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  if (count < 3) return false;
+  Extended number = 0.0L;
+  if (tui::ParseReal(fields[2], number) && std::isfinite(number) && number != 0.0L) return false;
+  engine::WideReal wide;
+  if (!engine::ParseDeepMagnification(fields[2], wide) || wide.FitsExtended()) return false;
+  magnification = wide;
+  xMagFactor = 1.0L;
+  if (count == 4 && tui::ParseReal(fields[3], number) && number > 0.0L) xMagFactor = number;
+  return true;
+}
+
 // A `center-mag` whose centre and magnification are numbers also records the deep view, with
 // every digit given; it takes effect where the picture is too deep for the 80-bit corners.
 void RecordCentreMagnification(std::string_view value, Extended xMagFactor) noexcept {
@@ -96,8 +131,8 @@ void RecordCentreMagnification(std::string_view value, Extended xMagFactor) noex
   if (second == std::string_view::npos) return;
   std::string_view magnification = value.substr(second + 1);
   magnification = magnification.substr(0, magnification.find('/'));
-  Extended mag = 0.0L;
-  if (!tui::ParseReal(magnification, mag)) return;
+  engine::WideReal mag;
+  if (!ReadMagnification(magnification, mag)) return;
   engine::RecordDeepView(value.substr(0, first), value.substr(first + 1, second - first - 1), mag,
                          xMagFactor);
 }
@@ -122,9 +157,10 @@ std::string CentreMagnificationFault(std::string_view value) {
   if (!engine::IsDeepCoordinate(fields[0]) || !engine::IsDeepCoordinate(fields[1])) {
     return "center-mag: " + std::string(engine::kFaultNotANumber);
   }
-  Extended magnification = 0.0L, xMag = 1.0L;
-  if (!tui::ParseReal(fields[2], magnification)) {
-    // A number beyond the 80-bit range is too deep (or too wide) to draw.
+  engine::WideReal magnification;
+  Extended xMag = 1.0L;
+  if (!ReadMagnification(fields[2], magnification)) {
+    // A number beyond even MPFR's range is too deep (or too wide) to draw.
     return "center-mag: " +
            std::string(engine::IsDeepCoordinate(fields[2]) && fields[2].find('-') != 0
                            ? engine::kFaultTooDeep
@@ -170,9 +206,11 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
       const Extended cx = n.numbers[0];
       const Extended cy = n.numbers[1];
       // A fourth number is the width factor: the window is 4 / (3 XMAG) as wide as high.
-      const Extended xMag = n.count >= 4 && n.numbers[3] > 0.0L ? n.numbers[3] : 1.0L;
-      const Extended halfHeight = engine::HalfHeightOf(n.numbers[2]);
-      const Extended halfWidth = engine::HalfWidthOf(n.numbers[2], xMag);
+      Extended xMag = n.count >= 4 && n.numbers[3] > 0.0L ? n.numbers[3] : 1.0L;
+      engine::WideReal mag = n.numbers[2];
+      WideCentreMagnification(value, mag, xMag);
+      const Extended halfHeight = engine::HalfHeightOf(mag).Nearest();
+      const Extended halfWidth = engine::HalfWidthOf(mag, xMag).Nearest();
       // A magnification of 0 (or one so small that the window is infinite) names no window;
       // the corners stay as they were.
       if (!std::isfinite(halfWidth) || !std::isfinite(cx - halfWidth) ||

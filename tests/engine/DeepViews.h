@@ -4,15 +4,18 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
 #include "engine/deep/DeepView.h"
+#include "engine/deep/MpfrReal.h"
 #include "engine/deep/Perturbation.h"
 #include "engine/draw/DrawFractal.h"
 
@@ -108,11 +111,12 @@ struct Comparison {
   std::vector<std::uint16_t> exact;
 };
 
-// The deltas of pixel (col, row) as the Normal style's loop computes them.
+// The deltas of pixel (col, row) as the Normal style's loop computes them (after a deep
+// drawing: a wide one's are scaled).
 inline void PixelDeltas(std::int32_t width, std::int32_t height, std::vector<Extended>& xs,
                         std::vector<Extended>& ys) {
-  const Extended halfWidth = engine::DeepHalfWidth();
-  const Extended halfHeight = engine::DeepHalfHeight();
+  const Extended halfWidth = engine::deepDrawing.halfWidth;
+  const Extended halfHeight = engine::deepDrawing.halfHeight;
   const Extended stepX = 2.0L * halfWidth / width;
   const Extended stepY = 2.0L * halfHeight / height;
   xs.clear();
@@ -137,7 +141,11 @@ inline Comparison ComparePixels(std::int32_t width, std::int32_t height, unsigne
   PixelDeltas(width, height, xs, ys);
   const std::size_t count = xs.size();
   std::vector<engine::PixelState> pixels(count);
-  engine::PerturbedPairs(count, xs.data(), ys.data(), pixels.data());
+  if (engine::deepDrawing.wide) {
+    engine::WidePerturbedPairs(count, xs.data(), ys.data(), pixels.data());
+  } else {
+    engine::PerturbedPairs(count, xs.data(), ys.data(), pixels.data());
+  }
   result.perturbed.resize(count);
   for (std::size_t i = 0; i < count; ++i) result.perturbed[i] = pixels[i].pixelIter;
   result.exact.assign(count, 0);
@@ -162,6 +170,165 @@ inline Comparison ComparePixels(std::int32_t width, std::int32_t height, unsigne
       ++result.worse;
     }
   }
+  return result;
+}
+
+// A repelling fixed point of z -> z^power + K (the root of z^power - z + K that Newton's method
+// reaches from `guess`), as a decimal text of `digits` digits: a point of the Julia set, so a
+// view about it shows the set at any depth.
+inline std::pair<std::string, std::string> JuliaFixedPoint(int power, Extended kRe, Extended kIm,
+                                                           Extended guessRe, Extended guessIm,
+                                                           int digits) {
+  const auto bits = static_cast<mpfr_prec_t>(digits * 3.33 + 64);
+  engine::MpfrReal re(bits), im(bits), pr(bits), pi(bits), dr(bits), di(bits), t(bits), u(bits),
+      n(bits);
+  mpfr_set_ld(re, guessRe, MPFR_RNDN);
+  mpfr_set_ld(im, guessIm, MPFR_RNDN);
+  for (int step = 0; step < 64 + static_cast<int>(std::log2(bits)) * 2; ++step) {
+    // p = z^(power-1), f = z p - z + K, f' = power p - 1.
+    mpfr_set_ui(pr, 1, MPFR_RNDN);
+    mpfr_set_ui(pi, 0, MPFR_RNDN);
+    for (int k = 1; k < power; ++k) {
+      mpfr_mul(t, pr, re, MPFR_RNDN);
+      mpfr_mul(u, pi, im, MPFR_RNDN);
+      mpfr_sub(t, t, u, MPFR_RNDN);
+      mpfr_mul(u, pr, im, MPFR_RNDN);
+      mpfr_mul(pi, pi, re, MPFR_RNDN);
+      mpfr_add(pi, pi, u, MPFR_RNDN);
+      mpfr_set(pr, t, MPFR_RNDN);
+    }
+    mpfr_mul_ui(dr, pr, static_cast<unsigned long>(power), MPFR_RNDN);
+    mpfr_sub_ui(dr, dr, 1, MPFR_RNDN);
+    mpfr_mul_ui(di, pi, static_cast<unsigned long>(power), MPFR_RNDN);
+    // f
+    mpfr_mul(t, pr, re, MPFR_RNDN);
+    mpfr_mul(u, pi, im, MPFR_RNDN);
+    mpfr_sub(t, t, u, MPFR_RNDN);
+    mpfr_sub(t, t, re, MPFR_RNDN);
+    mpfr_add_d(t, t, static_cast<double>(kRe), MPFR_RNDN);
+    mpfr_mul(u, pr, im, MPFR_RNDN);
+    mpfr_mul(n, pi, re, MPFR_RNDN);
+    mpfr_add(u, u, n, MPFR_RNDN);
+    mpfr_sub(u, u, im, MPFR_RNDN);
+    mpfr_add_d(u, u, static_cast<double>(kIm), MPFR_RNDN);
+    // z -= f / f'
+    mpfr_sqr(n, dr, MPFR_RNDN);
+    mpfr_fma(n, di, di, n, MPFR_RNDN);
+    engine::MpfrReal qr(bits), qi(bits);
+    mpfr_mul(qr, t, dr, MPFR_RNDN);
+    mpfr_fma(qr, u, di, qr, MPFR_RNDN);
+    mpfr_mul(qi, u, dr, MPFR_RNDN);
+    mpfr_mul(pr, t, di, MPFR_RNDN);
+    mpfr_sub(qi, qi, pr, MPFR_RNDN);
+    mpfr_div(qr, qr, n, MPFR_RNDN);
+    mpfr_div(qi, qi, n, MPFR_RNDN);
+    mpfr_sub(re, re, qr, MPFR_RNDN);
+    mpfr_sub(im, im, qi, MPFR_RNDN);
+  }
+  const auto text = [digits](const engine::MpfrReal& v) {
+    std::vector<char> buffer(static_cast<std::size_t>(digits) + 32);
+    mpfr_snprintf(buffer.data(), buffer.size(), "%.*Rf", digits, v.get());
+    return std::string(buffer.data());
+  };
+  return {text(re), text(im)};
+}
+
+// Views past the 80-bit exponent: the Misiurewicz point i of the Mandelbrot set (a tip of the
+// set, at every depth) and repelling fixed points of Julia sets. testWidth 0: benchmark only.
+struct WideCase {
+  const char* name;
+  std::uint16_t type;
+  int power;
+  const char* magnification;
+  std::uint16_t maxIter;
+  std::int32_t testWidth;
+  Extended kRe = kJuliaRe;  // the Julia types' constant (kJuliaIm beside kJuliaRe, 0 otherwise)
+  Extended bailout = 4.0L;
+};
+
+inline const std::vector<WideCase>& WideCases() {
+  static const std::vector<WideCase> cases = {
+      {"MANDEL at i, 1e-5000", 1, 2, "1e5000", 14000, 6},
+      {"MANDEL at i, 1e-10000", 1, 2, "1e10000", 27000, 4},
+      {"MANDEL-POWER 2 at i, 1e-5000", 3, 2, "1e5000", 14000, 4},
+      {"JULIA at its fixed point, 1e-10000", 5, 2, "1e10000", 24000, 4},
+      {"JULIA-POWER 3 at its fixed point, 1e-5000", 7, 3, "3e5000", 9000, 4},
+      // Orbits near |z| = 10 grow by 12 10^11 a step, so a view 1e-100000 across unfolds in
+      // some 8300 iterations (and shows few counts).
+      {"JULIA-POWER 12 at its fixed point, 1e-100000", 7, 12, "1e100000", 9000, 0, -1e12L, 1e4L},
+  };
+  return cases;
+}
+
+// Sets the case's fractal and view on a width x height window of video mode `mode`.
+inline bool SetWideCase(const WideCase& c, std::int32_t width, std::int32_t height,
+                        std::uint8_t mode) {
+  engine::WideReal magnification;
+  if (!engine::ParseDeepMagnification(c.magnification, magnification)) return false;
+  const int digits = static_cast<int>(std::strtol(c.magnification + 2, nullptr, 10)) + 20;
+  std::pair<std::string, std::string> centre{"0", "1"};
+  const Extended kIm = c.kRe == kJuliaRe ? kJuliaIm : 0.0L;
+  if (c.type >= 5) {
+    const Extended guessRe = c.power == 12 ? 10.0L : c.power == 2 ? 1.28L : 1.1L;
+    const Extended guessIm = c.power == 12 ? 0.0L : c.power == 2 ? -0.48L : -0.3L;
+    centre = JuliaFixedPoint(c.power, c.kRe, kIm, guessRe, guessIm, digits);
+  }
+  engine::SetFractalType(c.type);
+  if (c.type >= 5) engine::SetParams(c.kRe, kIm, static_cast<Extended>(c.power), 0.0L);
+  if (c.type == 3) engine::SetParams(static_cast<Extended>(c.power), 0.0L, 0.0L, 0.0L);
+  engine::SetBailout(c.bailout);
+  engine::SetMaxIter(c.maxIter);
+  engine::SetWindow(0, 0, width, height);
+  engine::SetVideoMode(mode, 8);
+  engine::SetCalcPosition(0, 0);
+  return engine::SetDeepView(centre.first, centre.second, magnification);
+}
+
+struct Determined {
+  std::size_t pixels = 0;
+  std::size_t wrong = 0;         // determined pixels drawn with another count
+  std::size_t undetermined = 0;  // among the pixels drawn otherwise
+  std::size_t counts = 0;        // distinct exact counts
+  std::uint16_t lowest = 0, highest = 0;
+};
+
+// After a wide drawing: every pixel's count against MPFR. Only a pixel drawn otherwise is
+// tried again shifted by 1e-15 pixel, to show whether its count is determined.
+inline Determined CompareDetermined(std::int32_t width, std::int32_t height, unsigned threads) {
+  std::vector<Extended> xs, ys;
+  PixelDeltas(width, height, xs, ys);
+  std::vector<engine::PixelState> pixels(xs.size());
+  engine::WidePerturbedPairs(xs.size(), xs.data(), ys.data(), pixels.data());
+  const Extended shift = 1e-15L * 2.0L * engine::deepDrawing.halfHeight / height;
+  std::vector<std::uint16_t> exact(xs.size()), shifted(xs.size());
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      for (std::size_t i = t; i < xs.size(); i += threads) {
+        engine::PixelState pixel;
+        exact[i] = engine::ExactDeepPixel(xs[i], ys[i], pixel);
+        shifted[i] = exact[i] == pixels[i].pixelIter
+                         ? exact[i]
+                         : engine::ExactDeepPixel(xs[i] + shift, ys[i] + shift, pixel);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  Determined result;
+  result.pixels = xs.size();
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    if (exact[i] != shifted[i]) {
+      ++result.undetermined;
+    } else if (pixels[i].pixelIter != exact[i]) {
+      ++result.wrong;
+    }
+  }
+  std::sort(exact.begin(), exact.end());
+  if (!exact.empty()) {
+    result.lowest = exact.front();
+    result.highest = exact.back();
+  }
+  result.counts = static_cast<std::size_t>(std::unique(exact.begin(), exact.end()) - exact.begin());
   return result;
 }
 

@@ -79,6 +79,48 @@ TEST_F(DeepParTest, DeepViewIsWrittenAsCentreAndMagnificationAndReadBack) {
   EXPECT_EQ(deepView.magnification, 2.5e100L);
 }
 
+// Magnifications beyond the 80-bit range are read, drawn wide, and written back, in the entry
+// and in a picture's deep field alike.
+TEST_F(DeepParTest, AMagnificationBeyondTheExtendedRangeIsReadAndWrittenBack) {
+  WriteBytes("X.PAR", "x {\r\n type=mandel center-mag=-1.25/0.5/1e100000/2 }\r\n");
+  ReadParEntry("X.PAR", 1);
+  ASSERT_TRUE(engine::DeepViewHeld());
+  EXPECT_EQ(engine::FormatDeepMagnification(deepView.magnification), "1e+100000");
+  EXPECT_EQ(deepView.xMagFactor, 2.0L);
+  EXPECT_TRUE(engine::DeepViewIsWide(640, 480));
+  EXPECT_FALSE(engine::DeepViewIsWide(640, 480) && deepView.magnification < 1e4000L);
+  const std::string field = engine::DeepViewText();
+  EXPECT_EQ(field, "-1.25/0.5/1e+100000/2");
+
+  WriteParEntry("W.PAR", "WIDE", "wide");
+  const std::string text = ReadBytes("W.PAR");
+  EXPECT_NE(text.find("/1e+100000/2\r\n"), std::string::npos) << text.substr(0, 200);
+  engine::InitFractalParams();
+  engine::ClearDeepView();
+  engine::SetWindow(0, 0, 640, 480);
+  ReadParEntry("W.PAR", 1);
+  ASSERT_TRUE(engine::DeepViewHeld());
+  EXPECT_EQ(engine::DeepViewText().substr(engine::DeepViewText().find("/1e")), "/1e+100000/2");
+
+  engine::ClearDeepView();
+  ASSERT_TRUE(engine::RecordDeepViewText(field));
+  EXPECT_EQ(engine::DeepViewText(), field);
+  // The deepest view drawn, written with its half a million decimals, still fits a line.
+  engine::WideReal deepest;
+  ASSERT_TRUE(engine::ParseDeepMagnification("9.9e499999", deepest));
+  ASSERT_TRUE(engine::SetDeepView("-0.75", "0.1", deepest));
+  WriteParEntry("D.PAR", "DEEPEST", "deepest");
+  engine::ClearDeepView();
+  ReadParEntry("D.PAR", 1);
+  EXPECT_TRUE(parFile.entryFault.empty()) << parFile.entryFault;
+  ASSERT_TRUE(engine::DeepViewHeld());
+  EXPECT_TRUE(deepView.magnification == deepest);
+  // Beyond the bound no view is recorded.
+  engine::ClearDeepView();
+  EXPECT_FALSE(engine::RecordDeepViewText("0/1/1e500001"));
+  EXPECT_FALSE(deepView.active);
+}
+
 TEST_F(DeepParTest, AWidthFactorIsWrittenAsAFourthNumberAndReadBackToTheSameCorners) {
   // A square window turned deep keeps its shape: the width factor 4/3.
   ASSERT_TRUE(engine::SetDeepView("-1.25", "0.75", 2.5e40L, 4.0L / 3.0L));
@@ -132,9 +174,9 @@ TEST_F(DeepParTest, CenterMagThatNamesNoDrawableViewIsRefusedWithAReason) {
       {"-0.75/0.1x/1e30", "not a number"},
       {"-0.75/0.1/2.5/1/7", "X/Y/MAG or X/Y/MAG/XMAG"},
       {"-0.75/0.1", "X/Y/MAG or X/Y/MAG/XMAG"},
-      {"-0.75/0.1/1e30/1e4920", "width factor"},
-      {"-0.75/0.1/1e4920", "deeper than this program draws"},
-      {"-0.75/0.1/1e5000", "deeper than this program draws"},
+      {"-0.75/0.1/9e499999/1e20", "width factor"},
+      {"-0.75/0.1/1e500000", "deeper than this program draws"},
+      {"-0.75/0.1/1e5000000", "deeper than this program draws"},
       {"1e300000000/0/1e20", "beyond 1e4900"},
       {"-0.75/0.1/0", "not a positive number"},
   };
@@ -172,15 +214,17 @@ TEST_F(DeepParTest, CenterMagTakesACentreOfAnyLength) {
 namespace files {
 namespace {
 
-// Both entries of examples/DEEP.PAR lie deep at every screen size.
+// The entries of examples/DEEP.PAR lie deep at every screen size; the third past the 80-bit
+// exponent.
 TEST_F(DeepParTest, ExampleEntriesLieDeep) {
   const std::string file = (std::filesystem::path(ZELVARIN_EXAMPLES_DIR) / "DEEP.PAR").string();
-  for (int entry : {1, 2}) {
+  for (int entry : {1, 2, 3}) {
     SCOPED_TRACE(entry);
     engine::ClearDeepView();
     ReadParEntry(file, entry);
     EXPECT_TRUE(engine::DeepViewIsDeep(320, 200));
     EXPECT_TRUE(engine::DeepViewIsDeep(1280, 1024));
+    EXPECT_EQ(engine::DeepViewIsWide(320, 200), entry == 3);
   }
 }
 

@@ -141,8 +141,8 @@ TEST_F(PngPictureTest, ADamagedDeepFieldIsRefused) {
                           "-1.75/0.0x/1e30",
                           "-1.75/0.0/abc",
                           "1e300000000/0/1e20",
-                          "-0.75/0.1/1e30/1e4920",
-                          "-0.75/0.1/1e4920"};
+                          "-0.75/0.1/9e499999/1e20",
+                          "-0.75/0.1/1e500000"};
   for (const char* field : fields) {
     SCOPED_TRACE(field);
     PictureValues values = CurrentPictureValues(64, 48, 1, PictureOrigin::Offscreen);

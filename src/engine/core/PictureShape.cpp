@@ -42,10 +42,16 @@ bool WidenToPictureShape(std::int32_t width, std::int32_t height) noexcept {
   if (DeepViewHeld()) {
     // The deep view's size is 2 / MAG high and 4 / (3 XMAG) of that wide.
     const DeepView view = deepView;
-    Extended halfWidth = HalfWidthOf(view.magnification, view.xMagFactor);
-    Extended halfHeight = HalfHeightOf(view.magnification);
+    const WideReal wideWidth = HalfWidthOf(view.magnification, view.xMagFactor);
+    const WideReal wideHeight = HalfHeightOf(view.magnification);
+    // A view past the 80-bit range is shaped scaled into it by a power of two (its shape does
+    // not change with the scale); other views exactly as 80-bit sizes.
+    const std::int64_t shift =
+        wideWidth.FitsExtended() && wideHeight.FitsExtended() ? 0 : -wideHeight.exponent;
+    Extended halfWidth = (wideWidth * WideReal::PowerOfTwo(shift)).Nearest();
+    Extended halfHeight = (wideHeight * WideReal::PowerOfTwo(shift)).Nearest();
     if (!WidenedToShape(halfWidth, halfHeight, width, height)) return false;
-    const Extended magnification = 1.0L / halfHeight;
+    const WideReal magnification = WideReal(1.0L / halfHeight) * WideReal::PowerOfTwo(shift);
     const Extended xMagFactor = halfHeight * 4.0L / (3.0L * halfWidth);
     try {
       const std::string centreX = view.centreX;

@@ -75,4 +75,45 @@ void BilinearTable::Build(const std::vector<Complex>& orbit, int power, bool wit
   }
 }
 
+void WideBilinearTable::Build(const std::vector<WideComplex>& orbit, int power, bool withPoint,
+                              const WideReal& dcMax) {
+  levels_.clear();
+  if (orbit.size() < 2 || bilinearBits <= 0) return;
+  const std::size_t steps = orbit.size() - 1;
+  std::vector<WideLinearStep> level(steps);
+  const WideComplex n = WideOf(Complex{static_cast<Extended>(power), 0.0L});
+  const WideReal epsilon = WideReal(std::ldexp(1.0L, -bilinearBits) * 2.0L / (power - 1.0L));
+  for (std::size_t m = 0; m < steps; ++m) {
+    const WideComplex& z = orbit[m];
+    WideLinearStep& step = level[m];
+    WideComplex zn1 = WideOf(Complex{1.0L, 0.0L});
+    for (int i = 1; i < power; ++i) zn1 = zn1 * z;
+    step.a = n * zn1;
+    step.b = withPoint ? WideOf(Complex{1.0L, 0.0L}) : WideComplex{};
+    const WideReal radius = epsilon * Abs(z);
+    step.radius2 = radius * radius;
+    step.length = 1;
+  }
+  levels_.push_back(std::move(level));
+  while (levels_.back().size() >= 2) {
+    const std::vector<WideLinearStep>& below = levels_.back();
+    std::vector<WideLinearStep> merged(below.size() / 2);
+    for (std::size_t j = 0; j < merged.size(); ++j) {
+      const WideLinearStep& x = below[2 * j];
+      const WideLinearStep& y = below[2 * j + 1];
+      WideLinearStep& step = merged[j];
+      step.a = y.a * x.a;
+      step.b = y.a * x.b + y.b;
+      const WideReal ry = Sqrt(y.radius2);
+      const WideReal ax = Abs(x.a);
+      WideReal through = ax.IsZero() ? WideReal{} : (ry - Abs(x.b) * dcMax) / ax;
+      if (!(through > WideReal{}) || !through.IsFinite()) through = WideReal{};
+      const WideReal radius = Min(Sqrt(x.radius2), through);
+      step.radius2 = radius * radius;
+      step.length = x.length + y.length;
+    }
+    levels_.push_back(std::move(merged));
+  }
+}
+
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/deep/WideNumber.h"
 #include "engine/iterate/Complex.h"
 
 namespace engine {
@@ -59,6 +60,43 @@ class BilinearTable {
 
  private:
   std::vector<std::vector<LinearStep>> levels_;
+};
+
+// The same tree in wide numbers, for views whose deltas, orbit values near 0 and factors lie
+// beyond the 80-bit exponent.
+struct WideLinearStep {
+  WideComplex a;
+  WideComplex b;
+  WideReal radius2;
+  std::uint32_t length = 0;
+};
+
+class WideBilinearTable {
+ public:
+  void Build(const std::vector<WideComplex>& orbit, int power, bool withPoint,
+             const WideReal& dcMax);
+
+  const WideLinearStep* Find(std::size_t m, const WideReal& z2, std::size_t room) const noexcept {
+    if (levels_.empty()) return nullptr;
+    std::size_t level = levels_.size() - 1;
+    if (m != 0) {
+      const auto aligned = static_cast<std::size_t>(__builtin_ctzll(m));
+      if (aligned < level) level = aligned;
+    }
+    for (;;) {
+      const std::vector<WideLinearStep>& steps = levels_[level];
+      const std::size_t index = m >> level;
+      if (index < steps.size()) {
+        const WideLinearStep& step = steps[index];
+        if (z2 < step.radius2 && step.length <= room) return &step;
+      }
+      if (level == 0) return nullptr;
+      --level;
+    }
+  }
+
+ private:
+  std::vector<std::vector<WideLinearStep>> levels_;
 };
 
 }  // namespace engine

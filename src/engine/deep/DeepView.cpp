@@ -1,6 +1,7 @@
 #include "engine/deep/DeepView.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,9 @@ namespace {
 constexpr int kDeepSpacingBits = 56;
 constexpr long kMarginBits = 64;
 constexpr long kLeastBits = 64;
-// The reference orbit's precision is held below this; a view that needs more is refused.
-constexpr long kMostBits = 1L << 15;
+// The reference orbit's precision is held below this (the deepest magnification needs some
+// 1.7 million bits); a view that needs more is refused.
+constexpr long kMostBits = 1L << 22;
 constexpr int kLeastDecimals = 14;
 constexpr int kDecimalsBeyondView = 7;
 
@@ -41,15 +43,31 @@ bool ReadNumber(std::string_view text, MpfrReal& value) noexcept {
          copy.find_first_not_of("+-.0123456789eE") == std::string::npos;
 }
 
-bool ValidMagnification(Extended magnification) noexcept {
-  return magnification >= 1.0L / kMostCoordinate && magnification <= kMostMagnification;
+// log2 of 10^kMostMagnificationDigits, a little under.
+constexpr std::int64_t kMostMagnificationExponent =
+    static_cast<std::int64_t>(kMostMagnificationDigits * 3.321928094887362L);
+
+// 10^kMostMagnificationDigits, rounded to 64 bits.
+const WideReal& MostMagnification() noexcept {
+  static const WideReal most = [] {
+    MpfrReal value(64);
+    mpfr_ui_pow_ui(value, 10, static_cast<unsigned long>(kMostMagnificationDigits), MPFR_RNDN);
+    return WideOf(value);
+  }();
+  return most;
+}
+
+bool ValidMagnification(const WideReal& magnification) noexcept {
+  return magnification.IsFinite() && magnification >= WideReal(1.0L / kMostCoordinate) &&
+         magnification < MostMagnification();
 }
 
 // Both half sizes within the range the magnification bound gives the height.
-bool ValidFactor(Extended magnification, Extended factor) noexcept {
+bool ValidFactor(const WideReal& magnification, Extended factor) noexcept {
   if (!(factor > 0.0L) || !std::isfinite(factor)) return false;
-  const Extended halfWidth = HalfWidthOf(magnification, factor);
-  return halfWidth >= 1.0L / kMostMagnification && halfWidth <= kMostCoordinate;
+  const WideReal halfWidth = HalfWidthOf(magnification, factor);
+  return halfWidth.exponent >= -kMostMagnificationExponent - 1 &&
+         halfWidth <= WideReal(kMostCoordinate);
 }
 
 Extended Magnitude(std::string_view text) noexcept {
@@ -87,27 +105,36 @@ int JuliaPower() noexcept {
 }
 
 struct Spacing {
-  Extended coarse = 0.0L;  // the larger of the two pixel steps
-  Extended fine = 0.0L;    // the smaller
+  WideReal coarse;  // the larger of the two pixel steps
+  WideReal fine;    // the smaller
 };
 
-Spacing SpacingOf(Extended magnification, Extended xMagFactor, std::int32_t width,
+Spacing SpacingOf(const WideReal& magnification, Extended xMagFactor, std::int32_t width,
                   std::int32_t height) noexcept {
-  const Extended x = 2.0L * HalfWidthOf(magnification, xMagFactor) / std::max(width, 1);
-  const Extended y = 2.0L * HalfHeightOf(magnification) / std::max(height, 1);
+  // Rounded as the 80-bit steps are while they lie in the 80-bit range.
+  const WideReal x =
+      WideReal(2.0L) * HalfWidthOf(magnification, xMagFactor) / WideReal(std::max(width, 1));
+  const WideReal y = WideReal(2.0L) * HalfHeightOf(magnification) / WideReal(std::max(height, 1));
   return Spacing{std::max(x, y), std::min(x, y)};
+}
+
+// log2 of a positive size: the 80-bit logarithm where it reaches, so that views within the
+// 80-bit range keep their precision to the bit.
+Extended Log2Of(const WideReal& size) noexcept {
+  return size.FitsExtended() ? std::log2(size.Nearest()) : size.Log2();
 }
 
 // log2 of the smallest difference the first step of a Julia orbit of power n leaves between
 // neighbouring pixels of the view: n r^(n-1) spacing, r the view's least distance from 0 (at
 // least one pixel). Logarithms, because r^(n-1) underflows deep down.
-Extended JuliaSquashLog2(std::string_view centreX, std::string_view centreY, Extended magnification,
-                         Extended xMagFactor, Extended spacing, int power) noexcept {
-  const Extended distance =
-      std::hypot(Magnitude(centreX), Magnitude(centreY)) -
-      std::hypot(HalfWidthOf(magnification, xMagFactor), HalfHeightOf(magnification));
-  const Extended r = std::max(distance, spacing);
-  return std::log2(static_cast<Extended>(power)) + (power - 1) * std::log2(r) + std::log2(spacing);
+Extended JuliaSquashLog2(std::string_view centreX, std::string_view centreY,
+                         const WideReal& magnification, Extended xMagFactor,
+                         const WideReal& spacing, int power) noexcept {
+  const Extended distance = std::hypot(Magnitude(centreX), Magnitude(centreY)) -
+                            std::hypot(HalfWidthOf(magnification, xMagFactor).Nearest(),
+                                       HalfHeightOf(magnification).Nearest());
+  const WideReal r = std::max(WideReal(distance), spacing);
+  return std::log2(static_cast<Extended>(power)) + (power - 1) * Log2Of(r) + Log2Of(spacing);
 }
 
 }  // namespace
@@ -122,7 +149,7 @@ bool IsDeepCoordinate(std::string_view text) noexcept {
 }
 
 std::string_view DeepViewFault(std::string_view centreX, std::string_view centreY,
-                               Extended magnification, Extended xMagFactor) noexcept {
+                               const WideReal& magnification, Extended xMagFactor) noexcept {
   if (!IsDeepCoordinate(centreX) || !IsDeepCoordinate(centreY)) return kFaultNotANumber;
   if (!ValidCoordinate(centreX) || !ValidCoordinate(centreY)) return kFaultFarCentre;
   if (!(magnification > 0.0L)) return kFaultBadMagnification;
@@ -131,12 +158,12 @@ std::string_view DeepViewFault(std::string_view centreX, std::string_view centre
   return {};
 }
 
-bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
-                    Extended xMagFactor) noexcept {
+bool RecordDeepView(std::string_view centreX, std::string_view centreY,
+                    const WideReal& magnification, Extended xMagFactor) noexcept {
   return MakeDeepView(centreX, centreY, magnification, xMagFactor, fractalParams, deepView);
 }
 
-bool MakeDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool MakeDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                   Extended xMagFactor, const FractalParams& values, DeepView& view) noexcept {
   if (!DeepViewFault(centreX, centreY, magnification, xMagFactor).empty()) return false;
   view.active = true;
@@ -151,25 +178,27 @@ bool MakeDeepView(std::string_view centreX, std::string_view centreY, Extended m
   return true;
 }
 
-Extended HalfHeightOf(Extended magnification) noexcept {
-  return 1.0L / magnification;
+WideReal HalfHeightOf(const WideReal& magnification) noexcept {
+  return WideReal(1.0L) / magnification;
 }
 
-Extended HalfWidthOf(Extended magnification, Extended xMagFactor) noexcept {
-  // Divided by the factor only where one is given, so views without it keep their bits.
-  const Extended halfWidth = HalfHeightOf(magnification) * 4.0L / 3.0L;
-  return xMagFactor == 1.0L ? halfWidth : halfWidth / xMagFactor;
+WideReal HalfWidthOf(const WideReal& magnification, Extended xMagFactor) noexcept {
+  // Divided by the factor only where one is given, so views without it keep their bits. The
+  // wide operations round as the 80-bit ones do while the sizes lie in the 80-bit range.
+  const WideReal halfWidth = HalfHeightOf(magnification) * WideReal(4.0L) / WideReal(3.0L);
+  return xMagFactor == 1.0L ? halfWidth : halfWidth / WideReal(xMagFactor);
 }
 
-bool DeepViewCorners(std::string_view centreX, std::string_view centreY, Extended magnification,
-                     Extended xMagFactor, DeepCorners& corners) noexcept {
+bool DeepViewCorners(std::string_view centreX, std::string_view centreY,
+                     const WideReal& magnification, Extended xMagFactor,
+                     DeepCorners& corners) noexcept {
   if (!DeepViewFault(centreX, centreY, magnification, xMagFactor).empty()) return false;
   MpfrReal x(TextBits(centreX)), y(TextBits(centreY));
   ReadNumber(centreX, x);
   ReadNumber(centreY, y);
   const Extended cx = x.Nearest(), cy = y.Nearest();
-  const Extended halfHeight = HalfHeightOf(magnification);
-  const Extended halfWidth = HalfWidthOf(magnification, xMagFactor);
+  const Extended halfHeight = HalfHeightOf(magnification).Nearest();
+  const Extended halfWidth = HalfWidthOf(magnification, xMagFactor).Nearest();
   const DeepCorners result{cx - halfWidth, cy - halfHeight, cx + halfWidth, cy + halfHeight};
   if (!std::isfinite(result.xMin) || !std::isfinite(result.xMax) || !std::isfinite(result.yMin) ||
       !std::isfinite(result.yMax)) {
@@ -179,7 +208,7 @@ bool DeepViewCorners(std::string_view centreX, std::string_view centreY, Extende
   return true;
 }
 
-bool SetDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool SetDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                  Extended xMagFactor) noexcept {
   DeepCorners corners;
   if (!DeepViewCorners(centreX, centreY, magnification, xMagFactor, corners)) return false;
@@ -199,23 +228,24 @@ bool DeepViewHeld() noexcept {
          std::signbit(p.yMax) == std::signbit(v.yMax);
 }
 
-Extended DeepHalfHeight() noexcept {
+WideReal DeepHalfHeight() noexcept {
   return HalfHeightOf(deepView.magnification);
 }
 
-Extended DeepHalfWidth() noexcept {
+WideReal DeepHalfWidth() noexcept {
   return HalfWidthOf(deepView.magnification, deepView.xMagFactor);
 }
 
-bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY, Extended magnification,
-                     Extended xMagFactor, std::int32_t width, std::int32_t height) noexcept {
+bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY,
+                     const WideReal& magnification, Extended xMagFactor, std::int32_t width,
+                     std::int32_t height) noexcept {
   if (width <= 0 || height <= 0 || !ValidMagnification(magnification) ||
       !ValidFactor(magnification, xMagFactor)) {
     return false;
   }
-  const Extended spacing = SpacingOf(magnification, xMagFactor, width, height).coarse;
+  const WideReal spacing = SpacingOf(magnification, xMagFactor, width, height).coarse;
   const Extended magnitude = std::max(Magnitude(centreX), Magnitude(centreY));
-  if (spacing < std::ldexp(magnitude, -kDeepSpacingBits)) return true;
+  if (spacing < WideReal(magnitude) * WideReal::PowerOfTwo(-kDeepSpacingBits)) return true;
   // A Julia orbit's first step: near 0 the 80-bit values after it no longer tell the pixels
   // apart, however small the centre.
   const int power = JuliaPower();
@@ -238,21 +268,27 @@ bool DeepViewIsDeepInWindow() noexcept {
   return DeepViewIsDeep(side(p.windowX0, p.windowX1), side(p.windowY0, p.windowY1));
 }
 
+bool DeepViewIsWide(std::int32_t width, std::int32_t height) noexcept {
+  const DeepView& v = deepView;
+  return DeepViewIsDeep(width, height) &&
+         SpacingOf(v.magnification, v.xMagFactor, width, height).fine.exponent < kWideExponent;
+}
+
 long DeepPrecisionBits(std::int32_t width, std::int32_t height, int juliaPower) noexcept {
   const DeepView& v = deepView;
   if (!ValidMagnification(v.magnification) || !ValidFactor(v.magnification, v.xMagFactor)) {
     return kMostBits + 1;
   }
-  const Extended spacing = SpacingOf(v.magnification, v.xMagFactor, width, height).fine;
-  // The coordinates are bounded, so both logarithms are small whole numbers.
+  const WideReal spacing = SpacingOf(v.magnification, v.xMagFactor, width, height).fine;
+  // The coordinates are bounded, so both logarithms are whole numbers that fit a long.
   const Extended magnitude = std::max({Magnitude(v.centreX), Magnitude(v.centreY), 1.0L});
-  long bits = std::ilogb(magnitude) - std::ilogb(spacing);
+  long bits = std::ilogb(magnitude) - static_cast<long>(spacing.exponent);
   if (juliaPower >= 2) {
     // The first step of a Julia orbit near 0: its values must hold the squashed differences.
     const Extended squash =
         JuliaSquashLog2(v.centreX, v.centreY, v.magnification, v.xMagFactor, spacing, juliaPower);
     if (std::isfinite(squash) && squash < 0.0L) {
-      bits = std::max(bits, static_cast<long>(std::ceil(-squash)) + 2);
+      bits = std::max(bits, static_cast<long>(std::min(std::ceil(-squash), 1e15L)) + 2);
     }
   }
   return std::max(bits, 0L) + kMarginBits + kLeastBits;
@@ -262,14 +298,37 @@ long DeepMostPrecisionBits() noexcept {
   return kMostBits;
 }
 
+bool ParseDeepMagnification(std::string_view text, WideReal& magnification) noexcept {
+  if (text.empty() || text.size() > 64) return false;
+  const std::string copy(text);
+  char* end = nullptr;
+  const Extended value = std::strtold(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size()) return false;
+  if (std::isfinite(value) && std::fabs(value) >= LDBL_MIN) {
+    magnification = value;
+    return true;
+  }
+  // Beyond the 80-bit range: MPFR rounds to the same 64-bit mantissa strtold would give.
+  MpfrReal wide(64);
+  if (!ReadNumber(text, wide)) return false;
+  magnification = WideOf(wide);
+  return true;
+}
+
 int DeepDecimals() noexcept {
   return DeepDecimalsFor(deepView.magnification);
 }
 
-int DeepDecimalsFor(Extended magnification) noexcept {
-  const Extended digits = std::ceil(std::log10(magnification));
-  const int wanted =
-      std::isfinite(digits) ? static_cast<int>(std::clamp(digits, -10.0L, 20000.0L)) : 0;
+int DeepDecimalsFor(const WideReal& magnification) noexcept {
+  // The 80-bit logarithm where it reaches, so that written views keep their digits.
+  const Extended digits =
+      magnification.FitsExtended()
+          ? std::ceil(std::log10(magnification.Nearest()))
+          : std::ceil(magnification.Log2() * 0.301029995663981195213738894724493027L);
+  const int wanted = std::isfinite(digits)
+                         ? static_cast<int>(std::clamp(
+                               digits, -10.0L, static_cast<Extended>(kMostMagnificationDigits)))
+                         : 0;
   return std::max(kLeastDecimals, wanted + kDecimalsBeyondView);
 }
 
@@ -284,12 +343,23 @@ std::string FormatDeepCoordinate(std::string_view text, int decimals) {
   return std::string(buffer.data());
 }
 
-std::string FormatDeepMagnification(Extended magnification) {
-  // The fewest significant digits that read back as the same 80-bit value.
+std::string FormatDeepMagnification(const WideReal& magnification) {
+  // The fewest significant digits that read back as the same value.
   char buffer[64];
+  if (magnification.FitsExtended()) {
+    const Extended value = magnification.Nearest();
+    for (int digits = 6; digits <= 21; ++digits) {
+      std::snprintf(buffer, sizeof buffer, "%.*Lg", digits, value);
+      if (std::strtold(buffer, nullptr) == value) break;
+    }
+    return buffer;
+  }
+  MpfrReal value(64);
+  SetMpfr(value, magnification);
   for (int digits = 6; digits <= 21; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*Lg", digits, magnification);
-    if (std::strtold(buffer, nullptr) == magnification) break;
+    mpfr_snprintf(buffer, sizeof buffer, "%.*Rg", digits, value.get());
+    WideReal back;
+    if (ParseDeepMagnification(buffer, back) && back == magnification) break;
   }
   return buffer;
 }
@@ -317,9 +387,11 @@ bool ParseDeepViewText(std::string_view text, DeepViewTextFields& fields) noexce
     value = std::strtold(copy.c_str(), &end);
     return end == copy.c_str() + copy.size();
   };
-  Extended magnification = 0.0L, xMagFactor = 1.0L;
-  if (!real(text.substr(second + 1, third == std::string_view::npos ? third : third - second - 1),
-            magnification)) {
+  WideReal magnification;
+  Extended xMagFactor = 1.0L;
+  if (!ParseDeepMagnification(
+          text.substr(second + 1, third == std::string_view::npos ? third : third - second - 1),
+          magnification)) {
     return false;
   }
   if (third != std::string_view::npos && !real(text.substr(third + 1), xMagFactor)) return false;

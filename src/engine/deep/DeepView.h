@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/core/FractalParams.h"
+#include "engine/deep/WideNumber.h"
 #include "engine/iterate/Complex.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ struct DeepView {
   bool active = false;
   std::string centreX;  // decimal texts as given ("-1.7499...", "1E-5" forms too)
   std::string centreY;
-  Extended magnification = 0.0L;
+  WideReal magnification;  // beyond the 80-bit range too (1e100000)
   Extended xMagFactor = 1.0L;
   // The corners the view gave to the current fractal.
   Extended xMin = 0.0L, yMin = 0.0L, xMax = 0.0L, yMax = 0.0L;
@@ -26,10 +27,12 @@ struct DeepView {
 
 extern DeepView deepView;
 
-// The bounds of the views this program draws: magnifications from 1e-4900 to 1e4900 (the
-// pixels of the largest picture then stay well within the 80-bit exponent, as every delta,
-// product and square of the perturbed routines does), centre coordinates of at most 1e4900.
-constexpr Extended kMostMagnification = 1e4900L;
+// The bounds of the views this program draws: magnifications from 1e-4900 to below
+// 10^kMostMagnificationDigits (views past the 80-bit exponent are drawn with wide numbers; the
+// bound keeps reference orbits below some 1.7 million bits and a written `center-mag`, whose
+// centre takes as many decimals as the magnification has digits, within the 1 MiB a line of a
+// parameter file holds), centre coordinates of at most 1e4900.
+constexpr long kMostMagnificationDigits = 500000;
 constexpr Extended kMostCoordinate = 1e4900L;
 
 // Why a view cannot be drawn, as a batch run and the picture view say it.
@@ -39,7 +42,7 @@ inline constexpr std::string_view kFaultFarCentre =
 inline constexpr std::string_view kFaultBadMagnification =
     "its magnification is not a positive number";
 inline constexpr std::string_view kFaultTooDeep =
-    "its magnification lies beyond 1e4900 (or below 1e-4900), deeper than this program draws";
+    "its magnification is 1e500000 or more (or below 1e-4900), deeper than this program draws";
 inline constexpr std::string_view kFaultBadFactor =
     "its width factor gives a width beyond what this program draws";
 
@@ -51,38 +54,40 @@ bool IsDeepCoordinate(std::string_view text) noexcept;
 // Why a view of that centre and size is refused (one of the faults above); empty when it is
 // one this program draws.
 std::string_view DeepViewFault(std::string_view centreX, std::string_view centreY,
-                               Extended magnification, Extended xMagFactor) noexcept;
+                               const WideReal& magnification, Extended xMagFactor) noexcept;
 
 // Records the view after the caller has set the current corners from it. False (and nothing
 // recorded) for a view DeepViewFault refuses.
-bool RecordDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
-                    Extended xMagFactor = 1.0L) noexcept;
+bool RecordDeepView(std::string_view centreX, std::string_view centreY,
+                    const WideReal& magnification, Extended xMagFactor = 1.0L) noexcept;
 
 // The same into `view` for values whose corners the view gave, leaving the global view alone.
-bool MakeDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool MakeDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                   Extended xMagFactor, const FractalParams& values, DeepView& view) noexcept;
 
 // Sets the corners from the centre and magnification as `center-mag` always has (80-bit centre
 // minus and plus the half sizes) and records the deep view. False changes nothing.
-bool SetDeepView(std::string_view centreX, std::string_view centreY, Extended magnification,
+bool SetDeepView(std::string_view centreX, std::string_view centreY, const WideReal& magnification,
                  Extended xMagFactor = 1.0L) noexcept;
 
 // The corners SetDeepView gives, without setting them; false for a view it refuses.
 struct DeepCorners {
   Extended xMin = 0.0L, yMin = 0.0L, xMax = 0.0L, yMax = 0.0L;
 };
-bool DeepViewCorners(std::string_view centreX, std::string_view centreY, Extended magnification,
-                     Extended xMagFactor, DeepCorners& corners) noexcept;
+bool DeepViewCorners(std::string_view centreX, std::string_view centreY,
+                     const WideReal& magnification, Extended xMagFactor,
+                     DeepCorners& corners) noexcept;
 
 // The half sizes of a view of that magnification and width factor, as every deep drawing
 // takes them.
-Extended HalfHeightOf(Extended magnification) noexcept;
-Extended HalfWidthOf(Extended magnification, Extended xMagFactor) noexcept;
+WideReal HalfHeightOf(const WideReal& magnification) noexcept;
+WideReal HalfWidthOf(const WideReal& magnification, Extended xMagFactor) noexcept;
 
 // A view of that centre and size is deep in a picture of width x height pixels (the rule of
 // DeepViewIsDeep).
-bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY, Extended magnification,
-                     Extended xMagFactor, std::int32_t width, std::int32_t height) noexcept;
+bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY,
+                     const WideReal& magnification, Extended xMagFactor, std::int32_t width,
+                     std::int32_t height) noexcept;
 
 // The deep view is recorded and the current corners are still the ones it gave.
 bool DeepViewHeld() noexcept;
@@ -98,8 +103,18 @@ bool DeepViewIsDeep(std::int32_t width, std::int32_t height) noexcept;
 bool DeepViewIsDeepInWindow() noexcept;
 
 // The view's half sizes.
-Extended DeepHalfHeight() noexcept;
-Extended DeepHalfWidth() noexcept;
+WideReal DeepHalfHeight() noexcept;
+WideReal DeepHalfWidth() noexcept;
+
+// A picture of width x height pixels of the held view has pixels below 2^kWideExponent apart:
+// its deltas and their squares no longer fit the 80-bit exponent, and it is drawn with wide
+// numbers where they are that small.
+constexpr std::int64_t kWideExponent = -7000;
+bool DeepViewIsWide(std::int32_t width, std::int32_t height) noexcept;
+
+// Reads a magnification: 80-bit numbers as the other reals of a parameter file are read,
+// larger ones (1e100000) through MPFR. False for a text that is no number.
+bool ParseDeepMagnification(std::string_view text, WideReal& magnification) noexcept;
 
 // Binary digits a reference orbit of the view needs for a picture of that size: the bits from
 // the coordinates' magnitude (at least 1, the orbit's scale) down to the pixel spacing, for a
@@ -110,13 +125,13 @@ long DeepMostPrecisionBits() noexcept;
 
 // Decimals a written centre needs so that it lies well within a pixel of a large picture.
 int DeepDecimals() noexcept;
-int DeepDecimalsFor(Extended magnification) noexcept;
+int DeepDecimalsFor(const WideReal& magnification) noexcept;
 
 // The centre's coordinate text rounded to that many decimals (fixed notation).
 std::string FormatDeepCoordinate(std::string_view text, int decimals);
 
 // The magnification as `center-mag` writes it.
-std::string FormatDeepMagnification(Extended magnification);
+std::string FormatDeepMagnification(const WideReal& magnification);
 
 // The held view as "X/Y/MAG", with "/XMAG" when the width factor is not 1: the centre's texts
 // whole and the reals in the fewest digits that read back exactly.
@@ -127,7 +142,7 @@ std::string DeepViewTextOf(const DeepView& view);
 // The fields of such a text; false for a text that is no view this program draws.
 struct DeepViewTextFields {
   std::string_view centreX, centreY;
-  Extended magnification = 0.0L;
+  WideReal magnification;
   Extended xMagFactor = 1.0L;
 };
 bool ParseDeepViewText(std::string_view text, DeepViewTextFields& fields) noexcept;

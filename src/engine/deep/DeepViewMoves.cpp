@@ -12,14 +12,16 @@ namespace engine {
 namespace {
 
 constexpr mpfr_prec_t kMarginBits = 96;
-constexpr mpfr_prec_t kMostBits = 1 << 20;
+constexpr mpfr_prec_t kMostBits = 1 << 23;
 
 // Enough bits for every digit of the texts and for the pixels of the deepest magnification.
-mpfr_prec_t PlaceBits(const DeepPlace& place, Extended magnification) noexcept {
+mpfr_prec_t PlaceBits(const DeepPlace& place, const WideReal& magnification) noexcept {
   const auto textBits =
       static_cast<mpfr_prec_t>(std::max(place.centreX.size(), place.centreY.size()) * 4);
-  const int depth =
-      std::isfinite(magnification) && magnification > 1.0L ? std::ilogb(magnification) : 0;
+  const auto depth =
+      static_cast<mpfr_prec_t>(magnification.IsFinite() && magnification > 1.0L
+                                   ? std::min<std::int64_t>(magnification.exponent, kMostBits)
+                                   : 0);
   return std::clamp<mpfr_prec_t>(std::max<mpfr_prec_t>(textBits, depth) + kMarginBits, 128,
                                  kMostBits);
 }
@@ -30,7 +32,7 @@ bool Read(const std::string& text, MpfrReal& value) noexcept {
 
 // The value in fixed notation with the decimals a view of that magnification needs, trailing
 // zeros dropped.
-std::string Format(const MpfrReal& value, Extended magnification) {
+std::string Format(const MpfrReal& value, const WideReal& magnification) {
   const int decimals = DeepDecimalsFor(magnification);
   const int size = mpfr_snprintf(nullptr, 0, "%.*Rf", decimals, value.get());
   if (size <= 0) return "0";
@@ -45,8 +47,8 @@ std::string Format(const MpfrReal& value, Extended magnification) {
   return text;
 }
 
-bool Finish(const MpfrReal& x, const MpfrReal& y, Extended magnification, Extended xMagFactor,
-            DeepPlace& place) {
+bool Finish(const MpfrReal& x, const MpfrReal& y, const WideReal& magnification,
+            Extended xMagFactor, DeepPlace& place) {
   if (mpfr_number_p(x) == 0 || mpfr_number_p(y) == 0) return false;
   DeepPlace result;
   result.centreX = Format(x, magnification);
@@ -101,7 +103,7 @@ bool DeepZoomedAboutPixel(const DeepPlace& from, std::int64_t px, std::int64_t p
                           std::int32_t width, std::int32_t height, Extended factor,
                           DeepPlace& place) {
   if (width <= 0 || height <= 0 || !(factor > 0.0L) || !std::isfinite(factor)) return false;
-  const Extended magnification = from.magnification / factor;
+  const WideReal magnification = from.magnification / WideReal(factor);
   const mpfr_prec_t bits = PlaceBits(from, std::max(magnification, from.magnification));
   MpfrReal x(bits), y(bits), offset(bits), keep(bits);
   if (!Read(from.centreX, x) || !Read(from.centreY, y)) return false;
@@ -109,12 +111,12 @@ bool DeepZoomedAboutPixel(const DeepPlace& from, std::int64_t px, std::int64_t p
   // half heights above it; the new centre keeps it under the pixel.
   mpfr_set_ld(keep, factor, MPFR_RNDN);
   mpfr_ui_sub(keep, 1, keep, MPFR_RNDN);
-  mpfr_set_ld(offset, HalfWidthOf(from.magnification, from.xMagFactor), MPFR_RNDN);
+  SetMpfr(offset, HalfWidthOf(from.magnification, from.xMagFactor));
   mpfr_mul_si(offset, offset, static_cast<long>(2 * px - width), MPFR_RNDN);
   mpfr_div_si(offset, offset, width, MPFR_RNDN);
   mpfr_mul(offset, offset, keep, MPFR_RNDN);
   mpfr_add(x, x, offset, MPFR_RNDN);
-  mpfr_set_ld(offset, HalfHeightOf(from.magnification), MPFR_RNDN);
+  SetMpfr(offset, HalfHeightOf(from.magnification));
   mpfr_mul_si(offset, offset, static_cast<long>(height - 2 * py), MPFR_RNDN);
   mpfr_div_si(offset, offset, height, MPFR_RNDN);
   mpfr_mul(offset, offset, keep, MPFR_RNDN);
@@ -129,11 +131,11 @@ bool DeepDragged(const DeepPlace& from, std::int64_t dx, std::int64_t dy, std::i
   MpfrReal x(bits), y(bits), offset(bits);
   if (!Read(from.centreX, x) || !Read(from.centreY, y)) return false;
   // Dragging right shows what lay to the left; dragging down shows what lay above.
-  mpfr_set_ld(offset, HalfWidthOf(from.magnification, from.xMagFactor), MPFR_RNDN);
+  SetMpfr(offset, HalfWidthOf(from.magnification, from.xMagFactor));
   mpfr_mul_si(offset, offset, static_cast<long>(2 * dx), MPFR_RNDN);
   mpfr_div_si(offset, offset, width, MPFR_RNDN);
   mpfr_sub(x, x, offset, MPFR_RNDN);
-  mpfr_set_ld(offset, HalfHeightOf(from.magnification), MPFR_RNDN);
+  SetMpfr(offset, HalfHeightOf(from.magnification));
   mpfr_mul_si(offset, offset, static_cast<long>(2 * dy), MPFR_RNDN);
   mpfr_div_si(offset, offset, height, MPFR_RNDN);
   mpfr_add(y, y, offset, MPFR_RNDN);
@@ -145,7 +147,7 @@ bool DeepBoxed(const DeepPlace& from, std::int64_t x1, std::int64_t y1, std::int
   if (width <= 0 || height <= 0 || x2 <= x1 || y2 <= y1) return false;
   const Extended heightShare = static_cast<Extended>(y2 - y1) / height;
   const Extended widthShare = static_cast<Extended>(x2 - x1) / width;
-  const Extended magnification = from.magnification / heightShare;
+  const WideReal magnification = from.magnification / WideReal(heightShare);
   Extended xMagFactor = from.xMagFactor * heightShare / widthShare;
   if (std::fabs(xMagFactor - 1.0L) < 0x1p-40L) xMagFactor = 1.0L;
   const mpfr_prec_t bits = PlaceBits(from, std::max(magnification, from.magnification));
@@ -153,11 +155,11 @@ bool DeepBoxed(const DeepPlace& from, std::int64_t x1, std::int64_t y1, std::int
   if (!Read(from.centreX, x) || !Read(from.centreY, y)) return false;
   // The box's centre lies (x1 + x2 - w) / w half widths right of the view's centre and
   // (h - y1 - y2) / h half heights above it.
-  mpfr_set_ld(offset, HalfWidthOf(from.magnification, from.xMagFactor), MPFR_RNDN);
+  SetMpfr(offset, HalfWidthOf(from.magnification, from.xMagFactor));
   mpfr_mul_si(offset, offset, static_cast<long>(x1 + x2 - width), MPFR_RNDN);
   mpfr_div_si(offset, offset, width, MPFR_RNDN);
   mpfr_add(x, x, offset, MPFR_RNDN);
-  mpfr_set_ld(offset, HalfHeightOf(from.magnification), MPFR_RNDN);
+  SetMpfr(offset, HalfHeightOf(from.magnification));
   mpfr_mul_si(offset, offset, static_cast<long>(height - y1 - y2), MPFR_RNDN);
   mpfr_div_si(offset, offset, height, MPFR_RNDN);
   mpfr_add(y, y, offset, MPFR_RNDN);
@@ -170,7 +172,7 @@ bool DeepInterpolated(const DeepPlace& a, const DeepPlace& b, Extended t, DeepPl
     place = a;
     return true;
   }
-  const Extended deepest = std::max(a.magnification, b.magnification);
+  const WideReal deepest = std::max(a.magnification, b.magnification);
   const mpfr_prec_t bits = std::max(PlaceBits(a, deepest), PlaceBits(b, deepest));
   MpfrReal ax(bits), ay(bits), bx(bits), by(bits);
   if (!Read(a.centreX, ax) || !Read(a.centreY, ay) || !Read(b.centreX, bx) ||
@@ -180,8 +182,8 @@ bool DeepInterpolated(const DeepPlace& a, const DeepPlace& b, Extended t, DeepPl
   if (!(a.magnification > 0.0L) || !(b.magnification > 0.0L)) return false;
   MpfrReal logRatio(bits), scaled(bits), fraction(bits), whole(bits), time(bits);
   // The size ratio r = size(b) / size(a) = mag(a) / mag(b), and its logarithm.
-  mpfr_set_ld(logRatio, a.magnification, MPFR_RNDN);
-  mpfr_set_ld(scaled, b.magnification, MPFR_RNDN);
+  SetMpfr(logRatio, a.magnification);
+  SetMpfr(scaled, b.magnification);
   mpfr_div(logRatio, logRatio, scaled, MPFR_RNDN);
   mpfr_log(logRatio, logRatio, MPFR_RNDN);
   mpfr_set_ld(time, t, MPFR_RNDN);
@@ -205,9 +207,9 @@ bool DeepInterpolated(const DeepPlace& a, const DeepPlace& b, Extended t, DeepPl
   mpfr_mul(scaled, logRatio, time, MPFR_RNDN);
   mpfr_neg(scaled, scaled, MPFR_RNDN);
   mpfr_exp(scaled, scaled, MPFR_RNDN);
-  mpfr_set_ld(whole, a.magnification, MPFR_RNDN);
+  SetMpfr(whole, a.magnification);
   mpfr_mul(scaled, scaled, whole, MPFR_RNDN);
-  const Extended magnification = mpfr_get_ld(scaled, MPFR_RNDN);
+  const WideReal magnification = WideOf(scaled);
   const Extended xMagFactor = a.xMagFactor == b.xMagFactor
                                   ? a.xMagFactor
                                   : a.xMagFactor + (b.xMagFactor - a.xMagFactor) * t;

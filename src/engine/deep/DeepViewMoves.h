@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/deep/WideNumber.h"
 #include "engine/iterate/Complex.h"
 
 namespace engine {
@@ -15,7 +16,7 @@ namespace engine {
 struct DeepPlace {
   std::string centreX;
   std::string centreY;
-  Extended magnification = 0.0L;
+  WideReal magnification;
   Extended xMagFactor = 1.0L;
 
   bool operator==(const DeepPlace&) const = default;

@@ -369,8 +369,8 @@ std::int64_t BallPeriod(const std::string& cx, const std::string& cy, Extended r
 bool PointOfPixel(const DeepPlace& place, std::int64_t px, std::int64_t py, std::int32_t width,
                   std::int32_t height, std::string& x, std::string& y) {
   if (width <= 0 || height <= 0 || !(place.magnification > 0.0L)) return false;
-  const Extended halfHeight = HalfHeightOf(place.magnification);
-  const Extended halfWidth = HalfWidthOf(place.magnification, place.xMagFactor);
+  const Extended halfHeight = HalfHeightOf(place.magnification).Nearest();
+  const Extended halfWidth = HalfWidthOf(place.magnification, place.xMagFactor).Nearest();
   const Extended spacing = 2.0L * halfHeight / height;
   const long bits =
       std::max<long>(BitsFor(spacing),

@@ -18,6 +18,7 @@ namespace {
 constexpr int kMostPower = 12;
 constexpr int kProbeSide = 16;
 constexpr int kMostReferenceRounds = 4;
+constexpr std::int64_t kDeltaExponent = -12000;
 
 Extended Norm(const Complex& z) noexcept {
   return z.re * z.re + z.im * z.im;
@@ -152,6 +153,16 @@ OrbitFormula DeepOrbitFormula(const DeepDrawing& deep, std::size_t firstTested) 
   return formula;
 }
 
+// A wide drawing's wide values: which lie too near 0, and their table.
+void BuildWide(PerturbedOrbit& orbit, int power, bool withPoint, const WideReal& dcMax) {
+  orbit.tiny.assign(orbit.wideValues.size(), 0);
+  for (std::size_t m = 0; m < orbit.wideValues.size(); ++m) {
+    const WideComplex& z = orbit.wideValues[m];
+    orbit.tiny[m] = !z.IsZero() && z.exponent < kWideExponent ? 1 : 0;
+  }
+  orbit.wideTable.Build(orbit.wideValues, power, withPoint, dcMax);
+}
+
 // The reference orbit from the point at delta (refX, refY): Mandelbrot orbits start at 0 with
 // c at the point, Julia orbits at the point with c = K.
 void ComputeMainOrbit(DeepDrawing& deep, const MpfrReal& centreX, const MpfrReal& centreY,
@@ -159,20 +170,32 @@ void ComputeMainOrbit(DeepDrawing& deep, const MpfrReal& centreX, const MpfrReal
   const auto bits = static_cast<mpfr_prec_t>(deep.bits);
   MpfrReal px(bits), py(bits), zero(bits), kx(bits), ky(bits);
   mpfr_set_ld(px, deep.refX, MPFR_RNDN);
+  mpfr_mul_2si(px, px, static_cast<long>(-deep.deltaShift), MPFR_RNDN);
   mpfr_add(px, px, centreX, MPFR_RNDN);
   mpfr_set_ld(py, deep.refY, MPFR_RNDN);
+  mpfr_mul_2si(py, py, static_cast<long>(-deep.deltaShift), MPFR_RNDN);
   mpfr_add(py, py, centreY, MPFR_RNDN);
   mpfr_set_zero(zero, 1);
   SetFromExtended(kx, deep.juliaK.re);
   SetFromExtended(ky, deep.juliaK.im);
   const OrbitFormula formula = DeepOrbitFormula(deep, deep.offset + 1);
   Complex last;
+  std::vector<WideComplex>* wideValues = deep.wide ? &deep.main.wideValues : nullptr;
   if (deep.julia) {
-    deep.main.last = IterateOrbit(px, py, kx, ky, formula, bits, last, &deep.main.values);
+    deep.main.last =
+        IterateOrbit(px, py, kx, ky, formula, bits, last, &deep.main.values, nullptr, wideValues);
   } else {
-    deep.main.last = IterateOrbit(zero, zero, px, py, formula, bits, last, &deep.main.values);
+    deep.main.last = IterateOrbit(zero, zero, px, py, formula, bits, last, &deep.main.values,
+                                  nullptr, wideValues);
   }
-  deep.main.table.Build(deep.main.values, deep.power, !deep.julia, dcMax);
+  if (!deep.wide) {
+    deep.main.table.Build(deep.main.values, deep.power, !deep.julia, dcMax);
+    return;
+  }
+  // dcMax is in the drawing's deltas.
+  const WideReal wideDcMax = WideReal(dcMax) * WideReal::PowerOfTwo(-deep.deltaShift);
+  deep.main.table.Build(deep.main.values, deep.power, !deep.julia, wideDcMax.Nearest());
+  BuildWide(deep.main, deep.power, !deep.julia, wideDcMax);
 }
 
 // Julia deltas rebase onto the orbit of 0, which needs only 80-bit exactness in K.
@@ -184,8 +207,10 @@ void ComputeJuliaBase(DeepDrawing& deep) {
   SetFromExtended(ky, deep.juliaK.im);
   const OrbitFormula formula = DeepOrbitFormula(deep, 1);
   Complex last;
-  deep.base.last = IterateOrbit(zero, zero, kx, ky, formula, bits, last, &deep.base.values);
+  deep.base.last = IterateOrbit(zero, zero, kx, ky, formula, bits, last, &deep.base.values, nullptr,
+                                deep.wide ? &deep.base.wideValues : nullptr);
   deep.base.table.Build(deep.base.values, deep.power, false, 0.0L);
+  if (deep.wide) BuildWide(deep.base, deep.power, false, WideReal{});
 }
 
 std::uint16_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
@@ -193,6 +218,118 @@ std::uint16_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
   while (!Advance(deep, lane, end)) {
   }
   return Finish(deep, lane, *lane.pixel);
+}
+
+// A pixel of a wide drawing: its delta in wide numbers while it (or the orbit value it
+// follows) is too small for 80 bits, then the 80-bit lane exactly as in other deep drawings.
+struct WideLane {
+  Lane narrow;
+  bool wide = true;
+  WideComplex z;   // the delta while wide
+  WideComplex dc;  // the point's offset from the reference (0 for Julia)
+};
+
+// Below this squared size an 80-bit delta goes wide again.
+constexpr Extended kNarrowNorm = 0x1p-14000L;
+static_assert(kWideExponent == -7000, "kNarrowNorm is 2^(2 kWideExponent)");
+
+const WideComplex kWideOne = WideOf(Complex{1.0L, 0.0L});
+
+void StartWideLane(const DeepDrawing& deep, WideLane& lane, Extended dx, Extended dy,
+                   PixelState* pixel) noexcept {
+  Lane& n = lane.narrow;
+  n.orbit = &deep.main;
+  n.m = 0;
+  n.i = 0;
+  n.pixel = pixel;
+  const WideComplex offset =
+      Scaled(WideOf(Complex{dx - deep.refX, dy - deep.refY}), -deep.deltaShift);
+  if (deep.julia) {
+    lane.z = offset;
+    lane.dc = WideComplex{};
+  } else {
+    lane.z = WideComplex{};
+    lane.dc = offset;
+  }
+  lane.wide = true;
+  n.dc = lane.dc.Nearest();
+  n.z = Complex{};
+  n.w = (deep.main.wideValues[0] + lane.z).Nearest();
+}
+
+// The exact perturbed step in wide numbers, as ExactStep takes it.
+inline WideComplex WideExactStep(const WideComplex& bigZ, const WideComplex& z,
+                                 const WideComplex& dc, int power) noexcept {
+  if (power == 2) return z * (Scaled(bigZ, 1) + z) + dc;
+  const WideComplex w = bigZ + z;
+  WideComplex s = kWideOne;
+  WideComplex zp = kWideOne;
+  for (int k = 1; k < power; ++k) {
+    zp = zp * bigZ;
+    s = s * w + zp;
+  }
+  return z * s + dc;
+}
+
+// Advances a wide lane by one step or skipped run, in wide numbers or in 80 bits as its sizes
+// ask; true when its pixel is finished.
+inline bool AdvanceWide(const DeepDrawing& deep, WideLane& lane, std::size_t end) noexcept {
+  Lane& n = lane.narrow;
+  if (!lane.wide) {
+    if (Advance(deep, n, end)) return true;
+    if (Norm(n.z) < kNarrowNorm || n.orbit->tiny[n.m] != 0) {
+      lane.wide = true;
+      lane.z = WideOf(n.z);
+    }
+    return false;
+  }
+  const PerturbedOrbit& orbit = *n.orbit;
+  const WideLinearStep* run = orbit.wideTable.Find(n.m, Norm(lane.z), end - n.i);
+  if (run != nullptr) {
+    lane.z = run->a * lane.z + run->b * lane.dc;
+    n.m += run->length;
+    n.i += run->length;
+  } else {
+    lane.z = WideExactStep(orbit.wideValues[n.m], lane.z, lane.dc, deep.power);
+    ++n.m;
+    ++n.i;
+  }
+  const WideComplex w = orbit.wideValues[n.m] + lane.z;
+  n.w = w.Nearest();
+  if (n.i > deep.offset && deep.rule.Escaped(n.w)) return true;
+  if (n.i >= end) return true;
+  if (n.m >= orbit.last || Norm(w) < Norm(lane.z)) {
+    n.orbit = &deep.base;
+    n.m = 0;
+    lane.z = w;
+  }
+  if (lane.z.exponent >= kWideExponent && n.orbit->tiny[n.m] == 0) {
+    lane.wide = false;
+    n.z = lane.z.Nearest();
+  }
+  return false;
+}
+
+std::uint16_t RunWideLane(const DeepDrawing& deep, WideLane& lane) noexcept {
+  const std::size_t end = EndIndex(deep);
+  while (!AdvanceWide(deep, lane, end)) {
+  }
+  return Finish(deep, lane.narrow, *lane.narrow.pixel);
+}
+
+// The orbit index a probe pixel reaches.
+std::size_t ProbeIndex(const DeepDrawing& deep, Extended dx, Extended dy) noexcept {
+  PixelState pixel;
+  if (deep.wide) {
+    WideLane lane;
+    StartWideLane(deep, lane, dx, dy, &pixel);
+    RunWideLane(deep, lane);
+    return lane.narrow.i;
+  }
+  Lane lane;
+  StartLane(deep, lane, dx, dy, &pixel);
+  RunLane(deep, lane);
+  return lane.i;
 }
 
 // Chooses the reference: the centre first; while it escapes before the deepest of a grid of
@@ -208,9 +345,7 @@ void ChooseReference(DeepDrawing& deep, const MpfrReal& centreX, const MpfrReal&
     ComputeMainOrbit(deep, centreX, centreY, dcMax);
     if (deep.julia) deep.base.values.clear();
     if (!deep.julia) {
-      deep.base.values = deep.main.values;
-      deep.base.last = deep.main.last;
-      deep.base.table = deep.main.table;
+      deep.base = deep.main;
     } else {
       ComputeJuliaBase(deep);
     }
@@ -222,14 +357,11 @@ void ChooseReference(DeepDrawing& deep, const MpfrReal& centreX, const MpfrReal&
       for (int col = 0; col < kProbeSide; ++col) {
         const Extended dx = halfWidth * (2.0L * (col + 0.5L) / kProbeSide - 1.0L);
         const Extended dy = halfHeight * (2.0L * (row + 0.5L) / kProbeSide - 1.0L);
-        PixelState pixel;
-        Lane lane;
-        StartLane(deep, lane, dx, dy, &pixel);
-        RunLane(deep, lane);
+        const std::size_t index = ProbeIndex(deep, dx, dy);
         const Extended distance = std::hypot(dx, dy);
-        if (lane.i > bestIndex ||
-            (lane.i == bestIndex && lane.i > deep.main.last && distance < bestDistance)) {
-          bestIndex = lane.i;
+        if (index > bestIndex ||
+            (index == bestIndex && index > deep.main.last && distance < bestDistance)) {
+          bestIndex = index;
           bestX = dx;
           bestY = dy;
           bestDistance = distance;
@@ -302,18 +434,27 @@ bool PrepareDeepDrawing(Drawing& drawing) noexcept {
     MpfrReal centreX(bits), centreY(bits);
     mpfr_set_str(centreX, deep.centreX.c_str(), 10, MPFR_RNDN);
     mpfr_set_str(centreY, deep.centreY.c_str(), 10, MPFR_RNDN);
-    const Extended halfWidth = DeepHalfWidth();
-    const Extended halfHeight = DeepHalfHeight();
+    // A wide drawing's deltas are scaled so that the view's half height lies near
+    // 2^kDeltaExponent: far below the centre's last digits, so the colouring's point is the
+    // centre, yet with the whole 80-bit precision around the pixels.
+    deep.wide = DeepViewIsWide(params.width, params.height);
+    deep.deltaShift = deep.wide ? kDeltaExponent - DeepHalfHeight().exponent : 0;
+    const WideReal scale = WideReal::PowerOfTwo(deep.deltaShift);
+    const Extended halfWidth = (DeepHalfWidth() * scale).Nearest();
+    const Extended halfHeight = (DeepHalfHeight() * scale).Nearest();
+    deep.halfWidth = halfWidth;
+    deep.halfHeight = halfHeight;
     deepDrawing = DeepDrawing{};
     ChooseReference(deep, centreX, centreY, halfWidth, halfHeight);
+    const bool wide = deep.wide;
     deepDrawing = std::move(deep);
 
     drawing.xMin = -halfWidth;
     drawing.yMax = halfHeight;
     drawing.stepX = 2.0L * halfWidth / drawing.windowWidth;
     drawing.stepY = 2.0L * halfHeight / drawing.windowHeight;
-    drawing.routine = &PerturbedRoutine;
-    drawing.paired = &PerturbedPairs;
+    drawing.routine = wide ? &WidePerturbedRoutine : &PerturbedRoutine;
+    drawing.paired = wide ? &WidePerturbedPairs : &PerturbedPairs;
     drawing.inverted = false;
     drawing.deep = true;
     drawing.pointX = centreX.Nearest();
@@ -384,6 +525,41 @@ void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
   }
 }
 
+std::uint16_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+  const DeepDrawing& deep = deepDrawing;
+  WideLane lane;
+  StartWideLane(deep, lane, dx, dy, &pixel);
+  return RunWideLane(deep, lane);
+}
+
+void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
+                        PixelState* pixels) noexcept {
+  const DeepDrawing& deep = deepDrawing;
+  const std::size_t end = EndIndex(deep);
+  WideLane lanes[2];
+  bool busy[2] = {false, false};
+  std::size_t next = 0;
+  for (int k = 0; k < 2 && next < count; ++k, ++next) {
+    StartWideLane(deep, lanes[k], xs[next], ys[next], &pixels[next]);
+    busy[k] = true;
+  }
+  while (busy[0] || busy[1]) {
+    for (int k = 0; k < 2; ++k) {
+      if (!busy[k]) continue;
+      if (AdvanceWide(deep, lanes[k], end)) {
+        PixelState& pixel = *lanes[k].narrow.pixel;
+        pixel.pixelIter = Finish(deep, lanes[k].narrow, pixel);
+        if (next < count) {
+          StartWideLane(deep, lanes[k], xs[next], ys[next], &pixels[next]);
+          ++next;
+        } else {
+          busy[k] = false;
+        }
+      }
+    }
+  }
+}
+
 std::uint16_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexcept {
   const DeepDrawing& deep = deepDrawing;
   const auto bits = static_cast<mpfr_prec_t>(deep.bits);
@@ -391,8 +567,10 @@ std::uint16_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexce
   mpfr_set_str(px, deep.centreX.c_str(), 10, MPFR_RNDN);
   mpfr_set_str(py, deep.centreY.c_str(), 10, MPFR_RNDN);
   mpfr_set_ld(d, dx, MPFR_RNDN);
+  mpfr_mul_2si(d, d, static_cast<long>(-deep.deltaShift), MPFR_RNDN);
   mpfr_add(px, px, d, MPFR_RNDN);
   mpfr_set_ld(d, dy, MPFR_RNDN);
+  mpfr_mul_2si(d, d, static_cast<long>(-deep.deltaShift), MPFR_RNDN);
   mpfr_add(py, py, d, MPFR_RNDN);
   mpfr_set_zero(zero, 1);
   mpfr_set_ld(kx, deep.juliaK.re, MPFR_RNDN);

@@ -27,6 +27,11 @@ struct PerturbedOrbit {
   std::vector<Complex> values;  // Z_0..Z_last
   std::size_t last = 0;
   BilinearTable table;
+  // A wide drawing's: the values with wide exponents, whether each lies too near 0 (below
+  // 2^kWideExponent, not 0) for an 80-bit step, and the skipping table in wide numbers.
+  std::vector<WideComplex> wideValues;
+  std::vector<std::uint8_t> tiny;
+  WideBilinearTable wideTable;
 };
 
 // The values fixed for one deep drawing. Written by PrepareDeepDrawing before any pixel is
@@ -47,6 +52,12 @@ struct DeepDrawing {
   long bits = 128;
   Complex juliaK;
   std::size_t referenceRounds = 0;  // how many references were computed (1 when the first held)
+  // A wide drawing (DeepViewIsWide): its deltas are the true ones times 2^deltaShift, and each
+  // pixel's delta is held in wide numbers while it or the orbit value it follows lies below
+  // 2^kWideExponent, in 80 bits otherwise.
+  bool wide = false;
+  std::int64_t deltaShift = 0;
+  Extended halfWidth = 0.0L, halfHeight = 0.0L;  // the view's half sizes as deltas
 };
 
 extern DeepDrawing deepDrawing;
@@ -71,6 +82,11 @@ std::uint16_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noex
 // The same on a run of points, two deltas interleaved.
 void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
                     PixelState* pixels) noexcept;
+
+// The same for a wide drawing.
+std::uint16_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
+void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
+                        PixelState* pixels) noexcept;
 
 // The pixel at the same delta iterated wholly in MPFR at the drawing's precision, with the
 // same counting: the yardstick of the accuracy checks. Pre: PrepareDeepDrawing succeeded.

@@ -65,7 +65,8 @@ class MpComplexPower {
 
 std::size_t IterateOrbit(mpfr_srcptr z0Re, mpfr_srcptr z0Im, mpfr_srcptr cRe, mpfr_srcptr cIm,
                          const OrbitFormula& formula, mpfr_prec_t bits, Complex& last,
-                         std::vector<Complex>* orbit, const std::atomic<bool>* cancel) noexcept {
+                         std::vector<Complex>* orbit, const std::atomic<bool>* cancel,
+                         std::vector<WideComplex>* wideOrbit) noexcept {
   MpComplex z(bits);
   MpComplexPower power(bits);
   mpfr_set(z.re, z0Re, MPFR_RNDN);
@@ -74,6 +75,10 @@ std::size_t IterateOrbit(mpfr_srcptr z0Re, mpfr_srcptr z0Im, mpfr_srcptr cRe, mp
   if (orbit != nullptr) {
     orbit->clear();
     orbit->push_back(rounded);
+  }
+  if (wideOrbit != nullptr) {
+    wideOrbit->clear();
+    wideOrbit->push_back(WideOf(z.re, z.im));
   }
   std::size_t i = 0;
   while (i < formula.limit) {
@@ -84,6 +89,7 @@ std::size_t IterateOrbit(mpfr_srcptr z0Re, mpfr_srcptr z0Im, mpfr_srcptr cRe, mp
     ++i;
     rounded = Complex{z.re.Nearest(), z.im.Nearest()};
     if (orbit != nullptr) orbit->push_back(rounded);
+    if (wideOrbit != nullptr) wideOrbit->push_back(WideOf(z.re, z.im));
     if (i >= formula.firstTested && formula.rule.Escaped(rounded)) break;
     // Beyond the 80-bit range the orbit cannot be followed in 80 bits; MPFR would go on
     // squaring exponents for nothing.

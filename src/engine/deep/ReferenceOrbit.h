@@ -10,6 +10,7 @@
 
 #include <mpfr.h>
 
+#include "engine/deep/WideNumber.h"
 #include "engine/iterate/Complex.h"
 #include "engine/iterate/EscapeTests.h"
 
@@ -47,11 +48,12 @@ struct OrbitFormula {
 
 // Iterates z_{i+1} = z_i^power + c from z_0 at `bits` of precision until z_i escapes (for
 // i >= firstTested) or i = limit, or the value leaves the 80-bit range. Gives the last index
-// and its value rounded to 80 bits; `orbit`, when given, receives z_0..z_last rounded. A set
-// cancel flag ends the iteration early (the result is then meaningless).
+// and its value rounded to 80 bits; `orbit`, when given, receives z_0..z_last rounded, and
+// `wideOrbit` the same values with 80-bit mantissas and wide exponents (so values near 0 keep
+// their digits). A set cancel flag ends the iteration early (the result is then meaningless).
 std::size_t IterateOrbit(mpfr_srcptr z0Re, mpfr_srcptr z0Im, mpfr_srcptr cRe, mpfr_srcptr cIm,
                          const OrbitFormula& formula, mpfr_prec_t bits, Complex& last,
-                         std::vector<Complex>* orbit,
-                         const std::atomic<bool>* cancel = nullptr) noexcept;
+                         std::vector<Complex>* orbit, const std::atomic<bool>* cancel = nullptr,
+                         std::vector<WideComplex>* wideOrbit = nullptr) noexcept;
 
 }  // namespace engine

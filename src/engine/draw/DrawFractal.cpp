@@ -397,11 +397,11 @@ void DescribePicturePlane() noexcept {
   if (DeepViewIsDeep(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height))) {
     // The 80-bit corners of a deep view may all be one number: its steps and zoom come from
     // the view's size, the points from the centre as far as 80 bits tell it.
-    shownWidth = 2.0L * DeepHalfWidth();
+    shownWidth = 2.0L * DeepHalfWidth().Nearest();
     plane.stepX = shownWidth / static_cast<Extended>(width);
-    plane.stepY = 2.0L * DeepHalfHeight() / static_cast<Extended>(height);
-    plane.xMin = std::strtold(deepView.centreX.c_str(), nullptr) - DeepHalfWidth();
-    plane.yMax = std::strtold(deepView.centreY.c_str(), nullptr) + DeepHalfHeight();
+    plane.stepY = 2.0L * DeepHalfHeight().Nearest() / static_cast<Extended>(height);
+    plane.xMin = std::strtold(deepView.centreX.c_str(), nullptr) - DeepHalfWidth().Nearest();
+    plane.yMax = std::strtold(deepView.centreY.c_str(), nullptr) + DeepHalfHeight().Nearest();
   }
   plane.windowX0 = params.windowX0;
   plane.windowY0 = params.windowY0;

@@ -191,7 +191,7 @@ int RunMinibrotBatch(const FindOptions& options) {
     char figures[96];
     std::snprintf(figures, sizeof figures, "period %lld, %.3Lg across, magnification %.4Lg",
                   static_cast<long long>(found.period), 2.25L * found.size,
-                  found.view.magnification);
+                  found.view.magnification.Nearest());
     Report(LevelName(start.name, level) + ": " + figures);
     addEntry(level, "a minibrot of period " + std::to_string(found.period));
   }

@@ -33,7 +33,7 @@ MaxIterType IterationsFor(std::int64_t period, MaxIterType current) {
 
 // Whether `place` is the view of the minibrot `found` frames.
 bool Frames(const engine::DeepPlace& place, const engine::Minibrot& found) {
-  const Extended ratio = found.view.magnification / place.magnification;
+  const Extended ratio = (found.view.magnification / place.magnification).Nearest();
   if (!(ratio > 0.5L && ratio < 2.0L)) return false;
   engine::MpfrReal a(4 * static_cast<mpfr_prec_t>(found.view.centreX.size()) + 128),
       b(4 * static_cast<mpfr_prec_t>(place.centreX.size()) + 128),
@@ -46,7 +46,7 @@ bool Frames(const engine::DeepPlace& place, const engine::Minibrot& found) {
   mpfr_sub(a, a, b, MPFR_RNDN);
   mpfr_sub(c, c, d, MPFR_RNDN);
   const Extended gap = std::hypot(a.Nearest(), c.Nearest());
-  return gap <= kSameCentreShare * engine::HalfHeightOf(place.magnification);
+  return gap <= kSameCentreShare * engine::HalfHeightOf(place.magnification).Nearest();
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int h
                             width, height, search.pointX, search.pointY)) {
     return false;
   }
-  const Extended halfHeight = engine::HalfHeightOf(place.magnification);
+  const Extended halfHeight = engine::HalfHeightOf(place.magnification).Nearest();
   search.radius = kSearchShare * halfHeight;
   search.power = power;
   search.periodLimit = std::max<std::int64_t>(current.maxIter, 1);

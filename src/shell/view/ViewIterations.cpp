@@ -1,5 +1,6 @@
 #include "shell/view/ViewIterations.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "engine/core/FractalParams.h"
@@ -42,8 +43,11 @@ Extended ViewZoomOf(const PlaneView& view) noexcept {
   const engine::FractalTypeEntry& type = engine::FractalType(params.fractalType);
   const Extended startWidth = type.xMax - type.xMin;
   const Extended width =
-      view.deep ? 2.0L * engine::HalfWidthOf(view.place.magnification, view.place.xMagFactor)
-                : view.xMax - view.xMin;
+      view.deep
+          ? 2.0L * engine::HalfWidthOf(view.place.magnification, view.place.xMagFactor).Nearest()
+          : view.xMax - view.xMin;
+  // A view past the 80-bit range zooms further than any 80-bit number says.
+  if (view.deep && width == 0.0L) return LDBL_MAX;
   const Extended zoom = startWidth / width;
   return std::isfinite(zoom) && zoom != 0.0L ? std::fabs(zoom) : 1.0L;
 }

@@ -60,10 +60,11 @@ TEST(DeepViewMoves, ZoomsDragsBoxesAndFramesMoveTheCentreByWhatThePixelsSay) {
   EXPECT_EQ(whole.centreY, "0");
   ASSERT_TRUE(engine::DeepInterpolated(whole, kPlace, 0.75L, place));
   const double startX = Offset(whole.centreX, kPlace.centreX, 1.5);
-  EXPECT_NEAR(Offset(place.centreX, kPlace.centreX, 1.0 / static_cast<double>(place.magnification)),
+  EXPECT_NEAR(Offset(place.centreX, kPlace.centreX,
+                     1.0 / static_cast<double>(place.magnification.Nearest())),
               startX, 1e-7);
-  EXPECT_NEAR(static_cast<double>(place.magnification), 2.0 / 3.0 * std::pow(3e55, 0.75),
-              1e-9 * static_cast<double>(place.magnification));
+  EXPECT_NEAR(static_cast<double>(place.magnification.Nearest()), 2.0 / 3.0 * std::pow(3e55, 0.75),
+              1e-9 * static_cast<double>(place.magnification.Nearest()));
   ASSERT_TRUE(engine::DeepInterpolated(whole, kPlace, 0.0L, place));
   EXPECT_EQ(place, whole);
   // A pan between places of one size moves the centre evenly.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FreshProgram.h"
@@ -226,9 +227,10 @@ TEST_F(DeepZoomTest, DeepViewTakesOnlyNumbers) {
       {"0x10", "0", 1e40L, false},
       {"1", "2", 0.0L, false},
       {"1", "2", -5.0L, false},
-      // The bounds: magnifications up to 1e4900, centres up to 1e4900.
+      // The bounds: magnifications below 1e500000 (past the 80-bit range too, below),
+      // centres up to 1e4900.
       {"-0.75", "0.1", 1e4900L, true},
-      {"-0.75", "0.1", 1e4920L, false},
+      {"-0.75", "0.1", 1e4920L, true},
       {"1e4900", "0", 1e20L, true},
       {"1e300000000", "0", 1e20L, false},
       {"1", "2", 1e-4920L, false},
@@ -239,18 +241,32 @@ TEST_F(DeepZoomTest, DeepViewTakesOnlyNumbers) {
     EXPECT_EQ(engine::SetDeepView(c.x, c.y, c.magnification), c.valid);
     EXPECT_EQ(engine::deepView.active, c.valid);
   }
+  const std::pair<const char*, bool> wide[] = {
+      {"1e100000", true}, {"9.99e499999", true}, {"1e500000", false}, {"1e5000000", false}};
+  for (const auto& [text, valid] : wide) {
+    SCOPED_TRACE(text);
+    engine::ClearDeepView();
+    engine::WideReal magnification;
+    ASSERT_TRUE(engine::ParseDeepMagnification(text, magnification));
+    EXPECT_EQ(engine::SetDeepView("-0.75", "0.1", magnification), valid);
+    EXPECT_EQ(engine::DeepViewFault("-0.75", "0.1", magnification, 1.0L).empty(), valid);
+  }
 }
 
 // A width factor that takes the width past the bounds is refused; a view at the bounds needs
 // a precision within the reference orbits' limit (no overflow on the way).
 TEST_F(DeepZoomTest, ViewsAreBoundedAndTheirPrecisionWithThem) {
-  EXPECT_FALSE(engine::SetDeepView("-0.75", "0.1", 1e30L, 1e4920L));
+  engine::WideReal deepest;
+  ASSERT_TRUE(engine::ParseDeepMagnification("9e499999", deepest));
+  EXPECT_FALSE(engine::SetDeepView("-0.75", "0.1", deepest, 1e20L));
   EXPECT_FALSE(engine::SetDeepView("-0.75", "0.1", 1e-20L, 1e-4890L));
   EXPECT_FALSE(engine::RecordDeepViewText("1e300000000/0/1e20"));
   ASSERT_TRUE(engine::SetDeepView("1e4900", "-1e4900", 1e4900L, 1e-5L));
   EXPECT_LE(engine::DeepPrecisionBits(65535, 65535), engine::DeepMostPrecisionBits());
-  // A Julia orbit of power 12 about 0 this deep would need some 180,000 bits.
-  ASSERT_TRUE(engine::SetDeepView("0", "0", 1e4900L));
+  ASSERT_TRUE(engine::SetDeepView("1e4900", "-1e4900", deepest, 1e-5L));
+  EXPECT_LE(engine::DeepPrecisionBits(65535, 65535), engine::DeepMostPrecisionBits());
+  // A Julia orbit of power 12 about 0 this deep would need some 20 million bits.
+  ASSERT_TRUE(engine::SetDeepView("0", "0", deepest));
   EXPECT_GT(engine::DeepPrecisionBits(65535, 65535, 12), engine::DeepMostPrecisionBits());
 }
 
@@ -336,6 +352,28 @@ TEST_F(DeepZoomTest, WrittenCentreKeepsTheDigitsTheZoomNeeds) {
   EXPECT_EQ(engine::DeepDecimals(), 307);
   ASSERT_TRUE(engine::SetDeepView("0.1", "0.2", 10.0L));
   EXPECT_EQ(engine::DeepDecimals(), 14);
+}
+
+}  // namespace
+
+namespace {
+
+// Views past the 80-bit exponent against a full MPFR iteration of every pixel: every pixel
+// whose exact count is determined (the same under a shift of 1e-15 pixel) is drawn with that
+// count.
+TEST_F(DeepZoomTest, WideViewsMatchAFullPrecisionIterationInEveryDeterminedPixel) {
+  for (const deepviews::WideCase& c : deepviews::WideCases()) {
+    if (c.testWidth == 0) continue;
+    SCOPED_TRACE(c.name);
+    const std::int32_t width = c.testWidth, height = c.testWidth * 3 / 4;
+    ASSERT_TRUE(deepviews::SetWideCase(c, width, height, 1));
+    ASSERT_TRUE(engine::DeepViewIsWide(width, height));
+    engine::DrawFractal();
+    ASSERT_TRUE(engine::deepDrawing.wide);
+    const deepviews::Determined d = deepviews::CompareDetermined(width, height, 8);
+    EXPECT_EQ(d.wrong, 0u);
+    EXPECT_GT(d.counts, 2u);
+  }
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST(MinibrotFinder, FindsTheNucleiAnIndependentNewtonSearchFinds) {
     EXPECT_LE(found.size, c.sizeHigh);
     // The view is three sizes high and centred on the nucleus to far below a pixel of a picture
     // 1000 pixels high: its centre's digits reach a ten-millionth of the view.
-    EXPECT_NEAR(static_cast<double>(found.view.magnification * found.size * 1.5L), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(found.view.magnification.Nearest() * found.size * 1.5L), 1.0,
+                1e-15);
     Nucleus own;
     OwnNewton(c.fromX, c.fromY, c.period, c.power, own);
     const long double pixel = found.size * 3.0L / 1000.0L;

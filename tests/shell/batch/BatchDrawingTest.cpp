@@ -184,7 +184,7 @@ TEST_F(ParBatchTest, EntriesWhoseViewCannotBeDrawnAreReportedAndTheRunGivesOne) 
   WriteText(temp.path / "D.PAR",
             "LAM { type=lambda center-mag=0.5/0.1/1e30 maxiter=30 }\r\n"
             "LETTER { type=mandel center-mag=-0.75/0.1x/1e30 }\r\n"
-            "FAR { type=mandel center-mag=-0.75/0.1/1e30/1e4920 }\r\n"
+            "FAR { type=mandel center-mag=-0.75/0.1/9e499999/1e20 }\r\n"
             "GOOD { type=mandel center-mag=-0.75/0.1/1e3 maxiter=30 }\r\n");
   testing::internal::CaptureStderr();
   const int status = RunCommandLine({"D.PAR", "/DEMO"});
