@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/deep/DeepViewMoves.h"
+#include "engine/core/ViewMoves.h"
 
 namespace engine {
 
@@ -11,14 +11,6 @@ namespace {
 
 Extended Linear(Extended a, Extended b, Extended t) noexcept {
   return a + (b - a) * t;
-}
-
-// One axis: both ends of A's interval move by the same fraction of their way to B's.
-void InterpolateAxis(Extended aMin, Extended aMax, Extended bMin, Extended bMax, Extended t,
-                     Extended& outMin, Extended& outMax) noexcept {
-  const Extended fraction = ZoomFraction((bMax - bMin) / (aMax - aMin), t);
-  outMin = aMin + (bMin - aMin) * fraction;
-  outMax = aMax + (bMax - aMax) * fraction;
 }
 
 std::uint16_t RoundedIter(std::uint16_t a, std::uint16_t b, Extended t) noexcept {
@@ -29,34 +21,15 @@ std::uint16_t RoundedIter(std::uint16_t a, std::uint16_t b, Extended t) noexcept
   return static_cast<std::uint16_t>(value);
 }
 
-// The corners at time t between a's and b's, per axis.
-void InterpolateCorners(const FractalParams& a, const FractalParams& b, Extended t,
-                        FractalParams& out) noexcept {
-  InterpolateAxis(a.xMin, a.xMax, b.xMin, b.xMax, t, out.xMin, out.xMax);
-  InterpolateAxis(a.yMin, a.yMax, b.yMin, b.yMax, t, out.yMin, out.yMax);
-}
-
-// A key picture's view as a deep place: its deep view when it moves deep, else its corners'
-// centre and size.
-bool PlaceOf(const Picture& picture, bool movesDeep, DeepPlace& place) {
+// A key picture's view as the view moves take it: deep when it moves deep.
+PictureView MovingView(const Picture& picture, bool movesDeep) {
+  const FractalParams& v = picture.values;
+  PictureView moving{v.xMin, v.yMin, v.xMax, v.yMax, movesDeep, {}};
   if (movesDeep) {
     const DeepView& deep = picture.deep;
-    place = DeepPlace{deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor};
-    return true;
+    moving.place = DeepPlace{deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor};
   }
-  const FractalParams& v = picture.values;
-  return DeepPlaceOfCorners(v.xMin, v.yMin, v.xMax, v.yMax, place);
-}
-
-// The deep place at time t between a and b with the corners it gives; false when a place cannot
-// be had (the corners then move as always).
-bool DeepFramePlace(const Picture& a, bool aMovesDeep, const Picture& b, bool bMovesDeep,
-                    Extended t, DeepPlace& place, DeepCorners& corners) {
-  DeepPlace from, to;
-  return PlaceOf(a, aMovesDeep, from) && PlaceOf(b, bMovesDeep, to) &&
-         DeepInterpolated(from, to, t, place) &&
-         DeepViewCorners(place.centreX, place.centreY, place.magnification, place.xMagFactor,
-                         corners);
+  return moving;
 }
 
 // The picture's deep view made again on its corners from its texts (none when they are not
@@ -67,6 +40,17 @@ void HoldDeepView(Picture& picture) {
   picture.deep = DeepView{};
   MakeDeepView(given.centreX, given.centreY, given.magnification, given.xMagFactor, picture.values,
                picture.deep);
+}
+
+// The key frame frame `frame` takes its settings from, and the steps past it (0 on a key
+// frame and past the last).
+std::size_t FrameKey(const std::vector<KeyFrame>& keys, std::int64_t stepsPerKey,
+                     std::int64_t frame, std::int64_t& step) noexcept {
+  const auto key = static_cast<std::size_t>(frame / stepsPerKey);
+  step = frame % stepsPerKey;
+  if (step != 0 && key + 1 < keys.size()) return key;
+  step = 0;
+  return key < keys.size() ? key : keys.size() - 1;
 }
 
 }  // namespace
@@ -81,20 +65,18 @@ KeyFrame MakeKeyFrame(std::string name, std::string origin, const FractalParams&
   return key;
 }
 
-Extended ZoomFraction(Extended ratio, Extended t) noexcept {
-  if (!(ratio > 0.0L) || !std::isfinite(ratio)) return t;
-  const Extended logRatio = std::log(ratio);
-  if (logRatio == 0.0L) return t;
-  // expm1 keeps the fraction exact to the last bits for ratios close to 1, where r^t - 1 and
-  // r - 1 both lose their leading digits.
-  return std::expm1(t * logRatio) / std::expm1(logRatio);
-}
-
 void InterpolateValues(const FractalParams& a, const FractalParams& b, Extended t,
                        FractalParams& out) noexcept {
   if (&out != &a) out = a;
   if (t == 0.0L) return;
-  InterpolateCorners(a, b, t, out);
+  // Views of corners hold no texts, so nothing here allocates.
+  const PictureView from{a.xMin, a.yMin, a.xMax, a.yMax, false, {}};
+  const PictureView to{b.xMin, b.yMin, b.xMax, b.yMax, false, {}};
+  const PictureView view = InterpolatedView(from, to, t);
+  out.xMin = view.xMin;
+  out.yMin = view.yMin;
+  out.xMax = view.xMax;
+  out.yMax = view.yMax;
   for (std::size_t i = 0; i < out.params.size(); ++i) {
     out.params[i] = Linear(a.params[i], b.params[i], t);
   }
@@ -114,38 +96,23 @@ Picture InterpolatePictures(const Picture& a, const Picture& b, Extended t, bool
   if (t != 0.0L) {
     out.deep = DeepView{};
     InterpolateValues(a.values, b.values, t, out.values);
-    DeepPlace place;
-    DeepCorners corners;
-    if ((aMovesDeep || bMovesDeep) &&
-        DeepFramePlace(a, aMovesDeep, b, bMovesDeep, t, place, corners)) {
-      out.values.xMin = corners.xMin;
-      out.values.yMin = corners.yMin;
-      out.values.xMax = corners.xMax;
-      out.values.yMax = corners.yMax;
-      out.deep.active = true;
-      out.deep.centreX = std::move(place.centreX);
-      out.deep.centreY = std::move(place.centreY);
-      out.deep.magnification = place.magnification;
-      out.deep.xMagFactor = place.xMagFactor;
+    PictureView moved = InterpolatedView(MovingView(a, aMovesDeep), MovingView(b, bMovesDeep), t);
+    out.values.xMin = moved.xMin;
+    out.values.yMin = moved.yMin;
+    out.values.xMax = moved.xMax;
+    out.values.yMax = moved.yMax;
+    if (moved.deep) {
+      DeepView& deep = out.deep;
+      deep.active = true;
+      deep.centreX = std::move(moved.place.centreX);
+      deep.centreY = std::move(moved.place.centreY);
+      deep.magnification = moved.place.magnification;
+      deep.xMagFactor = moved.place.xMagFactor;
     }
   }
   HoldDeepView(out);
   return out;
 }
-
-namespace {
-
-// The key frame frame `frame` takes its settings from, and the time past it.
-std::size_t FrameKey(const std::vector<KeyFrame>& keys, std::int64_t stepsPerKey,
-                     std::int64_t frame, std::int64_t& step) noexcept {
-  const auto key = static_cast<std::size_t>(frame / stepsPerKey);
-  step = frame % stepsPerKey;
-  if (step != 0 && key + 1 < keys.size()) return key;
-  step = 0;
-  return key < keys.size() ? key : keys.size() - 1;
-}
-
-}  // namespace
 
 Picture MovieFramePicture(const std::vector<KeyFrame>& keys, std::int64_t stepsPerKey,
                           std::int64_t frame) {
