@@ -446,6 +446,21 @@ RenderResult DrawBands(const Picture& picture, SampleSource& source, const Colou
 
 }  // namespace
 
+void LeaveAsRendered(const Picture& picture, RenderResult result) noexcept {
+  if (result == RenderResult::BadRequest || !ValidPicture(picture)) return;
+  ApplyPictureToGlobals(picture);
+  PrepareOffscreenDrawing();
+  const bool stopped = result == RenderResult::Stopped;
+  engineState.interrupted = stopped ? 1 : 0;
+  fractalParams.interrupted = stopped ? 1 : 0;
+}
+
+RenderResult RenderOwnValues(const Picture& picture, const BandTarget& target,
+                             BandSink& sink) noexcept {
+  const bool throughGlobals = PictureDrawnDeep(picture) || target.source != nullptr;
+  return throughGlobals ? Render(picture, target, sink) : RenderAlone(picture, target, sink);
+}
+
 RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept {
   if (!ValidPicture(picture)) return RenderResult::BadRequest;
   ApplyPictureToGlobals(picture);
@@ -466,15 +481,21 @@ RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& 
   return result;
 }
 
+bool PictureDrawnDeep(const Picture& picture) noexcept {
+  const DeepView& deep = picture.deep;
+  // Sample sizes held within 32 bits for a picture of any size, valid or not.
+  const auto samples = [&](std::int32_t side) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(side) * picture.supersampling, 0, INT32_MAX));
+  };
+  return PictureHoldsDeepView(picture) &&
+         DeepPlaceIsDeep(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor,
+                         samples(picture.width), samples(picture.height));
+}
+
 RenderResult RenderAlone(const Picture& picture, const BandTarget& target,
                          BandSink& sink) noexcept {
-  if (!ValidPicture(picture) || target.source != nullptr) return RenderResult::BadRequest;
-  const std::int32_t sampleWidth = picture.width * picture.supersampling;
-  const std::int32_t sampleHeight = picture.height * picture.supersampling;
-  const DeepView& deep = picture.deep;
-  if (PictureHoldsDeepView(picture) &&
-      DeepPlaceIsDeep(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor, sampleWidth,
-                      sampleHeight)) {
+  if (!ValidPicture(picture) || target.source != nullptr || PictureDrawnDeep(picture)) {
     return RenderResult::BadRequest;
   }
   std::unique_ptr<PictureSetup> setup;

@@ -783,10 +783,10 @@ bool FindInstance(const FormulaInstances& table, IterationRoutine routine, Found
   return false;
 }
 
-std::size_t PowerIndex(Formula formula) noexcept {
+std::size_t PowerIndex(Formula formula, const std::array<Extended, 4>& workParams) noexcept {
   if (!UsesPower(formula)) return 0;
   const std::size_t slot = formula == Formula::MandelbrotPower ? 0 : 2;
-  const std::int16_t n = TruncToInt16Saturated(engineState.workParams[slot]);
+  const std::int16_t n = TruncToInt16Saturated(workParams[slot]);
   for (std::size_t i = 1; i < kPowers.size(); ++i) {
     if (n == kPowers[i]) return i;
   }
@@ -834,14 +834,19 @@ void PrepareFormula(Formula formula, EngineState& state) noexcept {
 }
 
 IterationRoutine RoutineFor(Formula formula, bool cycleChecks) noexcept {
+  return RoutineFor(formula, cycleChecks, engineState.escapeTest, engineState.workParams);
+}
+
+IterationRoutine RoutineFor(Formula formula, bool cycleChecks, EscapeTest test,
+                            const std::array<Extended, 4>& workParams) noexcept {
   const auto index = static_cast<std::size_t>(formula);
   if (formula == Formula::None || index >= kFormulaCount) return nullptr;
   if (formula == Formula::FastMandelbrot) {
     return cycleChecks ? &FastMandelbrotLoop : &FastMandelbrotReference;
   }
   if (formula == Formula::FastJulia) return cycleChecks ? &FastJuliaLoop : &FastJuliaReference;
-  const std::uint8_t test = EscapeTestCode(engineState.escapeTest);
-  return kInstances[index][cycleChecks ? 1 : 0][PowerIndex(formula)][test];
+  return kInstances[index][cycleChecks ? 1 : 0][PowerIndex(formula, workParams)]
+                   [EscapeTestCode(test)];
 }
 
 IterationRoutine SquareModRoutine(Formula formula, bool cycleChecks) noexcept {

@@ -10,6 +10,7 @@
 
 #include "engine/core/FractalParams.h"
 #include "engine/draw/OffscreenRenderer.h"
+#include "engine/draw/Render.h"
 #include "files/PngPicture.h"
 #include "platform/AsciiCase.h"
 #include "shell/batch/PngDrawing.h"
@@ -176,7 +177,7 @@ PictureOutcome DrawOffscreenPicture(std::string_view fileName, std::string_view 
                                     const graphics::Palette* palette) {
   engine::FractalParams& params = engine::fractalParams;
   ProgressLine progress(shownName);
-  // The current fractal as the picture to draw; from here the drawing reads only the picture.
+  // The current fractal as the picture to draw; the drawing reads only the picture.
   engine::Picture picture = engine::PictureFromGlobals();
   picture.width = width;
   picture.height = height;
@@ -199,9 +200,13 @@ PictureOutcome DrawOffscreenPicture(std::string_view fileName, std::string_view 
     code = DrawPngPicture(fileName, entryName, picture, target, &result);
   } else {
     DiscardBands discard;
-    result = engine::Render(picture, target, discard);
+    result = engine::RenderOwnValues(picture, target, discard);
   }
   StopCalcTimer();
+  // The drawing read only the picture; the log and the value file that follow read the current
+  // fractal, which takes the values as the drawing settled them.
+  engine::SettlePicture(picture);
+  engine::LeaveAsRendered(picture, result);
 
   if (result == engine::RenderResult::Stopped) {
     progress.End("stopped, not saved, after");

@@ -454,7 +454,10 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
     ReportBatchFailure(input, PngReadFailure(status));
     return EntryOutcome::Next;
   }
-  files::ApplyPictureValues(info.values);
+  // The picture the file draws, with the program's special values where it holds none.
+  engine::Picture picture = std::move(info.picture);
+  if (!info.values.hasSpecial) picture.special = engine::specialValues;
+  engine::ApplyPictureToGlobals(picture);
   const std::string output = entry.base + ".PNG";
   const files::PictureValues& stored = info.values;
   if (stored.origin == files::PictureOrigin::Offscreen || options.pictures.Offscreen()) {
@@ -465,18 +468,17 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
       return EntryOutcome::Next;
     }
     const bool sized = options.pictures.sizeGiven;
-    if (ViewRefused(input, "",
-                    sized ? options.pictures.width : static_cast<std::int32_t>(stored.width),
-                    sized ? options.pictures.height : static_cast<std::int32_t>(stored.height))) {
+    if (ViewRefused(input, "", sized ? options.pictures.width : picture.width,
+                    sized ? options.pictures.height : picture.height)) {
       return EntryOutcome::Next;
     }
     EntryFiles files;
     files.picture = output;
     files.entryName = entry.base;
-    const PictureOutcome outcome = DrawOffscreenEntry(
-        options, log, files, entry.base + ".PNG",
-        {static_cast<std::int32_t>(stored.width), static_cast<std::int32_t>(stored.height),
-         stored.supersampling, stored.hasPalette ? &stored.palette : nullptr});
+    const PictureOutcome outcome =
+        DrawOffscreenEntry(options, log, files, entry.base + ".PNG",
+                           {picture.width, picture.height, picture.supersampling,
+                            picture.hasPalette ? &picture.palette : nullptr});
     return outcome == PictureOutcome::Stopped ? EntryOutcome::LastFile : EntryOutcome::Next;
   }
   engine::FractalParams& params = engine::fractalParams;
@@ -490,7 +492,7 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
   }
   if (ViewRefused(input, "", width, height)) return EntryOutcome::Next;
   // The palette it was saved with; a colour map the values name still loads over it.
-  if (stored.hasPalette) graphics::vesaScreen.WriteDacBlock(stored.palette);
+  if (picture.hasPalette) graphics::vesaScreen.WriteDacBlock(picture.palette);
   engine::SetCalcPosition(0, 0);
   RunDrawingSequence(true);
   if (log != nullptr) {
