@@ -12,8 +12,8 @@ namespace formula {
 struct FormulaInputs {
   Extended x = 0.0L, y = 0.0L;      // the pixel's point
   Extended zRe = 0.0L, zIm = 0.0L;  // the orbit value where the iteration stopped
-  std::uint16_t iter = 0;           // the pixel's count
-  std::uint16_t maxIter = 0;
+  std::uint32_t iter = 0;           // the pixel's count
+  std::uint32_t maxIter = 0;
   Extended bailout = 0.0L;
   std::int16_t potentialMaxColor = 256;
   std::int16_t potentialSlope = 1000;

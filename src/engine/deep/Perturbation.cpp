@@ -124,8 +124,8 @@ inline bool Advance(const DeepDrawing& deep, Lane& lane, std::size_t end) noexce
   return false;
 }
 
-std::uint16_t Finish(const DeepDrawing& deep, const Lane& lane, PixelState& pixel) noexcept {
-  const auto count = static_cast<std::uint16_t>(lane.i - deep.offset);
+std::uint32_t Finish(const DeepDrawing& deep, const Lane& lane, PixelState& pixel) noexcept {
+  const auto count = static_cast<std::uint32_t>(lane.i - deep.offset);
   pixel.lastZ = lane.w;
   pixel.iterCount = count;
   if (deep.bioMode && std::fabs(lane.w.re) >= deep.rule.bailout &&
@@ -213,7 +213,7 @@ void ComputeJuliaBase(DeepDrawing& deep) {
   if (deep.wide) BuildWide(deep.base, deep.power, false, WideReal{});
 }
 
-std::uint16_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
+std::uint32_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
   const std::size_t end = EndIndex(deep);
   while (!Advance(deep, lane, end)) {
   }
@@ -310,7 +310,7 @@ inline bool AdvanceWide(const DeepDrawing& deep, WideLane& lane, std::size_t end
   return false;
 }
 
-std::uint16_t RunWideLane(const DeepDrawing& deep, WideLane& lane) noexcept {
+std::uint32_t RunWideLane(const DeepDrawing& deep, WideLane& lane) noexcept {
   const std::size_t end = EndIndex(deep);
   while (!AdvanceWide(deep, lane, end)) {
   }
@@ -488,7 +488,7 @@ std::string DeepDrawingFault(std::int32_t width, std::int32_t height) {
   return {};
 }
 
-std::uint16_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+std::uint32_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
   const DeepDrawing& deep = deepDrawing;
   Lane lane;
   StartLane(deep, lane, dx, dy, &pixel);
@@ -525,7 +525,7 @@ void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
   }
 }
 
-std::uint16_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+std::uint32_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
   const DeepDrawing& deep = deepDrawing;
   WideLane lane;
   StartWideLane(deep, lane, dx, dy, &pixel);
@@ -560,7 +560,7 @@ void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* y
   }
 }
 
-std::uint16_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexcept {
+std::uint32_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexcept {
   const DeepDrawing& deep = deepDrawing;
   const auto bits = static_cast<mpfr_prec_t>(deep.bits);
   MpfrReal px(bits), py(bits), zero(bits), kx(bits), ky(bits), d(bits);

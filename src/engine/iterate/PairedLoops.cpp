@@ -522,8 +522,8 @@ void FirstStep(const IterationConstants& constants, Extended x, Extended y, Exte
 
 void Finish(PixelState& pixel, Extended re, Extended im, std::uint32_t count) noexcept {
   pixel.lastZ = Complex{re, im};
-  pixel.iterCount = static_cast<std::uint16_t>(count);
-  pixel.pixelIter = static_cast<std::uint16_t>(count);
+  pixel.iterCount = count;
+  pixel.pixelIter = count;
 }
 
 // One lane's cycle watch, as the x87 code keeps it in the block.

@@ -21,12 +21,12 @@ void InterpolateAxis(Extended aMin, Extended aMax, Extended bMin, Extended bMax,
   outMax = aMax + (bMax - aMax) * fraction;
 }
 
-std::uint16_t RoundedIter(std::uint16_t a, std::uint16_t b, Extended t) noexcept {
+std::uint32_t RoundedIter(std::uint32_t a, std::uint32_t b, Extended t) noexcept {
   const Extended value = std::round(Linear(a, b, t));
-  // Between two 16-bit counts for t in [0, 1]; the clamp guards the conversion all the same.
+  // Between the two counts for t in [0, 1]; the clamp guards the conversion all the same.
   if (!(value >= 0.0L)) return a;
-  if (value >= 65535.0L) return 65535;
-  return static_cast<std::uint16_t>(value);
+  if (value >= 4294967295.0L) return 4294967295u;
+  return static_cast<std::uint32_t>(value);
 }
 
 // A key frame's view as a deep place: its deep view, or its corners' centre and size.

@@ -365,7 +365,7 @@ void PictureExplorer::GoTo(PlaneView next, PictureViewState& view,
   Remember();
   // With automatic iterations the rule's value, or a view's own when that is higher (the
   // minibrot's).
-  const std::uint16_t ruled = MaxIterForNewView(next);
+  const std::uint32_t ruled = MaxIterForNewView(next);
   next.maxIter = keepHigherIterations ? std::max(next.maxIter, ruled) : ruled;
   ApplyPlaneView(next);
   Redraw(view);
@@ -389,7 +389,7 @@ void PictureExplorer::Back(PictureViewState& view, bool forward) noexcept {
 
 void PictureExplorer::ChangeIterations(char key, PictureViewState& view) noexcept {
   AutoIterations& automatic = autoIterations;
-  const std::uint16_t current = engine::fractalParams.maxIter;
+  const std::uint32_t current = engine::fractalParams.maxIter;
   PlaneView next;
   try {
     next = Shown();
@@ -406,8 +406,8 @@ void PictureExplorer::ChangeIterations(char key, PictureViewState& view) noexcep
       next.maxIter = automatic.userMaxIter;
     }
   } else {
-    const std::uint16_t base = automatic.on ? automatic.userMaxIter : current;
-    const std::uint16_t changed = key == ']' ? DoubledMaxIter(base) : HalvedMaxIter(base);
+    const std::uint32_t base = automatic.on ? automatic.userMaxIter : current;
+    const std::uint32_t changed = key == ']' ? DoubledMaxIter(base) : HalvedMaxIter(base);
     if (changed == base) {
       Bell();
       return;

@@ -77,7 +77,7 @@ TEST_F(DeepZoomTest, CountsMatchAFullPrecisionIteration) {
     EXPECT_EQ(c.worse, 0u);
     EXPECT_GE(c.equal * 1000, c.pixels * 995) << c.equal << " of " << c.pixels;
     // The view is not flat: the picture holds several counts.
-    std::vector<std::uint16_t> counts = c.exact;
+    std::vector<std::uint32_t> counts = c.exact;
     std::sort(counts.begin(), counts.end());
     EXPECT_GT(std::unique(counts.begin(), counts.end()) - counts.begin(), 3);
   }
@@ -131,7 +131,7 @@ TEST_F(DeepZoomTest, DrawingShowsThePerturbedCounts) {
     const std::vector<graphics::Colour3> screen = Screen(kWidth, kHeight);
     for (std::size_t i = 0; i < xs.size(); ++i) {
       engine::PixelState pixel;
-      const std::uint16_t count = engine::PerturbedRoutine(xs[i], ys[i], pixel);
+      const std::uint32_t count = engine::PerturbedRoutine(xs[i], ys[i], pixel);
       const std::uint8_t index = count >= view.maxIter ? 0 : static_cast<std::uint8_t>(count);
       ASSERT_EQ(screen[i][0], index) << "pixel " << i;
     }
@@ -293,7 +293,7 @@ TEST_F(DeepZoomTest, JuliaViewsNearZeroAreDeepAndRight) {
     const deepviews::Comparison cmp = deepviews::ComparePixels(kWidth, kHeight, 4);
     EXPECT_EQ(cmp.worse, 0u);
     EXPECT_GE(cmp.equal * 1000, cmp.pixels * 995) << cmp.equal << " of " << cmp.pixels;
-    std::vector<std::uint16_t> counts = cmp.exact;
+    std::vector<std::uint32_t> counts = cmp.exact;
     std::sort(counts.begin(), counts.end());
     EXPECT_GT(std::unique(counts.begin(), counts.end()) - counts.begin(), 3);
   }

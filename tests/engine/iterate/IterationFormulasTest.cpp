@@ -38,7 +38,7 @@ class IterationFormulasTest : public testing::Test {
     SelectFormula();
   }
 
-  std::uint16_t Run(Extended x, Extended y) { return engineState.formulaRoutine(x, y, pixel); }
+  std::uint32_t Run(Extended x, Extended y) { return engineState.formulaRoutine(x, y, pixel); }
 
   PixelState pixel;
 };
@@ -126,7 +126,7 @@ TEST_F(IterationFormulasTest, MandelbrotPowerUsesTheCappedIntegerPower) {
   // POWER 20 runs exactly as POWER 12.
   SetParams(12.0L, 0.0L, 0.0L, 0.0L);
   Prepare();
-  const std::uint16_t twelve = Run(1.01L, 0.0L);
+  const std::uint32_t twelve = Run(1.01L, 0.0L);
   const Complex twelveZ = pixel.lastZ;
   SetParams(20.0L, 0.0L, 0.0L, 0.0L);
   Prepare();
@@ -179,7 +179,7 @@ TEST_F(IterationFormulasTest, NewtonBasinLimitsTheRootsToTwelve) {
 
 TEST_F(IterationFormulasTest, NewtonConvergesAndStopsOnTheResidual) {
   Select(12);
-  const std::uint16_t count = Run(0.9L, 0.05L);
+  const std::uint32_t count = Run(0.9L, 0.05L);
   EXPECT_GT(count, 1);
   EXPECT_LT(count, 50);
   EXPECT_NEAR(static_cast<double>(pixel.lastZ.re), 1.0, 1E-3);
@@ -203,7 +203,7 @@ TEST_F(IterationFormulasTest, ChaosEndsWithTheLargestMaxIter) {
 
 TEST_F(IterationFormulasTest, SkatLeavesTheSquaresInLastZ) {
   Select(9);
-  const std::uint16_t count = Run(2.0L, 0.0L);
+  const std::uint32_t count = Run(2.0L, 0.0L);
   // u' = 2, su = 4, sv = 0: 4 is not above 4; next u' = 2 + 2 = 4, su = 16.
   EXPECT_EQ(count, 2);
   EXPECT_EQ(pixel.lastZ.re, 16.0L);
@@ -215,7 +215,7 @@ TEST_F(IterationFormulasTest, HalfChaosUsesItsOwnStartAndTest) {
   Select(10);
   // a + b = 1.5 < 4 at the start; a point far out escapes after one step.
   EXPECT_EQ(Run(-10.0L, 0.0L), 1);
-  const std::uint16_t inner = Run(0.0L, 0.0L);
+  const std::uint32_t inner = Run(0.0L, 0.0L);
   EXPECT_GE(inner, 1);
   EXPECT_LE(inner, 50);
 }
