@@ -28,6 +28,8 @@ constexpr char kMagic[4] = {'Z', 'E', 'L', 'V'};
 constexpr char kDeepTag[4] = {'D', 'E', 'E', 'P'};
 constexpr char kSpecialTag[4] = {'S', 'P', 'E', 'C'};
 constexpr char kPaletteTag[4] = {'P', 'A', 'L', 'T'};
+constexpr char kIterTag[4] = {'I', 'T', 'E', 'R'};
+constexpr std::uint32_t kMostPngMaxIter = 2147483647u;
 constexpr std::size_t kSpecialSize = 3 * platform::kExtendedBytes + 4 * 2;
 // The format's limit for a chunk length.
 constexpr std::uint32_t kLongestChunk = 0x7FFFFFFFu;
@@ -172,6 +174,11 @@ std::vector<std::uint8_t> EncodePictureValues(const PictureValues& values) {
     PutField(out, kDeepTag, reinterpret_cast<const std::uint8_t*>(values.deepCentre.data()),
              values.deepCentre.size());
   }
+  if (values.maxIter > 65535) {
+    std::vector<std::uint8_t> count;
+    PutLittle32(count, values.maxIter);
+    PutField(out, kIterTag, count.data(), count.size());
+  }
   for (const PngValuesField& field : values.otherFields) {
     PutField(out, field.tag, field.data.data(), field.data.size());
   }
@@ -227,6 +234,11 @@ PngReadStatus DecodePictureValues(std::span<const std::uint8_t> data,
           *words[i] = static_cast<std::int16_t>(Little16(field + 30 + 2 * i));
         }
         values.hasSpecial = true;
+      } else if (std::memcmp(p + at, kIterTag, 4) == 0) {
+        if (length != 4) return PngReadStatus::BadValues;
+        const std::uint32_t count = Little32(field);
+        if (count <= 65535 || count > kMostPngMaxIter) return PngReadStatus::BadValues;
+        values.maxIter = count;
       } else if (std::memcmp(p + at, kPaletteTag, 4) == 0) {
         if (length != sizeof values.palette.entries) return PngReadStatus::BadValues;
         std::memcpy(values.palette.bytes(), field, length);
@@ -411,6 +423,7 @@ PictureValues CurrentPictureValues(std::uint32_t width, std::uint32_t height,
 PictureValues PictureValuesOf(const engine::Picture& picture, PictureOrigin origin) noexcept {
   PictureValues values;
   values.block = engine::BlockOfPicture(picture);
+  if (picture.values.maxIter > 65535) values.maxIter = picture.values.maxIter;
   values.width = static_cast<std::uint32_t>(std::max(picture.width, 0));
   values.height = static_cast<std::uint32_t>(std::max(picture.height, 0));
   values.supersampling = static_cast<std::uint8_t>(std::clamp(picture.supersampling, 0, 255));
@@ -429,6 +442,7 @@ PictureValues PictureValuesOf(const engine::Picture& picture, PictureOrigin orig
 
 void ApplyPictureValues(const PictureValues& values) noexcept {
   engine::LoadValuesBlock(values.block);
+  if (values.maxIter != 0) engine::SetMaxIter(values.maxIter);
   if (values.hasSpecial) engine::specialValues = values.special;
   engine::ClearDeepView();
   // "X/Y/MAG[/XMAG]": the view's centre as its texts; the corners are those of the value block,

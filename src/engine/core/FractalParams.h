@@ -25,12 +25,15 @@ inline constexpr std::uint8_t kFastStyle = 1;
 inline constexpr std::uint8_t kSphereStyle = 2;
 inline constexpr std::uint8_t kPreviewStyle = 3;
 
+// The most Max Iteration the 16-bit word of a value block (a value file's) holds.
+inline constexpr std::uint32_t kMostBlockMaxIter = 65535;
+
 struct FractalParams {
   std::uint8_t fileErrorStep = 0;  // which step of the last value-file load or save failed
 
   // The persistent block, in file order.
   std::uint16_t fractalType = 1;
-  std::uint32_t maxIter = 50;
+  std::uint32_t maxIter = 50;  // the block keeps kMostBlockMaxIter at most
   Extended bailout = 0.0L;
   Extended xMin = 0.0L, yMin = 0.0L, xMax = 0.0L, yMax = 0.0L;
   std::array<Extended, 4> params{};

@@ -91,8 +91,16 @@ KeyFrame MakeKeyFrame(std::string name, std::string origin, const FractalParams&
   key.name = std::move(name);
   key.origin = std::move(origin);
   EncodePersistentBlock(values, key.values);
+  key.maxIter = values.maxIter;
   key.view = ViewOfValues(values);
   return key;
+}
+
+FractalParams KeyFrameParams(const KeyFrame& key) noexcept {
+  FractalParams values;
+  DecodePersistentBlock(key.values, values);
+  if (key.maxIter != 0) values.maxIter = key.maxIter;
+  return values;
 }
 
 Extended ZoomFraction(Extended ratio, Extended t) noexcept {
@@ -137,13 +145,14 @@ MovieFrame MovieFrameValues(const std::vector<KeyFrame>& keys, std::int64_t step
   if (step == 0 || key + 1 >= keys.size()) {
     result.key = key < keys.size() ? key : keys.size() - 1;
     result.values = keys[result.key].values;
+    result.maxIter = keys[result.key].maxIter;
     result.view = keys[result.key].view;
     return result;
   }
   result.key = key;
-  FractalParams a, b, out;
-  DecodePersistentBlock(keys[key].values, a);
-  DecodePersistentBlock(keys[key + 1].values, b);
+  const FractalParams a = KeyFrameParams(keys[key]);
+  const FractalParams b = KeyFrameParams(keys[key + 1]);
+  FractalParams out;
   const Extended t = static_cast<Extended>(step) / static_cast<Extended>(stepsPerKey);
   InterpolateValues(a, b, t, out);
   const KeyFrameView& from = keys[key].view;
@@ -153,6 +162,7 @@ MovieFrame MovieFrameValues(const std::vector<KeyFrame>& keys, std::int64_t step
   }
   ApplyView(result.view, out);
   EncodePersistentBlock(out, result.values);
+  result.maxIter = out.maxIter;
   return result;
 }
 
@@ -161,6 +171,7 @@ Picture MovieFramePicture(const std::vector<KeyFrame>& keys, std::int64_t stepsP
   const MovieFrame values = MovieFrameValues(keys, stepsPerKey, frame);
   const KeyFrame& key = keys[values.key];
   Picture picture = PictureFromBlock(values.values);
+  if (values.maxIter != 0) picture.values.maxIter = values.maxIter;
   picture.special = key.special;
   picture.hasPalette = key.hasPalette;
   picture.palette = key.palette;

@@ -35,6 +35,8 @@ struct KeyFrame {
   std::string name;    // the file's base name or the entry's name
   std::string origin;  // where it came from, for messages ("A.PAR, entry ZOOM")
   PersistentBlock values{};
+  // The Max Iteration, which `values` keeps only up to 65535; 0 takes the block's.
+  std::uint32_t maxIter = 0;
   KeyFrameView view;  // the corners of `values`, and the deep view
   // What value files do not hold: the inversion and colouring settings, and the palette a
   // picture was coloured through (a PNG key frame's own, so its colours do not depend on the
@@ -43,6 +45,9 @@ struct KeyFrame {
   bool hasPalette = false;
   graphics::Palette palette{};
 };
+
+// A key frame's values: its block with its full Max Iteration.
+FractalParams KeyFrameParams(const KeyFrame& key) noexcept;
 
 // The key frame made from the given values (no deep view, the start special values).
 KeyFrame MakeKeyFrame(std::string name, std::string origin, const FractalParams& values);
@@ -76,6 +81,7 @@ std::int64_t MovieFrameCount(std::size_t keyCount, std::int64_t stepsPerKey) noe
 // gives.
 struct MovieFrame {
   PersistentBlock values{};
+  std::uint32_t maxIter = 0;  // as a key frame's
   KeyFrameView view;
   std::size_t key = 0;
 };

@@ -65,6 +65,7 @@ void AddColourLines(std::vector<std::string>& lines) {
 // The start's values in force, its deep view held, at the size the path is meant for.
 void ApplyStart(const engine::KeyFrame& key, const FindOptions& options) {
   engine::LoadValuesBlock(key.values);
+  if (key.maxIter != 0) engine::SetMaxIter(key.maxIter);
   engine::specialValues = key.special;
   engine::ClearDeepView();
   if (key.view.deep.active) {
