@@ -179,8 +179,8 @@ static_assert(offsetof(RunBlock, limitB) == 340);
   "movq " ZELVARIN_AT_##FIELD "(%[b]), %[t]\n\t"                                                     \
   "fstpt %c[lre](%[t])\n\t"                                                                 \
   "fstpt %c[lim](%[t])\n\t"                                                                 \
-  "movw %w[" #COUNT "], %c[itc](%[t])\n\t"                                                  \
-  "movw %w[" #COUNT "], %c[pit](%[t])\n\t"
+  "movl %k[" #COUNT "], %c[itc](%[t])\n\t"                                                  \
+  "movl %k[" #COUNT "], %c[pit](%[t])\n\t"
 
 // FIRST_A: stack x, y, reB, imB, B -> reA, imA, reB, imB, B after the point's first step;
 // FIRST_B: stack reA, imA, x, y, B -> reA, imA, reB, imB, B.

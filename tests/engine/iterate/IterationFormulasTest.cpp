@@ -368,5 +368,62 @@ TEST_F(IterationFormulasTest, TwoDrawingsIterateAtOnceEachOnItsOwnConstants) {
   }
 }
 
+// Points on the real axis just right of 1/4, where an orbit creeps past the fixed point for a
+// long time: the plain loop z := z^2 + c from 0 escapes after 100,000 and 1,000,000 steps.
+constexpr Extended kEscapesAt100k = 0x8.00000087a438328p-5L;
+constexpr Extended kEscapesAt1M = 0x8.000000015b4124fp-5L;
+
+std::uint32_t PlainLoopCount(Extended c, std::uint32_t limit) {
+  Extended re = 0.0L;
+  std::uint32_t count = 0;
+  for (;;) {
+    re = re * re + c;
+    ++count;
+    if (count == limit || !(re * re < 4.0L)) return count;
+  }
+}
+
+// Counts past 16 bits: the escaping points get their counts, the point inside (0 for the
+// Mandelbrot types, 0 with K = 1/4 for the Julia type) the limit, through the routine with its
+// cycle checks and its paired form alike.
+TEST_F(IterationFormulasTest, CountsInTheMillionsAreThoseOfThePlainLoop) {
+  constexpr std::uint32_t kMaxIter = 2000000;
+  ASSERT_EQ(PlainLoopCount(kEscapesAt100k, kMaxIter), 100000u);
+  ASSERT_EQ(PlainLoopCount(kEscapesAt1M, kMaxIter), 1000000u);
+  // The power routine starts from c where the fast loop starts from 0: one step fewer.
+  struct Case {
+    const char* name;
+    std::uint16_t type;
+    bool julia;
+    std::uint32_t fewer;
+  };
+  for (const Case& c : {Case{"MANDEL", 1, false, 0}, Case{"MANDEL-POWER 2", 3, false, 1},
+                        Case{"JULIA", 5, true, 0}}) {
+    SCOPED_TRACE(c.name);
+    for (const Extended point : {kEscapesAt100k, kEscapesAt1M, Extended{0.25L}}) {
+      SetFractalType(c.type);
+      SetMaxIter(kMaxIter);
+      SetBailout(4.0L);
+      SetParams(c.julia ? point : 2.0L, 0.0L, 0.0L, 0.0L);
+      Prepare();
+      // The Mandelbrot types' point c, the Julia type's start 0 with K = c: the same orbit.
+      const Extended x = c.julia ? 0.0L : (point == 0.25L ? 0.0L : point);
+      const std::uint32_t want =
+          point == 0.25L ? kMaxIter : PlainLoopCount(point, kMaxIter) - c.fewer;
+      SCOPED_TRACE(testing::Message() << "want " << want);
+      EXPECT_EQ(Run(x, 0.0L), want);
+      EXPECT_EQ(pixel.iterCount, want);
+      const PairedRoutine paired = PairedRoutineFor(engineState.formulaRoutine);
+      if (paired == nullptr) continue;
+      const Extended xs[2] = {x, 0.0L};
+      const Extended ys[2] = {0.0L, 0.0L};
+      PixelState pixels[2];
+      paired(2, xs, ys, pixels);
+      EXPECT_EQ(pixels[0].pixelIter, want);
+      EXPECT_EQ(pixels[0].iterCount, want);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine
