@@ -174,16 +174,18 @@ std::string CentreMagnificationFault(std::string_view value) {
   return fault.empty() ? std::string() : "center-mag: " + std::string(fault);
 }
 
-// A Max Iteration: plain digits are the count itself, up to 2^31 - 1 (more gives that); a
-// signed value keeps the 16-bit reading of the value dialog ("-1" is 65535).
+// A Max Iteration: digits (after an optional "+") are the count itself, up to 2^31 - 1 (more
+// gives that); anything else keeps the 16-bit reading of the value dialog ("-1" is 65535).
 bool ParseMaxIter(std::string_view value, std::uint32_t& maxIter) noexcept {
   constexpr std::uint32_t kMost = 2147483647u;
+  const std::string_view whole = value;
+  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
   const bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
     return c >= '0' && c <= '9';
   });
   if (!plain) {
     std::uint16_t narrow = 0;
-    if (!tui::ParseInteger(value, narrow)) return false;
+    if (!tui::ParseInteger(whole, narrow)) return false;
     maxIter = narrow;
     return true;
   }
