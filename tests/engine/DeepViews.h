@@ -29,7 +29,7 @@ struct DeepCase {
   const char* centreX;
   const char* centreY;
   Extended magnification;
-  std::uint16_t maxIter;
+  std::uint32_t maxIter;
   std::int32_t testWidth;  // the width of the engine test's picture (4:3); 0: benchmark only
 };
 
@@ -240,7 +240,7 @@ struct WideCase {
   std::uint16_t type;
   int power;
   const char* magnification;
-  std::uint16_t maxIter;
+  std::uint32_t maxIter;
   std::int32_t testWidth;
   Extended kRe = kJuliaRe;  // the Julia types' constant (kJuliaIm beside kJuliaRe, 0 otherwise)
   Extended bailout = 4.0L;

@@ -83,6 +83,21 @@ TEST_F(DeepZoomTest, CountsMatchAFullPrecisionIteration) {
   }
 }
 
+// A million iterations at the 1e-30 minibrot, drawn tiny: every pixel's count as MPFR's, the
+// minibrot's own pixels at the whole limit (a 16-bit count would have wrapped to 16960).
+TEST_F(DeepZoomTest, AMillionIterationsAtADeepMinibrotMatchAFullPrecisionIteration) {
+  deepviews::DeepCase view = deepviews::DeepCases()[0];
+  view.maxIter = 1000000;
+  constexpr std::int32_t kWidth = 8, kHeight = 6;
+  Prepare(view, view.type, kWidth, kHeight);
+  engine::DrawFractal();
+  const deepviews::Comparison c = deepviews::ComparePixels(kWidth, kHeight, 8);
+  EXPECT_EQ(c.equal, c.pixels);
+  EXPECT_EQ(*std::max_element(c.exact.begin(), c.exact.end()), 1000000u);
+  EXPECT_EQ(*std::max_element(c.perturbed.begin(), c.perturbed.end()), 1000000u);
+  EXPECT_LT(*std::min_element(c.exact.begin(), c.exact.end()), 1000000u);
+}
+
 // The variants that run the power routines: the bailout test, the count from the first
 // iterate c and the biomorph result.
 TEST_F(DeepZoomTest, PowerRoutineVariantsMatchAFullPrecisionIteration) {
