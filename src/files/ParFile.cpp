@@ -180,9 +180,8 @@ bool ParseMaxIter(std::string_view value, std::uint32_t& maxIter) noexcept {
   constexpr std::uint32_t kMost = 2147483647u;
   const std::string_view whole = value;
   if (!value.empty() && value.front() == '+') value.remove_prefix(1);
-  const bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  const bool plain = !value.empty() && std::all_of(value.begin(), value.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
   if (!plain) {
     std::uint16_t narrow = 0;
     if (!tui::ParseInteger(whole, narrow)) return false;

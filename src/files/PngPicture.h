@@ -72,7 +72,7 @@ struct PictureValues {
   engine::SpecialValues special;
   bool hasPalette = false;  // "PALT"
   graphics::Palette palette;
-  std::string deepCentre;  // "DEEP"; empty: none
+  std::string deepCentre;     // "DEEP"; empty: none
   std::uint32_t maxIter = 0;  // "ITER": the Max Iteration beyond the block's; 0: the block's
   std::vector<PngValuesField> otherFields;
 };

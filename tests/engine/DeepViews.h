@@ -160,7 +160,8 @@ inline Comparison ComparePixels(std::int32_t width, std::int32_t height, unsigne
   }
   for (std::thread& worker : workers) worker.join();
   for (std::size_t i = 0; i < count; i += exactStride) {
-    const int difference = std::abs(static_cast<int>(result.perturbed[i]) - static_cast<int>(result.exact[i]));
+    const int difference =
+        std::abs(static_cast<int>(result.perturbed[i]) - static_cast<int>(result.exact[i]));
     ++result.pixels;
     if (difference == 0) {
       ++result.equal;

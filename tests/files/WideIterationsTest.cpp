@@ -105,8 +105,9 @@ TEST_F(WideIterationsTest, AnIterFieldOfTheWrongSizeOrRangeIsRefused) {
     std::uint32_t length;
     std::uint32_t value;
   };
-  for (const Case& c : {Case{"three bytes", 3, 200000}, Case{"a count that fits the block", 4, 65535},
-                        Case{"past 2^31 - 1", 4, 2147483648u}}) {
+  for (const Case& c :
+       {Case{"three bytes", 3, 200000}, Case{"a count that fits the block", 4, 65535},
+        Case{"past 2^31 - 1", 4, 2147483648u}}) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> bad(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(at));
     for (const char t : {'I', 'T', 'E', 'R'}) bad.push_back(static_cast<std::uint8_t>(t));

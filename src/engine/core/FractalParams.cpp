@@ -90,9 +90,9 @@ void EncodePersistentBlock(const FractalParams& p, PersistentBlock& block) noexc
   platform::WriteLe16(b + offset::kFractalType, p.fractalType);
   // The block keeps a 16-bit count: a wider one is stored as the most it holds (the roads that
   // carry the full count keep it beside the block; the value-file saves say what was lost).
-  platform::WriteLe16(b + offset::kMaxIter, static_cast<std::uint16_t>(p.maxIter < kMostBlockMaxIter
-                                                                           ? p.maxIter
-                                                                           : kMostBlockMaxIter));
+  platform::WriteLe16(
+      b + offset::kMaxIter,
+      static_cast<std::uint16_t>(p.maxIter < kMostBlockMaxIter ? p.maxIter : kMostBlockMaxIter));
   platform::StoreExtended(p.bailout, b + offset::kBailout);
   platform::StoreExtended(p.xMin, b + offset::kXMin);
   platform::StoreExtended(p.yMin, b + offset::kYMin);

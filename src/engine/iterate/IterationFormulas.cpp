@@ -476,8 +476,8 @@ std::uint32_t HalfChaos(const IterationConstants& constants, Extended x, Extende
 }
 
 // Runs up to maxIter + 1 steps, so a point that never escapes returns maxIter + 1 (and counts as
-// inside). With maxIter 65535 that point returns 65535 instead (the limit of a 16-bit count). The state between steps is
-// (a, b), as in HALFCHAOS.
+// inside). With maxIter 65535 that point returns 65535 instead (the limit of a 16-bit count). The
+// state between steps is (a, b), as in HALFCHAOS.
 template <bool kDetect>
 std::uint32_t Chaos(const IterationConstants& constants, Extended x, Extended y,
                     PixelState& pixel) noexcept {
@@ -495,7 +495,8 @@ std::uint32_t Chaos(const IterationConstants& constants, Extended x, Extended y,
       [&] {
         return Complex{a, b};
       });
-  return Finish(constants, pixel, Complex{a, b}, constants.maxIter <= 65535 && count > 65535 ? 65535 : count);
+  return Finish(constants, pixel, Complex{a, b},
+                constants.maxIter <= 65535 && count > 65535 ? 65535 : count);
 }
 
 // Newton's method for z^n = 1; stops when the residual of the previous z is small in both

@@ -160,8 +160,9 @@ bool FinishEntryFiles(const EntryFiles& files, ErrorCode pictureSaved) {
     if (engine::SaveValues(files.values) != error::kNone) {
       ReportBatchFailure(files.values, "the values could not be saved");
     } else if (engine::fractalParams.maxIter > engine::kMostBlockMaxIter) {
-      ReportBatchNote(files.values, "keeps Max Iteration 65535 at most; the picture was drawn with " +
-                                        std::to_string(engine::fractalParams.maxIter));
+      ReportBatchNote(files.values,
+                      "keeps Max Iteration 65535 at most; the picture was drawn with " +
+                          std::to_string(engine::fractalParams.maxIter));
     }
   }
   return true;

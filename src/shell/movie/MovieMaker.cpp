@@ -131,7 +131,7 @@ void AskMorphing(const MovieSettings& movie, MovieSteps& steps) noexcept {
       AskUnsigned("Old Max Iteration was " + oldIter + " NEW should : ", 10, 6, oldIter, 0);
   const std::uint32_t newIter =
       p.maxIter > 65535 && answer == static_cast<std::uint16_t>(p.maxIter & 0xFFFFu) ? p.maxIter
-                                                                                    : answer;
+                                                                                     : answer;
   // Integer division truncates towards zero, as the step is meant to.
   steps.iterations = (static_cast<std::int32_t>(newIter) - static_cast<std::int32_t>(p.maxIter)) /
                      static_cast<std::int32_t>(movie.pictures);
