@@ -5,7 +5,9 @@
 //     computes the same counts for the same pixels.
 //  2. 1280 x 1024 x 24 with the outside formulas ITER, ITER*2, 255 and maxIter 256: the share
 //     of the drawing's time spent outside the iteration itself may be at most 40 %.
-// Both are measured side by side, best of several runs, on one thread: the figures are the cost
+//  3. The drawing of 1 with the distance estimate as its formula (DIST: the derivative tracked
+//     beside the orbit, one point at a time) against the same drawing with ITER: at most 3 x.
+// All are measured side by side, best of several runs, on one thread: the figures are the cost
 // of the per-pixel path itself (bench_threads measures the spread over all cores).
 #include <algorithm>
 #include <chrono>
@@ -102,7 +104,11 @@ int main() {
   std::printf("  ratio %.3f, held to at most 1.15: %s\n", ratio, ratio <= 1.15 ? "PASS" : "FAIL");
   pass = pass && ratio <= 1.15;
 
+  engine::SetOutsideRed("DIST*8");
+  const Figures distance = Measure(2, 1000);
   engine::SetOutsideRed("ITER");
+  const double distanceRatio = distance.drawSeconds / normal.drawSeconds;
+
   engine::SetOutsideGreen("ITER*2");
   engine::SetOutsideBlue("255");
   const Figures direct = Measure(20, 256);
@@ -113,6 +119,12 @@ int main() {
   std::printf("  time outside the iteration %.1f %%, held to at most 40 %%: %s\n", share * 100.0,
               share <= 0.40 ? "PASS" : "FAIL");
   pass = pass && share <= 0.40;
+
+  std::printf("MANDEL 640 x 480 x 8, maxIter 1000, outside DIST*8 against ITER\n");
+  std::printf("  DrawFractal %.3f s against %.3f s: %.2f x, held to at most 3 x: %s\n",
+              distance.drawSeconds, normal.drawSeconds, distanceRatio,
+              distanceRatio <= 3.0 ? "PASS" : "FAIL");
+  pass = pass && distanceRatio <= 3.0;
 
   graphics::vesaScreen.Done();
   return pass ? 0 : 1;

@@ -19,12 +19,13 @@ namespace op = operation;
 enum Code : std::uint8_t {
   kConstant,      // the graph's constants; the programs hold them in their operations
   kLoadConstant,  // a constant into a register, where an operation needs one there
-  // The pixel's values: in the graph only; a program finds them in registers 0..4.
+  // The pixel's values: in the graph only; a program finds them in registers 0..5.
   kLoadX,
   kLoadY,
   kLoadRe,
   kLoadIm,
   kLoadIter,
+  kLoadDistance,  // DIST, computed from the pixel's orbit value and derivative as it is loaded
   kAdd,
   kAddRC,
   kAddCR,
@@ -93,7 +94,7 @@ bool IsBinary(std::uint8_t c) noexcept {
 
 // How many operands a graph node's code takes.
 int Arity(std::uint8_t c) noexcept {
-  if (c <= kLoadIter || c == kPotentialScale || c == kLookup) return 0;
+  if (c <= kLoadDistance || c == kPotentialScale || c == kLookup) return 0;
   if (IsBinary(c) || c == kZMag || c == kPotential || c == kDecomposition || c == kRadius) {
     return 2;
   }
@@ -192,7 +193,7 @@ bool SameBits(Extended a, Extended b) noexcept {
   return std::memcmp(&a, &b, platform::kExtendedBytes) == 0;
 }
 
-// A program's registers: the pixel's five values, and at most 3 new pieces per token (POT is
+// A program's registers: the pixel's six values, and at most 3 new pieces per token (POT is
 // ZMAG, the count's scale and the potential) in 60 slots of 3 formulas.
 constexpr std::size_t kMostRegisters = 768;
 constexpr std::size_t kFewRegisters = 32;
@@ -267,6 +268,8 @@ class CompiledFormulas::Builder {
         return Make(kSmurf, Re(), 0);
       case code::kDecom:
         return Make(kDecomposition, Re(), Im());
+      case code::kDist:
+        return Make(kLoadDistance, 0, 0, kReadsPixel);
       default:
         return Make(kRadius, Re(), Im());
     }
@@ -394,7 +397,7 @@ class CompiledFormulas::Builder {
   Result Emit(Value id, bool tabled, Program& program, std::vector<int>& registerOf) {
     const Node node = nodes_[id];
     if (node.code == kConstant) return Result{true, 0, node.value};
-    if (node.code >= kLoadX && node.code <= kLoadIter) {
+    if (node.code >= kLoadX && node.code <= kLoadDistance) {
       const auto input = static_cast<std::uint16_t>(node.code - kLoadX);
       program.inputs = static_cast<std::uint8_t>(program.inputs | (1u << input));
       return Result{false, input, 0.0L};
@@ -695,6 +698,11 @@ void CompiledFormulas::Run(const Operation* first, const Operation* last,
   }
 }
 
+// Out of line, so that the loads of the other values stay inline where DIST is not read.
+[[gnu::noinline]] Extended CompiledFormulas::DistanceOf(const FormulaInputs& pixel) noexcept {
+  return op::Distance(pixel.zRe, pixel.zIm, pixel.dzRe, pixel.dzIm);
+}
+
 void CompiledFormulas::LoadInputs(const Program& program, const FormulaInputs& pixel,
                                   Extended* registers) noexcept {
   const std::uint8_t inputs = program.inputs;
@@ -703,6 +711,7 @@ void CompiledFormulas::LoadInputs(const Program& program, const FormulaInputs& p
   if ((inputs & 4u) != 0) registers[2] = pixel.zRe;
   if ((inputs & 8u) != 0) registers[3] = pixel.zIm;
   if ((inputs & 16u) != 0) registers[4] = pixel.iter;
+  if ((inputs & kDistanceInput) != 0) registers[5] = DistanceOf(pixel);
 }
 
 void CompiledFormulas::Evaluate(const FormulaInputs& pixel, Extended* values) const noexcept {

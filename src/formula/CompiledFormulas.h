@@ -53,7 +53,8 @@ class CompiledFormulas {
   int Count() const noexcept { return count_; }
 
   // values[i] is Evaluate(*formulas[i], inputs) for inputs with the compiled fixed values and
-  // the pixel's x, y, zRe, zIm, iter and random; the other fields of `pixel` are not read.
+  // the pixel's x, y, zRe, zIm, dzRe, dzIm, iter and random; the other fields of `pixel` are
+  // not read.
   void Evaluate(const FormulaInputs& pixel, Extended* values) const noexcept;
 
   // How many operations a pixel with the count runs, and how many tables were filled.
@@ -75,15 +76,16 @@ class CompiledFormulas {
     Extended value = 0.0L;
   };
 
-  // Registers 0..4 hold the pixel's x, y, zRe, zIm and count, loaded where `inputs` (bit i
-  // for register i) says the operations read them.
+  // Registers 0..5 hold the pixel's x, y, zRe, zIm, count and DIST, loaded where `inputs`
+  // (bit i for register i) says the operations read them.
   struct Program {
     std::vector<Operation> operations;
     std::array<Result, kMostFormulas> results{};
     std::uint16_t registers = kInputRegisters;
     std::uint8_t inputs = 0;
   };
-  static constexpr std::uint16_t kInputRegisters = 5;
+  static constexpr std::uint16_t kInputRegisters = 6;
+  static constexpr std::uint8_t kDistanceInput = 32;  // the bit of register 5
 
   // The values fixed for the drawing that operations read.
   struct Fixed {
@@ -98,6 +100,7 @@ class CompiledFormulas {
   class Builder;
   friend class Builder;
 
+  static Extended DistanceOf(const FormulaInputs& pixel) noexcept;
   static void LoadInputs(const Program& program, const FormulaInputs& pixel,
                          Extended* registers) noexcept;
   static void Run(const Operation* first, const Operation* last, const FormulaInputs& pixel,

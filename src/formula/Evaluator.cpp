@@ -91,6 +91,8 @@ class Interpretation {
         return op::Decomposition(re, im, inputs_.decompColors);
       case code::kRad:
         return op::Radius(re, im);
+      case code::kDist:
+        return op::Distance(re, im, inputs_.dzRe, inputs_.dzIm);
       default:
         return 0.0L;
     }
@@ -159,7 +161,36 @@ class Interpretation {
   const FormulaInputs& inputs_;
 };
 
+// Records whether the walk reads one word; the values themselves do not matter.
+class WordSearch {
+ public:
+  using Value = int;
+
+  explicit WordSearch(std::uint8_t wordCode) noexcept : wordCode_(wordCode) {}
+
+  int Number(Extended) const noexcept { return 0; }
+  int Missing() const noexcept { return 0; }
+  int Binary(std::uint8_t, int, int) const noexcept { return 0; }
+  int Function(std::uint8_t, int) const noexcept { return 0; }
+  int Word(std::uint8_t tokenCode) noexcept {
+    if (tokenCode == wordCode_) found = true;
+    return 0;
+  }
+
+  bool found = false;
+
+ private:
+  std::uint8_t wordCode_;
+};
+
 }  // namespace
+
+bool FormulaReadsWord(const FormulaParser& parser, std::uint8_t wordCode) noexcept {
+  WordSearch search(wordCode);
+  FormulaWalk<WordSearch> walk(parser.tokens, search);
+  walk.Expression();
+  return search.found;
+}
 
 Extended Evaluate(const FormulaParser& parser, const FormulaInputs& inputs) noexcept {
   Interpretation interpretation(inputs);

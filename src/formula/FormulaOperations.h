@@ -139,4 +139,21 @@ inline Extended Radius(Extended re, Extended im) noexcept {
   return ProtectedDivide(re, im) * 256.0L;
 }
 
+// DIST: the exterior distance estimate 2 |z| ln|z| / |dz| from the last orbit value z and its
+// derivative dz per pixel, so a distance in pixels. A zero derivative (none tracked, or a
+// point that did not escape) gives 0. The value is meaningful where |z| is well beyond 1, that
+// is with a bailout above 1.
+inline Extended Distance(Extended re, Extended im, Extended dRe, Extended dIm) noexcept {
+  const Extended slope = std::hypot(dRe, dIm);
+  if (slope == 0.0L) return 0.0L;
+  const Extended modulus = std::hypot(re, im);
+  return 2.0L * modulus * std::log(modulus) / slope;
+}
+
+// The same from the parts where they are kept; a missing part reads 0.
+inline Extended Distance(Extended re, Extended im, const Extended* dRe,
+                         const Extended* dIm) noexcept {
+  return Distance(re, im, dRe != nullptr ? *dRe : 0.0L, dIm != nullptr ? *dIm : 0.0L);
+}
+
 }  // namespace formula::operation

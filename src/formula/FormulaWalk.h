@@ -23,7 +23,7 @@
 // A Builder gives the Value of each piece:
 //   Value Number(Extended)                       a number token
 //   Value Missing()                              a factor that is not there (0)
-//   Value Word(std::uint8_t code)                a variable or constant, codes X..RAD
+//   Value Word(std::uint8_t code)                a variable or constant, codes X..RAD and DIST
 //   Value Function(std::uint8_t code, Value)     a function applied to its factor
 //   Value Binary(std::uint8_t code, Value, Value) an operator and its two sides
 #pragma once
@@ -38,7 +38,7 @@
 namespace formula {
 
 inline bool IsWordCode(std::uint8_t tokenCode) noexcept {
-  return tokenCode >= code::kX && tokenCode <= code::kRad;
+  return (tokenCode >= code::kX && tokenCode <= code::kRad) || tokenCode == code::kDist;
 }
 
 inline bool IsFunctionCode(std::uint8_t tokenCode) noexcept {

@@ -22,7 +22,7 @@ const std::array<TokenTableRow, kTokenTableRows> kTokenTable{{
     {code::kFill, "FILL"},   {code::kSmurf, "SMURF"}, {code::kDecom, "DECOM"},
     {code::kRad, "RAD"},     {code::kPot, "POT"},     {code::kMapR, "MAPR"},
     {code::kMapG, "MAPG"},   {code::kMapB, "MAPB"},   {code::kOpen, "("},
-    {code::kClose, ")"},     {code::kEnd, ""},
+    {code::kClose, ")"},     {code::kEnd, ""},        {code::kDist, "DIST"},
 }};
 
 std::string_view TokenKeyword(std::uint8_t tokenCode) noexcept {

@@ -1,5 +1,6 @@
 // The keyword table of the formula language: one row per token code, in the order the
 // tokenizer searches it. Numbers (code 0) and the end of the formula (code 55) have no keyword.
+// Words added later take the codes after the end token, so no earlier code changes.
 #pragma once
 
 #include <array>
@@ -68,6 +69,7 @@ inline constexpr std::uint8_t kMapB = 52;
 inline constexpr std::uint8_t kOpen = 53;
 inline constexpr std::uint8_t kClose = 54;
 inline constexpr std::uint8_t kEnd = kEndToken;
+inline constexpr std::uint8_t kDist = 56;
 }  // namespace code
 
 struct TokenTableRow {
@@ -75,9 +77,9 @@ struct TokenTableRow {
   std::string_view keyword;
 };
 
-inline constexpr std::size_t kTokenTableRows = 56;
+inline constexpr std::size_t kTokenTableRows = 57;
 
-// Rows 1..56 in table order (index 0..55).
+// Rows 1..57 in table order (index 0..56).
 extern const std::array<TokenTableRow, kTokenTableRows> kTokenTable;
 
 }  // namespace formula

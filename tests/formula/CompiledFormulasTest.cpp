@@ -48,9 +48,12 @@ std::string Bits(Extended v) {
 std::string Describe(const FormulaInputs& in) {
   char text[256];
   std::snprintf(text, sizeof text,
-                "x=%Lg y=%Lg re=%Lg im=%Lg iter=%u maxIter=%u bail=%Lg pot=%d/%d decomp=%d", in.x,
-                in.y, in.zRe, in.zIm, unsigned{in.iter}, unsigned{in.maxIter}, in.bailout,
-                int{in.potentialMaxColor}, int{in.potentialSlope}, int{in.decompColors});
+                "x=%Lg y=%Lg re=%Lg im=%Lg dz=%Lg,%Lg iter=%u maxIter=%u bail=%Lg pot=%d/%d "
+                "decomp=%d",
+                in.x, in.y, in.zRe, in.zIm, in.dzRe != nullptr ? *in.dzRe : -99.0L,
+                in.dzIm != nullptr ? *in.dzIm : -99.0L, unsigned{in.iter}, unsigned{in.maxIter},
+                in.bailout, int{in.potentialMaxColor}, int{in.potentialSlope},
+                int{in.decompColors});
   return text;
 }
 
@@ -175,11 +178,32 @@ FormulaInputs RandomFixed(std::mt19937_64& generator, const graphics::Palette& p
   return fixed;
 }
 
+// A derivative as DIST reads it: mostly an edge value, now and then 0 (none tracked), an
+// infinity or a NaN.
+Extended EdgeDerivative(std::mt19937_64& generator) {
+  switch (generator() % 8) {
+    case 0:
+      return 0.0L;
+    case 1:
+      return generator() % 2 == 0 ? Limits::infinity() : Limits::quiet_NaN();
+    default:
+      return EdgeValue(generator);
+  }
+}
+
+// Where a random pixel keeps its derivative.
+Extended pixelDerivative[2] = {};
+
 void RandomPixel(std::mt19937_64& generator, FormulaInputs& inputs) {
   inputs.x = EdgeValue(generator);
   inputs.y = EdgeValue(generator);
   inputs.zRe = EdgeValue(generator);
   inputs.zIm = EdgeValue(generator);
+  pixelDerivative[0] = EdgeDerivative(generator);
+  pixelDerivative[1] = EdgeDerivative(generator);
+  const bool kept = generator() % 8 != 0;
+  inputs.dzRe = kept ? &pixelDerivative[0] : nullptr;
+  inputs.dzIm = kept ? &pixelDerivative[1] : nullptr;
   // Counts below the limit read the tables; the limit and above are computed in full.
   inputs.iter = generator() % 4 == 0
                     ? EdgeCount(generator)
@@ -224,9 +248,9 @@ class TextGenerator {
   }
 
   void Factor(std::string& text, int depth) {
-    static const char* const kWords[] = {"X",    "Y",    "ZMAG",  "ZREAL", "ZIMAG", "IMAG", "REAL",
-                                         "ITER", "SUMM", "MULT",  "MITER", "BAIL",  "E",    "PI",
-                                         "POT",  "FILL", "SMURF", "DECOM", "RAD",   "ITER", "ITER"};
+    static const char* const kWords[] = {
+        "X",    "Y", "ZMAG", "ZREAL", "ZIMAG", "IMAG",  "REAL",  "ITER", "SUMM", "MULT", "MITER",
+        "BAIL", "E", "PI",   "POT",   "FILL",  "SMURF", "DECOM", "RAD",  "ITER", "ITER", "DIST"};
     static const char* const kFunctions[] = {
         "SIN",   "ASIN", "COS",   "ACOS", "TAN",   "ATAN", "SINH", "ASINH", "COSH",
         "ACOSH", "TANH", "ATANH", "EXP",  "SQRT",  "LN",   "RND",  "SQR",   "ABS",
@@ -301,8 +325,8 @@ FormulaParser RandomTokens(std::mt19937_64& generator) {
   FormulaParser parser;
   const std::size_t length = generator() % 8 == 0 ? kTokenSlots : generator() % 30;
   for (std::size_t i = 0; i < length; ++i) {
-    const auto tokenCode =
-        static_cast<std::uint8_t>(generator() % 10 == 0 ? generator() % 256 : generator() % 56);
+    const auto tokenCode = static_cast<std::uint8_t>(
+        generator() % 10 == 0 ? generator() % 256 : generator() % kTokenTableRows);
     parser.tokens[i] =
         FormulaToken{tokenCode, tokenCode == kNumberToken ? EdgeValue(generator) : 0.0L};
   }
@@ -419,6 +443,10 @@ TEST(CompiledFormulas, EdgeFormulasMatchTheInterpreterAtEveryEdgeValue) {
       "ITER/ITER",
       "ITER MOD 7*256+255.9999",
       "ITER*8+SIN(ZREAL)*100+COS(ZIMAG)*50+ZMAG*3+LN(ITER+1)*20+SQRT(ZMAG)*7",
+      "DIST",
+      "DIST*8+ITER",
+      "255-255*SGN(TRUNC(DIST))",
+      "SQRT(DIST)*64+DIST/ZMAG",
   };
   std::mt19937_64 generator(0xED6Eu);
   const graphics::Palette palette = RandomPalette(generator);
@@ -449,6 +477,8 @@ TEST(CompiledFormulas, SharesPiecesAndReadsCountOnlyPiecesFromTables) {
       {{"ITER*8", "POT", "DECOM"}, 5, 5, 2},
       {{"ZMAG", "ZMAG*2", "ZMAG+X"}, 3, 3, 0},
       {{"LN(ITER+1)*20+X", "MAPR(ITER)", "RND(ITER)"}, 4, 5, 2},
+      // DIST is loaded with the pixel's values, once for all three formulas.
+      {{"DIST", "DIST*2", "ITER"}, 1, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.texts[0] + " | " + c.texts[1] + " | " + c.texts[2]);

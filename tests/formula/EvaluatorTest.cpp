@@ -167,6 +167,51 @@ TEST(Evaluate, ProtectedVariablesAndOtherPixels) {
   EXPECT_EQ(Eval("FILL", inputs), 64.0L);  // zmag 2.25
 }
 
+// DIST is 2 |z| ln|z| / |dz|: here z = 3 + 4i and dz = 0.6 - 0.8i per pixel, so 10 ln 5.
+TEST(Evaluate, DistanceReadsTheOrbitValueAndItsDerivative) {
+  FormulaInputs inputs = PixelInputs();
+  inputs.zRe = 3.0L;
+  inputs.zIm = 4.0L;
+  Extended dzRe = 0.6L, dzIm = -0.8L;
+  inputs.dzRe = &dzRe;
+  inputs.dzIm = &dzIm;
+  const Extended distance = 10.0L * std::log(5.0L);
+  const EvalCase cases[] = {
+      {"DIST", distance},
+      {"DIST*2+1", 2.0L * distance + 1.0L},
+      {"255-255*SGN(TRUNC(DIST))", 0.0L},
+  };
+  ExpectCases(std::begin(cases), std::end(cases), inputs, 1E-15L);
+  // No derivative (a type that tracks none, or a point that did not escape): 0.
+  dzRe = 0.0L;
+  dzIm = -0.0L;
+  EXPECT_EQ(Eval("DIST", inputs), 0.0L);
+  EXPECT_EQ(Eval("255-255*SGN(TRUNC(DIST))", inputs), 255.0L);
+  // An overflowed derivative: no distance either.
+  dzRe = kInfinity;
+  EXPECT_EQ(Eval("DIST", inputs), 0.0L);
+  // None kept.
+  inputs.dzRe = nullptr;
+  inputs.dzIm = nullptr;
+  EXPECT_EQ(Eval("DIST", inputs), 0.0L);
+}
+
+TEST(FormulaReadsWord, FindsTheWordWhereTheWalkReadsIt) {
+  const struct {
+    const char* text;
+    bool reads;
+  } cases[] = {
+      {"DIST", true},          {"ITER*8", false}, {"255-255*SGN(TRUNC(DIST))", true},
+      {"SIN(X+DIST*2)", true}, {"X DIST", false},  // the walk stops after X: DIST is never read
+      {"(DIST", true},         {"0", false},
+  };
+  for (const auto& c : cases) {
+    FormulaParser parser;
+    parser.Tokenize(c.text);
+    EXPECT_EQ(FormulaReadsWord(parser, code::kDist), c.reads) << c.text;
+  }
+}
+
 TEST(Evaluate, PotentialFollowsTheCountAndTheMagnitude) {
   FormulaInputs inputs = PixelInputs();
   inputs.iter = 1;

@@ -146,17 +146,21 @@ TEST(Tokenize, ResetClearsEverySlot) {
 }
 
 TEST(TokenTable, EachCodeHasOneRowAndItsKeyword) {
-  std::vector<int> seen(56, 0);
+  std::vector<int> seen(kTokenTableRows, 0);
   for (const TokenTableRow& row : kTokenTable) {
-    ASSERT_LT(row.code, 56);
+    ASSERT_LT(row.code, kTokenTableRows);
     ++seen[row.code];
   }
-  for (int tokenCode = 0; tokenCode < 56; ++tokenCode) EXPECT_EQ(seen[tokenCode], 1) << tokenCode;
+  for (std::size_t tokenCode = 0; tokenCode < kTokenTableRows; ++tokenCode) {
+    EXPECT_EQ(seen[tokenCode], 1) << tokenCode;
+  }
   EXPECT_EQ(TokenKeyword(5), "ZIMAG");
   EXPECT_EQ(TokenKeyword(23), "DIV");
   EXPECT_EQ(TokenKeyword(43), "SQR");
   EXPECT_EQ(TokenKeyword(0), "");
   EXPECT_EQ(TokenKeyword(55), "");
+  // A word added later follows the end token, so no earlier code moves.
+  EXPECT_EQ(TokenKeyword(56), "DIST");
   EXPECT_EQ(TokenKeyword(200), "");
 }
 

@@ -24,6 +24,11 @@ struct PixelState {
   // The drawing's constants (IterationConstants.h); without them a routine reads the current
   // ones from engineState, fractalParams and specialValues, as callers outside a drawing do.
   const IterationConstants* constants = nullptr;
+  // dz/dc of lastZ (dz/dz0 for the Julia types) times the pixel width, for DIST: written by
+  // the routines of a drawing that colours with DIST (DistanceColouring.h), 0 where the point
+  // did not escape or the type tracks none; other routines leave it alone. Last, so the fields
+  // every drawing reads keep their places.
+  Complex derivative;
 };
 
 // An iteration routine: the point (x, y) in, the count out; it fills lastZ and iterCount of the

@@ -53,6 +53,7 @@ struct Lane {
   Complex z;          // the delta
   Complex dc;         // the point's offset from the reference (0 for Julia)
   Complex w;          // the full orbit value Z_m + z
+  Complex d;          // with a derivative: that of w, times the pixel width
   PixelState* pixel = nullptr;
 };
 
@@ -72,6 +73,22 @@ void StartLane(const DeepDrawing& deep, Lane& lane, Extended dx, Extended dy,
   }
   const Complex& start = deep.main.values[0];
   lane.w = Complex{start.re + lane.z.re, start.im + lane.z.im};
+  // Mandelbrot orbits start at 0, whatever the point; Julia orbits at the point itself.
+  lane.d = deep.julia ? Complex{deep.pixelWidth, 0.0L} : Complex{};
+}
+
+// The derivative over one exact step from the full value w: d -> n w^(n-1) d + width (the
+// Mandelbrot types, by c) or n w^(n-1) d (the Julia types, by z0).
+inline Complex DerivativeStep(const DeepDrawing& deep, const Complex& w,
+                              const Complex& d) noexcept {
+  Complex slope = w;
+  for (int k = 2; k < deep.power; ++k) {
+    slope = Complex{slope.re * w.re - slope.im * w.im, slope.re * w.im + slope.im * w.re};
+  }
+  const Extended n = deep.power;
+  const Complex nSlope{n * slope.re, n * slope.im};
+  const Extended add = deep.julia ? 0.0L : deep.pixelWidth;
+  return Complex{nSlope.re * d.re - nSlope.im * d.im + add, nSlope.re * d.im + nSlope.im * d.re};
 }
 
 // The exact perturbed step from index m: z' = (Z + z)^n - Z^n + dc, with the difference of
@@ -93,19 +110,33 @@ inline Complex ExactStep(const Complex& bigZ, const Complex& z, const Complex& d
   return Complex{z.re * s.re - z.im * s.im + dc.re, z.re * s.im + z.im * s.re + dc.im};
 }
 
+std::size_t EndIndex(const DeepDrawing& deep) noexcept {
+  return static_cast<std::size_t>(deep.maxIter) + deep.offset;
+}
+
 // Advances the lane by one exact step or one skipped run; true when its pixel is finished.
+// With kDerivative the lane's derivative follows (the delta's steps are the same either way).
+template <bool kDerivative>
 inline bool Advance(const DeepDrawing& deep, Lane& lane, std::size_t end) noexcept {
   const PerturbedOrbit& orbit = *lane.orbit;
   const LinearStep* run = orbit.table.Find(lane.m, Norm(lane.z), end - lane.i);
   if (run != nullptr) {
     const Complex& a = run->a;
     const Complex& b = run->b;
+    if constexpr (kDerivative) {
+      // The run's linear map z -> A z + B dc, differentiated: d -> A d + B width.
+      const Complex d = lane.d;
+      const Extended width = deep.julia ? 0.0L : deep.pixelWidth;
+      lane.d = Complex{a.re * d.re - a.im * d.im + b.re * width,
+                       a.re * d.im + a.im * d.re + b.im * width};
+    }
     const Complex z = lane.z;
     lane.z = Complex{a.re * z.re - a.im * z.im + b.re * lane.dc.re - b.im * lane.dc.im,
                      a.re * z.im + a.im * z.re + b.re * lane.dc.im + b.im * lane.dc.re};
     lane.m += run->length;
     lane.i += run->length;
   } else {
+    if constexpr (kDerivative) lane.d = DerivativeStep(deep, lane.w, lane.d);
     lane.z = ExactStep(orbit.values[lane.m], lane.z, lane.dc, deep.power);
     ++lane.m;
     ++lane.i;
@@ -124,8 +155,11 @@ inline bool Advance(const DeepDrawing& deep, Lane& lane, std::size_t end) noexce
   return false;
 }
 
+template <bool kDerivative = false>
 std::uint32_t Finish(const DeepDrawing& deep, const Lane& lane, PixelState& pixel) noexcept {
   const auto count = static_cast<std::uint32_t>(lane.i - deep.offset);
+  // A pixel that reached the end did not escape: no distance.
+  if constexpr (kDerivative) pixel.derivative = lane.i >= EndIndex(deep) ? Complex{} : lane.d;
   pixel.lastZ = lane.w;
   pixel.iterCount = count;
   if (deep.bioMode && std::fabs(lane.w.re) >= deep.rule.bailout &&
@@ -133,10 +167,6 @@ std::uint32_t Finish(const DeepDrawing& deep, const Lane& lane, PixelState& pixe
     return static_cast<std::uint16_t>(deep.biomorphColor);
   }
   return count;
-}
-
-std::size_t EndIndex(const DeepDrawing& deep) noexcept {
-  return static_cast<std::size_t>(deep.maxIter) + deep.offset;
 }
 
 void SetFromExtended(MpfrReal& target, Extended value) noexcept {
@@ -213,11 +243,50 @@ void ComputeJuliaBase(DeepDrawing& deep) {
   if (deep.wide) BuildWide(deep.base, deep.power, false, WideReal{});
 }
 
+template <bool kDerivative = false>
 std::uint32_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
   const std::size_t end = EndIndex(deep);
-  while (!Advance(deep, lane, end)) {
+  while (!Advance<kDerivative>(deep, lane, end)) {
   }
-  return Finish(deep, lane, *lane.pixel);
+  return Finish<kDerivative>(deep, lane, *lane.pixel);
+}
+
+template <bool kDerivative>
+std::uint32_t LoneRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+  const DeepDrawing& deep = deepDrawing;
+  Lane lane;
+  StartLane(deep, lane, dx, dy, &pixel);
+  return RunLane<kDerivative>(deep, lane);
+}
+
+template <bool kDerivative>
+void Pairs(std::size_t count, const Extended* xs, const Extended* ys, PixelState* pixels) noexcept {
+  const DeepDrawing& deep = deepDrawing;
+  const std::size_t end = EndIndex(deep);
+  Lane lanes[2];
+  bool busy[2] = {false, false};
+  std::size_t next = 0;
+  for (int k = 0; k < 2 && next < count; ++k, ++next) {
+    StartLane(deep, lanes[k], xs[next], ys[next], &pixels[next]);
+    busy[k] = true;
+  }
+  // Both lanes step in the same loop turn, so the two independent chains overlap; a lane
+  // that finishes takes the next point at once.
+  while (busy[0] || busy[1]) {
+    for (int k = 0; k < 2; ++k) {
+      if (!busy[k]) continue;
+      if (Advance<kDerivative>(deep, lanes[k], end)) {
+        PixelState& pixel = *lanes[k].pixel;
+        pixel.pixelIter = Finish<kDerivative>(deep, lanes[k], pixel);
+        if (next < count) {
+          StartLane(deep, lanes[k], xs[next], ys[next], &pixels[next]);
+          ++next;
+        } else {
+          busy[k] = false;
+        }
+      }
+    }
+  }
 }
 
 // A pixel of a wide drawing: its delta in wide numbers while it (or the orbit value it
@@ -276,7 +345,7 @@ inline WideComplex WideExactStep(const WideComplex& bigZ, const WideComplex& z,
 inline bool AdvanceWide(const DeepDrawing& deep, WideLane& lane, std::size_t end) noexcept {
   Lane& n = lane.narrow;
   if (!lane.wide) {
-    if (Advance(deep, n, end)) return true;
+    if (Advance<false>(deep, n, end)) return true;
     if (Norm(n.z) < kNarrowNorm || n.orbit->tiny[n.m] != 0) {
       lane.wide = true;
       lane.z = WideOf(n.z);
@@ -489,40 +558,30 @@ std::string DeepDrawingFault(std::int32_t width, std::int32_t height) {
 }
 
 std::uint32_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
-  const DeepDrawing& deep = deepDrawing;
-  Lane lane;
-  StartLane(deep, lane, dx, dy, &pixel);
-  return RunLane(deep, lane);
+  return LoneRoutine<false>(dx, dy, pixel);
 }
 
 void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
                     PixelState* pixels) noexcept {
-  const DeepDrawing& deep = deepDrawing;
-  const std::size_t end = EndIndex(deep);
-  Lane lanes[2];
-  bool busy[2] = {false, false};
-  std::size_t next = 0;
-  for (int k = 0; k < 2 && next < count; ++k, ++next) {
-    StartLane(deep, lanes[k], xs[next], ys[next], &pixels[next]);
-    busy[k] = true;
-  }
-  // Both lanes step in the same loop turn, so the two independent chains overlap; a lane
-  // that finishes takes the next point at once.
-  while (busy[0] || busy[1]) {
-    for (int k = 0; k < 2; ++k) {
-      if (!busy[k]) continue;
-      if (Advance(deep, lanes[k], end)) {
-        PixelState& pixel = *lanes[k].pixel;
-        pixel.pixelIter = Finish(deep, lanes[k], pixel);
-        if (next < count) {
-          StartLane(deep, lanes[k], xs[next], ys[next], &pixels[next]);
-          ++next;
-        } else {
-          busy[k] = false;
-        }
-      }
-    }
-  }
+  Pairs<false>(count, xs, ys, pixels);
+}
+
+std::uint32_t PerturbedDistanceRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+  return LoneRoutine<true>(dx, dy, pixel);
+}
+
+void PerturbedDistancePairs(std::size_t count, const Extended* xs, const Extended* ys,
+                            PixelState* pixels) noexcept {
+  Pairs<true>(count, xs, ys, pixels);
+}
+
+bool TrackDeepDistance(Drawing& drawing, Extended pixelWidth) noexcept {
+  // Wide drawings keep no derivative yet.
+  if (deepDrawing.wide) return false;
+  deepDrawing.pixelWidth = pixelWidth;
+  drawing.routine = &PerturbedDistanceRoutine;
+  drawing.paired = &PerturbedDistancePairs;
+  return true;
 }
 
 std::uint32_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {

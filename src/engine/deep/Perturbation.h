@@ -52,6 +52,9 @@ struct DeepDrawing {
   long bits = 128;
   Complex juliaK;
   std::size_t referenceRounds = 0;  // how many references were computed (1 when the first held)
+  // The drawing's pixel width (its horizontal step), by which the routines that track the
+  // derivative for DIST scale it.
+  Extended pixelWidth = 0.0L;
   // A wide drawing (DeepViewIsWide): its deltas are the true ones times 2^deltaShift, and each
   // pixel's delta is held in wide numbers while it or the orbit value it follows lies below
   // 2^kWideExponent, in 80 bits otherwise.
@@ -83,6 +86,16 @@ std::uint32_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noex
 void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
                     PixelState* pixels) noexcept;
 
+// The same routines that also track the derivative of the full orbit value for DIST: by c
+// for the Mandelbrot types, by z0 for the Julia types, times the drawing's pixel width,
+// through the exact steps (n w^(n-1) of the full value w) and the skipped runs (A d + B width)
+// alike; counts and last values are those of the routines above. TrackDeepDistance sets the
+// width and points the drawing at them; a wide drawing has no such routines yet, and it gives
+// false (changing nothing). Pre: PrepareDeepDrawing succeeded.
+std::uint32_t PerturbedDistanceRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
+void PerturbedDistancePairs(std::size_t count, const Extended* xs, const Extended* ys,
+                            PixelState* pixels) noexcept;
+bool TrackDeepDistance(Drawing& drawing, Extended pixelWidth) noexcept;
 // The same for a wide drawing.
 std::uint32_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
 void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,

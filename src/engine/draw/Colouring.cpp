@@ -70,6 +70,8 @@ graphics::Colour3 ComputeColour(const ColourContext& context, const PixelState& 
   inputs.y = pixel.pointY;
   inputs.zRe = pixel.lastZ.re;
   inputs.zIm = pixel.lastZ.im;
+  inputs.dzRe = &pixel.derivative.re;
+  inputs.dzIm = &pixel.derivative.im;
   inputs.iter = pixel.pixelIter;
   inputs.maxIter = context.maxIter;
   inputs.bailout = context.bailout;
@@ -176,6 +178,8 @@ graphics::Colour3 DrawingColours::Colour(const PixelState& pixel) const noexcept
   inputs.y = pixel.pointY;
   inputs.zRe = pixel.lastZ.re;
   inputs.zIm = pixel.lastZ.im;
+  inputs.dzRe = &pixel.derivative.re;
+  inputs.dzIm = &pixel.derivative.im;
   inputs.iter = pixel.pixelIter;
   inputs.random = threadHasGenerator ? &ThreadRandom : nullptr;
   Extended values[formula::CompiledFormulas::kMostFormulas];

@@ -13,6 +13,7 @@
 #include "engine/deep/DeepView.h"
 #include "engine/deep/Perturbation.h"
 #include "engine/draw/Colouring.h"
+#include "engine/draw/DistanceColouring.h"
 #include "engine/draw/DrawWorkers.h"
 #include "engine/draw/DrawingColourMap.h"
 #include "engine/draw/DrawingPlan.h"
@@ -361,7 +362,7 @@ bool CheckEscapeKey() noexcept {
     return true;
   }
   if (!platform::DosInputStatus()) return false;
-  if (platform::DosReadCharNoEcho() != 27) return false;
+  if (platform::DosReadCharNoEcho() != platform::kCharEscape) return false;
   engineState.interrupted = 1;
   return true;
 }
@@ -462,6 +463,7 @@ void DrawCurrentFractal() noexcept {
   drawing.colours = colours.get();
   state.posY = std::max(state.posY, 0);
   PrepareDeepDrawing(drawing);
+  PlanDistanceColouring(drawing, params, drawing.depth, 1);
   const unsigned threads = DrawingThreadCount();
 
   if (params.previewFirst == 1 && params.drawStyle != kSphereStyle &&

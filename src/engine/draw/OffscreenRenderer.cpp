@@ -10,6 +10,7 @@
 #include "engine/core/Picture.h"
 #include "engine/deep/Perturbation.h"
 #include "engine/draw/Colouring.h"
+#include "engine/draw/DistanceColouring.h"
 #include "engine/draw/DrawWorkers.h"
 #include "engine/draw/DrawingColourMap.h"
 #include "engine/draw/DrawingPlan.h"
@@ -42,6 +43,9 @@ class StandardSamples final : public SampleSource {
   // A picture's own drawing: its plan comes from the setup, and nothing global is touched.
   explicit StandardSamples(const PictureSetup& setup) noexcept : setup_(&setup) {}
 
+  // The samples of one picture pixel across (N of N x N): DIST counts picture pixels.
+  void SetSamplesPerPixel(std::int32_t n) noexcept { samplesPerPixel_ = n; }
+
   bool Begin(std::int32_t sampleWidth, std::int32_t sampleHeight) noexcept override {
     try {
       columnX_.resize(static_cast<std::size_t>(sampleWidth));
@@ -65,6 +69,8 @@ class StandardSamples final : public SampleSource {
       PrepareDeepDrawing(drawing_);
     }
     const FractalParams& params = setup_ != nullptr ? setup_->settled.values : fractalParams;
+    PlanDistanceColouring(drawing_, params, params.bitsPerPixel <= 8 ? 8 : params.bitsPerPixel,
+                          samplesPerPixel_);
     // Running sums, as the Normal style walks a row and the rows.
     Extended x = drawing_.xMin;
     for (Extended& column : columnX_) {
@@ -164,6 +170,7 @@ class StandardSamples final : public SampleSource {
   Drawing drawing_;
   bool sphere_ = false;
   SphereGeometry geometry_;
+  std::int32_t samplesPerPixel_ = 1;
 };
 
 // What every band of one drawing shares.
@@ -441,6 +448,7 @@ RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& 
   ApplyPictureToGlobals(picture);
   PrepareOffscreenDrawing();
   StandardSamples standard;
+  standard.SetSamplesPerPixel(picture.supersampling);
   // The MAP formulas read the screen's palette as the drawing found it.
   const graphics::Palette mapPalette = graphics::vesaScreen.palette;
   graphics::Palette palette;
@@ -474,6 +482,7 @@ RenderResult RenderAlone(const Picture& picture, const BandTarget& target,
   }
   SetUpPicture(picture, *setup);
   StandardSamples samples(*setup);
+  samples.SetSamplesPerPixel(picture.supersampling);
   graphics::Palette palette;
   if (picture.values.bitsPerPixel <= 8) {
     palette = setup->settled.hasPalette ? setup->settled.palette : OffscreenPalette(setup->settled);

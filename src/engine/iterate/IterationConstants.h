@@ -27,6 +27,11 @@ struct IterationConstants {
   Extended invertX = 0.0L;
   Extended invertY = 0.0L;
   IterationRoutine innerRoutine = nullptr;
+  // A drawing coloured with DIST: the width of a pixel, by which the routines that track the
+  // derivative scale it, and the routine a type without such a routine runs (after clearing
+  // the derivative).
+  Extended pixelWidth = 0.0L;
+  IterationRoutine plainRoutine = nullptr;
 };
 
 // The constants of the drawing about to start, from engineState (as SelectFormula leaves it),

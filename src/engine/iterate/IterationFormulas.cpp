@@ -130,6 +130,41 @@ std::uint32_t Finish(const IterationConstants& constants, PixelState& pixel, con
   return result;
 }
 
+// The derivative DIST reads, along the orbit of z -> z^n + c: d -> n z^(n-1) d + add, where
+// add is the pixel width for the Mandelbrot types (the derivative by c, from d = 0 at z = 0)
+// and 0 for the Julia types (the derivative by z0, from d = the pixel width at z0). A step
+// takes the z the orbit step starts from.
+struct OrbitDerivative {
+  Complex d;
+  Extended add = 0.0L;
+
+  void Square(Extended re, Extended im) noexcept {
+    const Extended nextRe = 2.0L * (re * d.re - im * d.im) + add;
+    d.im = 2.0L * (re * d.im + im * d.re);
+    d.re = nextRe;
+  }
+
+  // The slope n z^(n-1) of z^n as PowerInt takes the exponent: capped at 12, and below 2 the
+  // power is z itself (slope 1).
+  template <int kPower>
+  void Power(const Complex& z, std::int16_t n) noexcept {
+    const int exponent = kPower != 0 ? kPower : n > 12 ? 12 : n < 2 ? 1 : n;
+    Complex slope = ComplexOne;
+    if (exponent >= 2) {
+      Complex w = z;
+      for (int k = 3; k <= exponent; ++k) w = ComplexMul(w, z);
+      slope = Complex{exponent * w.re, exponent * w.im};
+    }
+    d = ComplexAdd(ComplexMul(slope, d), Complex{add, 0.0L});
+  }
+
+  // The pixel keeps the derivative of an escaped orbit; one that reached the limit did not
+  // escape (or ran out a cycle, where d is not the limit's), and keeps 0.
+  void Keep(PixelState& pixel, std::uint32_t count, std::uint32_t limit) const noexcept {
+    pixel.derivative = count == limit ? Complex{} : d;
+  }
+};
+
 // The generic escape loop: the state stepped by step(state), the escape test on its orbit.
 template <bool kDetect, typename Test, typename State, typename Step>
 inline std::uint32_t EscapeLoop(const IterationConstants& constants, State state, Step step,
@@ -193,14 +228,18 @@ int BasinRootCount(const std::array<Extended, 4>& params) noexcept {
 // The orbit lives in plain locals: the squares of one step are the ones tested and the ones the
 // next step uses, so each step costs three multiplications. Starts from 0 (its first iterate is
 // c) and tests every iterate, the last one included. Ignores escapeTest and bioMode.
-template <bool kDetect>
+// With kDerivative it also tracks the derivative for DIST; the orbit is the same to the bit.
+template <bool kDetect, bool kDerivative = false>
 std::uint32_t FastMandelbrot(const IterationConstants& constants, Extended x, Extended y,
                              PixelState& pixel) noexcept {
   const Extended bailout = constants.bailout;
   Extended re = 0.0L, im = 0.0L, re2 = 0.0L, im2 = 0.0L;
+  [[maybe_unused]] OrbitDerivative derivative{Complex{}, constants.pixelWidth};
+  const std::uint32_t limit = StepLimit(constants.maxIter);
   const std::uint32_t count = OrbitLoop<kDetect>(
-      StepLimit(constants.maxIter),
+      limit,
       [&] {
+        if constexpr (kDerivative) derivative.Square(re, im);
         im = 2.0L * re * im + y;
         re = re2 - im2 + x;
         re2 = re * re;
@@ -211,20 +250,24 @@ std::uint32_t FastMandelbrot(const IterationConstants& constants, Extended x, Ex
       [&] {
         return Complex{re, im};
       });
+  if constexpr (kDerivative) derivative.Keep(pixel, count, limit);
   return Finish(constants, pixel, Complex{re, im}, count);
 }
 
 // Starts from the point itself and escapes only when re^2 + im^2 is strictly above the bailout.
-template <bool kDetect>
+template <bool kDetect, bool kDerivative = false>
 std::uint32_t FastJulia(const IterationConstants& constants, Extended x, Extended y,
                         PixelState& pixel) noexcept {
   const Extended bailout = constants.bailout;
   const Extended kRe = constants.params[0];
   const Extended kIm = constants.params[1];
   Extended re = x, im = y, re2 = x * x, im2 = y * y;
+  [[maybe_unused]] OrbitDerivative derivative{Complex{constants.pixelWidth, 0.0L}, 0.0L};
+  const std::uint32_t limit = StepLimit(constants.maxIter);
   const std::uint32_t count = OrbitLoop<kDetect>(
-      StepLimit(constants.maxIter),
+      limit,
       [&] {
+        if constexpr (kDerivative) derivative.Square(re, im);
         im = 2.0L * re * im + kIm;
         re = re2 - im2 + kRe;
         re2 = re * re;
@@ -234,6 +277,7 @@ std::uint32_t FastJulia(const IterationConstants& constants, Extended x, Extende
       [&] {
         return Complex{re, im};
       });
+  if constexpr (kDerivative) derivative.Keep(pixel, count, limit);
   return Finish(constants, pixel, Complex{re, im}, count);
 }
 
@@ -261,11 +305,38 @@ std::uint32_t SquareModLoop(const IterationConstants& constants, Complex z, Comp
   return Finish(constants, pixel, z, count);
 }
 
+// z := z^n + k with the derivative for DIST, from z and its derivative d: the escape loop's
+// orbit to the bit (the squares-kept loop of power 2 gives the same values too).
 template <bool kDetect, typename Test, int kPower>
+std::uint32_t PowerLoopWithDerivative(const IterationConstants& constants, Complex z, Complex k,
+                                      OrbitDerivative derivative, std::int16_t n,
+                                      PixelState& pixel) noexcept {
+  const Extended bailout = constants.bailout;
+  const Test test(constants);
+  const std::uint32_t limit = StepLimit(constants.maxIter);
+  const std::uint32_t count = OrbitLoop<kDetect>(
+      limit,
+      [&] {
+        derivative.Power<kPower>(z, n);
+        z = ComplexAdd(PowerInt<kPower>(z, n), k);
+      },
+      [&] { return test(z, bailout); }, [&]() -> const Complex& { return z; });
+  derivative.Keep(pixel, count, limit);
+  return Finish(constants, pixel, z, count);
+}
+
+template <bool kDetect, typename Test, int kPower, bool kDerivative = false>
 std::uint32_t MandelbrotPower(const IterationConstants& constants, Extended x, Extended y,
                               PixelState& pixel) noexcept {
   const Complex c{x, y};
-  if constexpr (kPower == 2 && std::is_same_v<Test, FixedTest<0>>) {
+  if constexpr (kDerivative) {
+    // The orbit starts from its first iterate c, whose derivative by c is 1.
+    const Extended width = constants.pixelWidth;
+    const std::uint32_t count = PowerLoopWithDerivative<kDetect, Test, kPower>(
+        constants, c, c, OrbitDerivative{Complex{width, 0.0L}, width},
+        TruncToInt16Saturated(constants.params[0]), pixel);
+    return BiomorphResult(constants, count, pixel.lastZ);
+  } else if constexpr (kPower == 2 && std::is_same_v<Test, FixedTest<0>>) {
     return BiomorphResult(constants, SquareModLoop<kDetect>(constants, c, c, pixel), pixel.lastZ);
   } else {
     const std::int16_t n = TruncToInt16Saturated(constants.params[0]);
@@ -275,11 +346,16 @@ std::uint32_t MandelbrotPower(const IterationConstants& constants, Extended x, E
   }
 }
 
-template <bool kDetect, typename Test, int kPower>
+template <bool kDetect, typename Test, int kPower, bool kDerivative = false>
 std::uint32_t JuliaPower(const IterationConstants& constants, Extended x, Extended y,
                          PixelState& pixel) noexcept {
   const Complex k{constants.params[0], constants.params[1]};
-  if constexpr (kPower == 2 && std::is_same_v<Test, FixedTest<0>>) {
+  if constexpr (kDerivative) {
+    const std::uint32_t count = PowerLoopWithDerivative<kDetect, Test, kPower>(
+        constants, Complex{x, y}, k, OrbitDerivative{Complex{constants.pixelWidth, 0.0L}, 0.0L},
+        TruncToInt16Saturated(constants.params[2]), pixel);
+    return BiomorphResult(constants, count, pixel.lastZ);
+  } else if constexpr (kPower == 2 && std::is_same_v<Test, FixedTest<0>>) {
     return BiomorphResult(constants, SquareModLoop<kDetect>(constants, Complex{x, y}, k, pixel),
                           pixel.lastZ);
   } else {
@@ -553,19 +629,20 @@ std::uint32_t NewtonBasinRoutine(const IterationConstants& constants, Extended x
 constexpr std::array<int, 4> kPowers = {0, 2, 3, 4};        // 0: the exponent read at run time
 constexpr std::size_t kTestChoices = kEscapeTestCount + 1;  // the last: the test in force
 
-template <Formula F, bool kDetect, typename Test, int kPower>
+// kDerivative: the form that also tracks the derivative for DIST (the power routines only).
+template <Formula F, bool kDetect, typename Test, int kPower, bool kDerivative>
 std::uint32_t Instance(Extended x, Extended y, PixelState& pixel) noexcept {
-  return OnConstants(&Instance<F, kDetect, Test, kPower>, x, y, pixel,
+  return OnConstants(&Instance<F, kDetect, Test, kPower, kDerivative>, x, y, pixel,
                      [&](const IterationConstants& k) -> std::uint32_t {
                        if constexpr (F == Formula::FastMandelbrot)
                          return FastMandelbrot<kDetect>(k, x, y, pixel);
                        if constexpr (F == Formula::FastJulia)
                          return FastJulia<kDetect>(k, x, y, pixel);
                        if constexpr (F == Formula::MandelbrotPower) {
-                         return MandelbrotPower<kDetect, Test, kPower>(k, x, y, pixel);
+                         return MandelbrotPower<kDetect, Test, kPower, kDerivative>(k, x, y, pixel);
                        }
                        if constexpr (F == Formula::JuliaPower) {
-                         return JuliaPower<kDetect, Test, kPower>(k, x, y, pixel);
+                         return JuliaPower<kDetect, Test, kPower, kDerivative>(k, x, y, pixel);
                        }
                        if constexpr (F == Formula::Skat) return Skat<kDetect>(k, x, y, pixel);
                        if constexpr (F == Formula::HalfChaos)
@@ -622,34 +699,35 @@ constexpr bool WatchesCycles(Formula f) noexcept {
 
 using TestRow = std::array<IterationRoutine, kTestChoices>;
 
-template <Formula F, bool kDetect, int kPower, std::size_t... kCodes>
+template <Formula F, bool kDetect, int kPower, bool kDerivative, std::size_t... kCodes>
 constexpr TestRow ByTest(std::index_sequence<kCodes...>) noexcept {
-  return TestRow{&Instance<F, kDetect, FixedTest<static_cast<std::uint8_t>(kCodes)>, kPower>...,
-                 &Instance<F, kDetect, DrawingTest, kPower>};
+  return TestRow{
+      &Instance<F, kDetect, FixedTest<static_cast<std::uint8_t>(kCodes)>, kPower, kDerivative>...,
+      &Instance<F, kDetect, DrawingTest, kPower, kDerivative>};
 }
 
 // [checks][power][test] of one formula; formulas without a test or a power repeat the one
 // instance they have.
 using FormulaInstances = std::array<std::array<TestRow, kPowers.size()>, 2>;
 
-template <Formula F, bool kDetect, std::size_t... kPowerIndex>
+template <Formula F, bool kDetect, bool kDerivative, std::size_t... kPowerIndex>
 constexpr std::array<TestRow, kPowers.size()> ByPower(
     std::index_sequence<kPowerIndex...>) noexcept {
   if constexpr (UsesEscapeTest(F)) {
-    return {ByTest < F, kDetect,
-            UsesPower(F) ? kPowers[kPowerIndex]
-                         : 0 > (std::make_index_sequence<kEscapeTestCount>{})...};
+    return {ByTest<F, kDetect, (UsesPower(F) ? kPowers[kPowerIndex] : 0), kDerivative>(
+        std::make_index_sequence<kEscapeTestCount>{})...};
   } else {
     TestRow row{};
-    row.fill(&Instance<F, kDetect, DrawingTest, 0>);
+    row.fill(&Instance<F, kDetect, DrawingTest, 0, kDerivative>);
     return {(static_cast<void>(kPowerIndex), row)...};
   }
 }
 
-template <Formula F>
+template <Formula F, bool kDerivative = false>
 constexpr FormulaInstances InstancesOf() noexcept {
   constexpr auto powers = std::make_index_sequence<kPowers.size()>{};
-  return FormulaInstances{ByPower<F, false>(powers), ByPower<F, true>(powers)};
+  return FormulaInstances{ByPower<F, false, kDerivative>(powers),
+                          ByPower<F, true, kDerivative>(powers)};
 }
 
 constexpr std::size_t kFormulaCount = static_cast<std::size_t>(Formula::FnTimesFn) + 1;
@@ -662,6 +740,46 @@ constexpr std::array<FormulaInstances, kFormulaCount> AllInstances(
 
 constexpr std::array<FormulaInstances, kFormulaCount> kInstances =
     AllInstances(std::make_index_sequence<kFormulaCount>{});
+
+// The power routines that also track the derivative, by [Mandelbrot, Julia] and then as in
+// kInstances.
+constexpr std::array<FormulaInstances, 2> kDistanceInstances = {
+    InstancesOf<Formula::MandelbrotPower, true>(), InstancesOf<Formula::JuliaPower, true>()};
+
+std::size_t DistanceSlot(Formula formula) noexcept {
+  return formula == Formula::MandelbrotPower ? 0 : 1;
+}
+
+template <bool kDetect>
+std::uint32_t FastMandelbrotDistance(Extended x, Extended y, PixelState& pixel) noexcept {
+  return OnConstants(
+      &FastMandelbrotDistance<kDetect>, x, y, pixel,
+      [&](const IterationConstants& k) { return FastMandelbrot<kDetect, true>(k, x, y, pixel); });
+}
+
+template <bool kDetect>
+std::uint32_t FastJuliaDistance(Extended x, Extended y, PixelState& pixel) noexcept {
+  return OnConstants(&FastJuliaDistance<kDetect>, x, y, pixel, [&](const IterationConstants& k) {
+    return FastJulia<kDetect, true>(k, x, y, pixel);
+  });
+}
+
+// Calls found(cycles, power, test) for the place of the routine among the formula's instances
+// in `table`; false when it is not there.
+template <typename Found>
+bool FindInstance(const FormulaInstances& table, IterationRoutine routine, Found&& found) {
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    for (std::size_t p = 0; p < table[c].size(); ++p) {
+      for (std::size_t t = 0; t < table[c][p].size(); ++t) {
+        if (table[c][p][t] == routine) {
+          found(c, p, t);
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
 
 std::size_t PowerIndex(Formula formula) noexcept {
   if (!UsesPower(formula)) return 0;
@@ -741,6 +859,15 @@ Formula FormulaOf(IterationRoutine routine) noexcept {
     return Formula::FastMandelbrot;
   }
   if (routine == &FastJuliaLoop || routine == &FastJuliaReference) return Formula::FastJulia;
+  if (routine == &FastMandelbrotDistance<true> || routine == &FastMandelbrotDistance<false>) {
+    return Formula::FastMandelbrot;
+  }
+  if (routine == &FastJuliaDistance<true> || routine == &FastJuliaDistance<false>) {
+    return Formula::FastJulia;
+  }
+  const auto none = [](std::size_t, std::size_t, std::size_t) {};
+  if (FindInstance(kDistanceInstances[0], routine, none)) return Formula::MandelbrotPower;
+  if (FindInstance(kDistanceInstances[1], routine, none)) return Formula::JuliaPower;
   for (std::size_t f = 0; f < kFormulaCount; ++f) {
     for (const auto& byPower : kInstances[f]) {
       for (const TestRow& row : byPower) {
@@ -755,14 +882,41 @@ Formula FormulaOf(IterationRoutine routine) noexcept {
 
 bool ChecksCycles(IterationRoutine routine) noexcept {
   if (routine == &FastMandelbrotLoop || routine == &FastJuliaLoop) return true;
+  if (routine == &FastMandelbrotDistance<true> || routine == &FastJuliaDistance<true>) return true;
   const Formula formula = FormulaOf(routine);
   if (!WatchesCycles(formula)) return false;
+  if (UsesPower(formula)) {
+    bool cycles = false;
+    const auto at = [&](std::size_t c, std::size_t, std::size_t) { cycles = c == 1; };
+    if (FindInstance(kDistanceInstances[DistanceSlot(formula)], routine, at)) return cycles;
+  }
   for (const auto& byPower : kInstances[static_cast<std::size_t>(formula)][1]) {
     for (const IterationRoutine instance : byPower) {
       if (instance == routine) return true;
     }
   }
   return false;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+IterationRoutine DistanceRoutineFor(IterationRoutine routine) noexcept {
+  if (routine == nullptr) return nullptr;
+  if (routine == &FastMandelbrotLoop) return &FastMandelbrotDistance<true>;
+  if (routine == &FastMandelbrotReference) return &FastMandelbrotDistance<false>;
+  if (routine == &FastJuliaLoop) return &FastJuliaDistance<true>;
+  if (routine == &FastJuliaReference) return &FastJuliaDistance<false>;
+  for (const Formula formula : {Formula::MandelbrotPower, Formula::JuliaPower}) {
+    IterationRoutine tracked = nullptr;
+    const FormulaInstances& distance = kDistanceInstances[DistanceSlot(formula)];
+    const auto at = [&](std::size_t c, std::size_t p, std::size_t t) {
+      tracked = distance[c][p][t];
+    };
+    if (FindInstance(kInstances[static_cast<std::size_t>(formula)], routine, at)) return tracked;
+  }
+  return nullptr;
 }
 
 }  // namespace engine

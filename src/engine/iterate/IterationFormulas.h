@@ -57,6 +57,12 @@ IterationRoutine SquareModRoutine(Formula formula, bool cycleChecks) noexcept;
 // engineState.escapeTest and the power read at run time (tests compare the two).
 IterationRoutine UnspecialisedRoutineFor(Formula formula, bool cycleChecks) noexcept;
 
+// The form of a routine that also tracks the derivative DIST reads (PixelState::derivative),
+// with the same counts and last values to the bit: for the fast Mandelbrot and Julia loops and
+// the Mandelbrot and Julia power routines (any power, test and cycle checks); nullptr for every
+// other routine (the other formulas, the inversion wrapper, a derivative form itself).
+IterationRoutine DistanceRoutineFor(IterationRoutine routine) noexcept;
+
 // For tests and benchmarks: the formula a routine computes (None for a routine that is not one
 // of them, the inversion wrapper included), and whether it watches for cycles.
 Formula FormulaOf(IterationRoutine routine) noexcept;

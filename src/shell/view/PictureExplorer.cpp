@@ -188,7 +188,7 @@ void PictureExplorer::Act(PictureViewState& view) noexcept {
     case Drag::None:
       if (notches != 0) {
         // n notches at once zoom as n notches one after the other would, in one drawing.
-        const Extended factor = std::ldexp(1.0L, -std::clamp(notches, -64, 64));
+        const Extended factor = engine::WheelFactor(notches);
         const engine::FractalParams& params = engine::fractalParams;
         try {
           GoTo(Settle(ZoomedAboutPixel(Shown(), x_ - params.windowX0, y_ - params.windowY0,
@@ -320,10 +320,7 @@ void PictureExplorer::EndDrag(PictureViewState& view) noexcept {
     try {
       const PlaneView current = Shown();
       // A box past the 80-bit corners turns the view deep.
-      GoTo(Settle(current.deep ? DeepBoxedView(current, box.x1, box.y1, box.x2, box.y2,
-                                               PictureWidth(), PictureHeight())
-                               : BoxedView(current, box.x1, box.y1, box.x2, box.y2, PictureWidth(),
-                                           PictureHeight())),
+      GoTo(Settle(Boxed(current, box.x1, box.y1, box.x2, box.y2, PictureWidth(), PictureHeight())),
            view);
     } catch (const std::bad_alloc&) {
       Bell();
