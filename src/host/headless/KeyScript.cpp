@@ -72,6 +72,8 @@ bool ParseCount(std::string_view text, int& value) {
   return true;
 }
 
+constexpr int kLargestWindowSide = 16384;
+
 // Snapshot names stay in the current directory.
 bool ValidSnapName(std::string_view name) {
   return !name.empty() && name.find_first_of("/\\") == std::string_view::npos && name != "." &&
@@ -103,6 +105,18 @@ bool ParseWord(const RawToken& raw, ScriptToken& token) {
     if (!ParseCount(position.substr(0, comma), token.x)) return false;
     if (!ParseCount(position.substr(comma + 1), token.y)) return false;
     token.kind = ScriptToken::Kind::Mouse;
+    return true;
+  }
+  if (platform::StartsWithNoCase(word, "resize:")) {
+    // The window's size in pixels, as the user would drag it: 1 to 16384 a side.
+    const std::string_view size = word.substr(7);
+    const std::size_t comma = size.find(',');
+    if (comma == std::string_view::npos) return false;
+    if (!ParseCount(size.substr(0, comma), token.x)) return false;
+    if (!ParseCount(size.substr(comma + 1), token.y)) return false;
+    if (token.x < 1 || token.y < 1 || token.x > kLargestWindowSide || token.y > kLargestWindowSide)
+      return false;
+    token.kind = ScriptToken::Kind::Resize;
     return true;
   }
   if (platform::StartsWithNoCase(word, "press:")) {
@@ -246,6 +260,9 @@ KeyScript::Step KeyScript::OnPump(bool idle, bool blocking) {
     case ScriptToken::Kind::Wheel:
       platform::MouseHostWheel(token.notches);
       mouseSettling_ = true;
+      break;
+    case ScriptToken::Kind::Resize:
+      platform::ResizeHostWindow(token.x, token.y);
       break;
     case ScriptToken::Kind::Snap:
       WriteSnapshot(token.name);

@@ -21,6 +21,7 @@
 #include "shell/view/PictureViewState.h"
 #include "shell/view/PictureWindow.h"
 #include "shell/view/ViewZoom.h"
+#include "shell/view/WindowView.h"
 #include "tui/Input.h"
 
 namespace shell {
@@ -95,6 +96,13 @@ void ViewPicture() noexcept {
     }
     const std::uint16_t code = tui::ReadKeyCode();
     if (code == platform::kKeyDroppedFile) break;
+    if (code == platform::kKeyF11 && PictureExplorer::Available() && WindowViewAvailable()) {
+      // The window view at the window's own size; back here with its values in force.
+      explorer.Finish();
+      if (RunWindowView() && !platform::DroppedFileWaiting()) PictureExplorer::RedrawInView(view);
+      explorer.Start();
+      continue;
+    }
     if (explorer.HandleKey(code, view)) continue;
     open = view.HandleKey(code);
   }
