@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
@@ -37,6 +39,30 @@ double Best(int repetitions, Run run) {
     best = std::min(best, Seconds(start));
   }
   return best;
+}
+
+// A window of the plane, its corners as a fractal's values give them.
+struct Window {
+  engine::Extended xMin, yMin, xMax, yMax;
+};
+
+// The window's sample points row by row from the top left, width x height of them.
+struct Points {
+  std::vector<engine::Extended> xs, ys;
+  std::size_t width = 0;
+};
+
+inline Points WindowPoints(const Window& w, int width, int height) {
+  Points points;
+  points.width = static_cast<std::size_t>(width);
+  const engine::Extended stepX = (w.xMax - w.xMin) / width, stepY = (w.yMax - w.yMin) / height;
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width; ++col) {
+      points.xs.push_back(w.xMin + col * stepX);
+      points.ys.push_back(w.yMax - row * stepY);
+    }
+  }
+  return points;
 }
 
 // The word a figure's line ends with.

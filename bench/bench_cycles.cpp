@@ -50,8 +50,11 @@
 namespace {
 
 using benchsupport::Clock;
+using benchsupport::Points;
 using benchsupport::Seconds;
 using benchsupport::Verdict;
+using benchsupport::Window;
+using benchsupport::WindowPoints;
 using engine::Extended;
 
 // The CPU time of the calling thread: on one thread a figure that load from other work on the
@@ -104,10 +107,6 @@ double BestProcess(const std::vector<std::string>& args, const std::string& dire
   return best;
 }
 
-struct Window {
-  Extended xMin, yMin, xMax, yMax;
-};
-
 // Sets up a drawing at the mode row, from the top, Normal style.
 void Prepare(std::uint16_t type, std::uint16_t row, std::uint16_t maxIter, const Window* window,
              Extended power = 0, const char* function = nullptr) {
@@ -158,24 +157,6 @@ void BestOfBoth(int repetitions, A a, B b, double& bestA, double& bestB) {
     bestA = std::min(bestA, a());
     bestB = std::min(bestB, b());
   }
-}
-
-struct Points {
-  std::vector<Extended> xs, ys;
-  std::size_t width = 0;
-};
-
-Points WindowPoints(const Window& w, int width, int height) {
-  Points points;
-  points.width = static_cast<std::size_t>(width);
-  const Extended stepX = (w.xMax - w.xMin) / width, stepY = (w.yMax - w.yMin) / height;
-  for (int row = 0; row < height; ++row) {
-    for (int col = 0; col < width; ++col) {
-      points.xs.push_back(w.xMin + col * stepX);
-      points.ys.push_back(w.yMax - row * stepY);
-    }
-  }
-  return points;
 }
 
 // A row of pixel states carrying the drawing's constants, as a drawing's do.

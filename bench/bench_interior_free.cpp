@@ -36,13 +36,12 @@
 namespace {
 
 using benchsupport::Clock;
+using benchsupport::Points;
 using benchsupport::Seconds;
 using benchsupport::Verdict;
+using benchsupport::Window;
+using benchsupport::WindowPoints;
 using engine::Extended;
-
-struct Window {
-  Extended xMin, yMin, xMax, yMax;
-};
 
 constexpr Window kEdge{-0.7454L, 0.1125L, -0.7434L, 0.1140L};
 
@@ -75,24 +74,6 @@ double RunProcess(const std::vector<std::string>& args, const std::string& direc
   }
   posix_spawn_file_actions_destroy(&actions);
   return seconds;
-}
-
-struct Points {
-  std::vector<Extended> xs, ys;
-  std::size_t width = 0;
-};
-
-Points WindowPoints(const Window& w, int width, int height) {
-  Points points;
-  points.width = static_cast<std::size_t>(width);
-  const Extended stepX = (w.xMax - w.xMin) / width, stepY = (w.yMax - w.yMin) / height;
-  for (int row = 0; row < height; ++row) {
-    for (int col = 0; col < width; ++col) {
-      points.xs.push_back(w.xMin + col * stepX);
-      points.ys.push_back(w.yMax - row * stepY);
-    }
-  }
-  return points;
 }
 
 // The reference: the points row by row through the two-point x87 loop without cycle detection

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "DistinctChannels.h"
 #include "PngReaderFuzz.h"
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
@@ -52,20 +53,7 @@ void FixCrc(Bytes& png, std::size_t chunk) {
 
 class PngPictureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::ResetMachine();
-    engine::InitComplex();
-    engine::InitEngine();
-    engine::InitFractalParams();
-    engine::SetFractalType(1);
-    engine::SetMaxIter(30);
-    engine::fractalParams.bitsPerPixel = 24;
-    // Distinct channels, so a swap shows.
-    engine::SetOutsideRed("ITER*7");
-    engine::SetOutsideGreen("ZREAL*50+X*20");
-    engine::SetOutsideBlue("ZIMAG*50-Y*30");
-    engine::SetInsideGreen("X*80");
-  }
+  void SetUp() override { testsupport::FreshDistinctChannels(); }
   void TearDown() override { engine::SetDrawingThreadCount(0); }
 
   // A small picture of this program as it lies on disk.

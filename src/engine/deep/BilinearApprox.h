@@ -28,6 +28,30 @@ struct LinearStep {
 constexpr int kBilinearBits = 60;
 void SetBilinearBits(int bits) noexcept;
 
+// The longest run of a tree of steps starting at reference index m whose radius admits a
+// delta of squared size z2 and that ends at most `room` iterations further; nullptr when none
+// does. Level k holds the runs of 2^k steps, so index m starts a run there only when aligned.
+template <typename Step, typename Real>
+const Step* FindStep(const std::vector<std::vector<Step>>& levels, std::size_t m, const Real& z2,
+                     std::size_t room) noexcept {
+  if (levels.empty()) return nullptr;
+  std::size_t level = levels.size() - 1;
+  if (m != 0) {
+    const auto aligned = static_cast<std::size_t>(__builtin_ctzll(m));
+    if (aligned < level) level = aligned;
+  }
+  for (;;) {
+    const std::vector<Step>& steps = levels[level];
+    const std::size_t index = m >> level;
+    if (index < steps.size()) {
+      const Step& step = steps[index];
+      if (z2 < step.radius2 && step.length <= room) return &step;
+    }
+    if (level == 0) return nullptr;
+    --level;
+  }
+}
+
 class BilinearTable {
  public:
   // Builds the tree for the reference orbit z[0..last] of z -> z^power + c: the step from
@@ -38,22 +62,7 @@ class BilinearTable {
   // The longest run starting at reference index m whose radius admits a delta of squared
   // size z2 and that ends at most `room` iterations further; nullptr when none does.
   const LinearStep* Find(std::size_t m, Extended z2, std::size_t room) const noexcept {
-    if (levels_.empty()) return nullptr;
-    std::size_t level = levels_.size() - 1;
-    if (m != 0) {
-      const auto aligned = static_cast<std::size_t>(__builtin_ctzll(m));
-      if (aligned < level) level = aligned;
-    }
-    for (;;) {
-      const std::vector<LinearStep>& steps = levels_[level];
-      const std::size_t index = m >> level;
-      if (index < steps.size()) {
-        const LinearStep& step = steps[index];
-        if (z2 < step.radius2 && step.length <= room) return &step;
-      }
-      if (level == 0) return nullptr;
-      --level;
-    }
+    return FindStep(levels_, m, z2, room);
   }
 
   std::size_t Levels() const noexcept { return levels_.size(); }
@@ -77,22 +86,7 @@ class WideBilinearTable {
              const WideReal& dcMax);
 
   const WideLinearStep* Find(std::size_t m, const WideReal& z2, std::size_t room) const noexcept {
-    if (levels_.empty()) return nullptr;
-    std::size_t level = levels_.size() - 1;
-    if (m != 0) {
-      const auto aligned = static_cast<std::size_t>(__builtin_ctzll(m));
-      if (aligned < level) level = aligned;
-    }
-    for (;;) {
-      const std::vector<WideLinearStep>& steps = levels_[level];
-      const std::size_t index = m >> level;
-      if (index < steps.size()) {
-        const WideLinearStep& step = steps[index];
-        if (z2 < step.radius2 && step.length <= room) return &step;
-      }
-      if (level == 0) return nullptr;
-      --level;
-    }
+    return FindStep(levels_, m, z2, room);
   }
 
  private:

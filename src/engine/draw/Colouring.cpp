@@ -18,6 +18,19 @@ double ThreadRandom() noexcept {
   return static_cast<double>(threadGenerator() >> 11) * (1.0 / 9007199254740992.0);
 }
 
+// The pixel's own values as a colouring formula reads them; the caller adds the rest.
+formula::FormulaInputs PixelInputs(const PixelState& pixel) noexcept {
+  formula::FormulaInputs inputs;
+  inputs.x = pixel.pointX;
+  inputs.y = pixel.pointY;
+  inputs.zRe = pixel.lastZ.re;
+  inputs.zIm = pixel.lastZ.im;
+  inputs.dzRe = &pixel.derivative.re;
+  inputs.dzIm = &pixel.derivative.im;
+  inputs.iter = pixel.pixelIter;
+  return inputs;
+}
+
 }  // namespace
 
 void UseThreadRandom(std::uint64_t seed) noexcept {
@@ -65,14 +78,7 @@ graphics::Colour3 ComputeColour(const FractalParams& params, const PixelState& p
 graphics::Colour3 ComputeColour(const ColourContext& context, const PixelState& pixel,
                                 std::uint8_t depth) noexcept {
   const FractalParams& params = *context.params;
-  formula::FormulaInputs inputs;
-  inputs.x = pixel.pointX;
-  inputs.y = pixel.pointY;
-  inputs.zRe = pixel.lastZ.re;
-  inputs.zIm = pixel.lastZ.im;
-  inputs.dzRe = &pixel.derivative.re;
-  inputs.dzIm = &pixel.derivative.im;
-  inputs.iter = pixel.pixelIter;
+  formula::FormulaInputs inputs = PixelInputs(pixel);
   inputs.maxIter = context.maxIter;
   inputs.bailout = context.bailout;
   inputs.potentialMaxColor = context.potentialMaxColor;
@@ -173,14 +179,7 @@ std::unique_ptr<const DrawingColours> DrawingColours::Make(const ColourContext& 
 }
 
 graphics::Colour3 DrawingColours::Colour(const PixelState& pixel) const noexcept {
-  formula::FormulaInputs inputs;
-  inputs.x = pixel.pointX;
-  inputs.y = pixel.pointY;
-  inputs.zRe = pixel.lastZ.re;
-  inputs.zIm = pixel.lastZ.im;
-  inputs.dzRe = &pixel.derivative.re;
-  inputs.dzIm = &pixel.derivative.im;
-  inputs.iter = pixel.pixelIter;
+  formula::FormulaInputs inputs = PixelInputs(pixel);
   inputs.random = threadHasGenerator ? &ThreadRandom : nullptr;
   Extended values[formula::CompiledFormulas::kMostFormulas];
   (pixel.pixelIter < maxIter_ ? outside_ : inside_).Evaluate(inputs, values);

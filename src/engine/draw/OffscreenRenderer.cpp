@@ -514,7 +514,7 @@ RenderResult RenderAlone(const Picture& picture, const BandTarget& target,
   return DrawBands(setup->settled, samples, setup->Colours(), palette, target, sink);
 }
 
-RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcept {
+Picture RequestedPicture(const RenderRequest& request) noexcept {
   Picture picture = PictureFromGlobals();
   picture.width = request.width;
   picture.height = request.height;
@@ -523,12 +523,23 @@ RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcep
     picture.hasPalette = true;
     picture.palette = *request.palette;
   }
+  return picture;
+}
+
+BandTarget RequestedTarget(const RenderRequest& request) {
   BandTarget target;
   target.threads = request.threads;
   target.stop = request.stop;
   target.source = request.source;
+  target.progress = request.progress;
+  return target;
+}
+
+RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcept {
+  const Picture picture = RequestedPicture(request);
+  BandTarget target;
   try {
-    target.progress = request.progress;
+    target = RequestedTarget(request);
   } catch (...) {
     return RenderResult::NoMemory;
   }

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+struct BandTarget;
 struct Picture;
 
 constexpr std::int32_t kLargestPictureSide = 65535;
@@ -105,5 +106,10 @@ void PrepareOffscreenDrawing() noexcept;
 // fractal's window, modes and stop position are left as they are (its derived width and height
 // become the sample picture's); interrupted is set when the drawing stopped.
 RenderResult RenderPicture(const RenderRequest& request, BandSink& sink) noexcept;
+
+// The current fractal as a picture of the request's size, supersampling and palette (when it
+// gives one), and the target of its other fields (copying the progress callback may throw).
+Picture RequestedPicture(const RenderRequest& request) noexcept;
+BandTarget RequestedTarget(const RenderRequest& request);
 
 }  // namespace engine

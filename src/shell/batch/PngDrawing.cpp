@@ -7,27 +7,6 @@
 
 namespace shell {
 
-engine::Picture RequestedPicture(const engine::RenderRequest& request) noexcept {
-  engine::Picture picture = engine::PictureFromGlobals();
-  picture.width = request.width;
-  picture.height = request.height;
-  picture.supersampling = request.supersampling;
-  if (request.palette != nullptr) {
-    picture.hasPalette = true;
-    picture.palette = *request.palette;
-  }
-  return picture;
-}
-
-engine::BandTarget RequestedTarget(const engine::RenderRequest& request) {
-  engine::BandTarget target;
-  target.threads = request.threads;
-  target.stop = request.stop;
-  target.source = request.source;
-  target.progress = request.progress;
-  return target;
-}
-
 ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
                          const engine::Picture& picture, const engine::BandTarget& target,
                          engine::RenderResult* result) noexcept {
@@ -83,12 +62,12 @@ ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
                          engine::RenderResult* result) noexcept {
   engine::BandTarget target;
   try {
-    target = RequestedTarget(request);
+    target = engine::RequestedTarget(request);
   } catch (const std::bad_alloc&) {
     if (result != nullptr) *result = engine::RenderResult::BadRequest;
     return error::kMemory;
   }
-  engine::Picture picture = RequestedPicture(request);
+  engine::Picture picture = engine::RequestedPicture(request);
   engine::RenderResult outcome = engine::RenderResult::BadRequest;
   const ErrorCode code = DrawPngPicture(fileName, entryName, picture, target, &outcome);
   // The current fractal as its drawing leaves it: the values settled as the drawing settled them.

@@ -29,9 +29,4 @@ ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
                          const engine::RenderRequest& request,
                          engine::RenderResult* result = nullptr) noexcept;
 
-// The current fractal as a picture of the request's size, supersampling and palette (when it
-// gives one), and the target of its other fields.
-engine::Picture RequestedPicture(const engine::RenderRequest& request) noexcept;
-engine::BandTarget RequestedTarget(const engine::RenderRequest& request);
-
 }  // namespace shell

@@ -39,6 +39,17 @@ namespace shell {
 
 namespace {
 
+// The first free automatic number and its name; false when none is free or memory runs out.
+bool FreeAutoSaveName(std::uint16_t& number, std::string& name) noexcept {
+  if (!FindFreeAutoSaveNumber(number)) return false;
+  try {
+    name = files::AutoSaveName(number);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 constexpr std::uint16_t kLeftButton = 1;
 constexpr std::uint16_t kRightButton = 2;
 // A left drag becomes a box once the pointer has moved this far from the press.
@@ -487,13 +498,8 @@ void WindowView::ChangeIterations(char key) noexcept {
 
 void WindowView::SavePng() noexcept {
   std::uint16_t number = 0;
-  if (!FindFreeAutoSaveNumber(number)) return;
   std::string name;
-  try {
-    name = files::AutoSaveName(number);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  if (!FreeAutoSaveName(number, name)) return;
   // The frame's picture, drawn again as the PNG road draws it: the same pixels.
   engine::Picture picture = engine::PictureFromGlobals();
   picture.width = width_;
@@ -508,13 +514,8 @@ void WindowView::SavePng() noexcept {
 
 void WindowView::SaveValues() noexcept {
   std::uint16_t number = 0;
-  if (!FindFreeAutoSaveNumber(number)) return;
   std::string name;
-  try {
-    name = files::AutoSaveName(number);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  if (!FreeAutoSaveName(number, name)) return;
   const ErrorCode code = engine::SaveValues(name + ".FRA");
   if (code != error::kNone) {
     shellState.pendingError = code;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "DistinctChannels.h"
 #include "TempDirectory.h"
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
@@ -142,20 +143,7 @@ class RgbCollector : public engine::BandSink {
 
 class PngDrawingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::ResetMachine();
-    engine::InitComplex();
-    engine::InitEngine();
-    engine::InitFractalParams();
-    engine::SetFractalType(1);
-    engine::SetMaxIter(30);
-    engine::fractalParams.bitsPerPixel = 24;
-    // Distinct channels, so a swap shows.
-    engine::SetOutsideRed("ITER*7");
-    engine::SetOutsideGreen("ZREAL*50+X*20");
-    engine::SetOutsideBlue("ZIMAG*50-Y*30");
-    engine::SetInsideGreen("X*80");
-  }
+  void SetUp() override { testsupport::FreshDistinctChannels(); }
   void TearDown() override { engine::SetDrawingThreadCount(0); }
 
   static Bytes Rendered(std::int32_t width, std::int32_t height, std::int32_t n) {
