@@ -384,15 +384,9 @@ void PictureExplorer::Back(PictureViewState& view, bool forward) noexcept {
 }
 
 void PictureExplorer::ChangeIterations(char key, PictureViewState& view) noexcept {
-  const std::uint32_t current = engine::fractalParams.maxIter;
   PlaneView next;
-  try {
-    next = Shown();
-  } catch (const std::bad_alloc&) {
-    Bell();
-    return;
-  }
-  switch (ViewAfterIterationKey(key, next, current)) {
+  switch (IterationKeyOnShown(
+      key, [this] { return Shown(); }, next)) {
     case IterationKeyOutcome::Refused:
       Bell();
       return;

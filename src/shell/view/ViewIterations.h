@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
+#include "engine/core/FractalParams.h"
 #include "shell/view/ViewHistory.h"
 
 namespace shell {
@@ -46,5 +48,19 @@ std::uint32_t MaxIterForNewView(const PlaneView& view) noexcept;
 enum class IterationKeyOutcome : std::uint8_t { Refused, Unchanged, NewView };
 IterationKeyOutcome ViewAfterIterationKey(char key, PlaneView& next,
                                           std::uint32_t current) noexcept;
+
+// The same for the view `shown()` gives and the current Max Iteration; Refused when taking the
+// view runs out of memory.
+template <typename ShownView>
+IterationKeyOutcome IterationKeyOnShown(char key, const ShownView& shown,
+                                        PlaneView& next) noexcept {
+  const std::uint32_t current = engine::fractalParams.maxIter;
+  try {
+    next = shown();
+  } catch (const std::bad_alloc&) {
+    return IterationKeyOutcome::Refused;
+  }
+  return ViewAfterIterationKey(key, next, current);
+}
 
 }  // namespace shell

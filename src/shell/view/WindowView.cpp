@@ -468,15 +468,9 @@ void WindowView::Back(bool forward) noexcept {
 }
 
 void WindowView::ChangeIterations(char key) noexcept {
-  const std::uint32_t current = engine::fractalParams.maxIter;
   PlaneView next;
-  try {
-    next = Shown();
-  } catch (const std::bad_alloc&) {
-    Bell();
-    return;
-  }
-  switch (ViewAfterIterationKey(key, next, current)) {
+  switch (IterationKeyOnShown(
+      key, [this] { return Shown(); }, next)) {
     case IterationKeyOutcome::Refused:
       Bell();
       return;
