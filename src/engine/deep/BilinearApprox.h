@@ -4,6 +4,7 @@
 // a binary tree, so a delta can jump the longest aligned run whose radius admits it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,29 +38,36 @@ class BilinearTable {
 
   // The longest run starting at reference index m whose radius admits a delta of squared
   // size z2 and that ends at most `room` iterations further; nullptr when none does.
+  // A run's radius is never above that of its first half, so the runs from m that admit the
+  // delta (and fit the room and the orbit) are those of the lowest levels: the walk goes up
+  // from the single step and stops at the first that fails, and most exact steps cost one test.
   const LinearStep* Find(std::size_t m, Extended z2, std::size_t room) const noexcept {
-    if (levels_.empty()) return nullptr;
-    std::size_t level = levels_.size() - 1;
-    if (m != 0) {
-      const auto aligned = static_cast<std::size_t>(__builtin_ctzll(m));
-      if (aligned < level) level = aligned;
-    }
-    for (;;) {
+    if (levels_.empty() || m >= levels_[0].size()) return nullptr;
+    const LinearStep* found = &levels_[0][m];
+    if (!(z2 < found->radius2) || found->length > room) return nullptr;
+    if (m < origin_) return found;
+    const std::size_t from = m - origin_;
+    std::size_t top = levels_.size() - 1;
+    if (from != 0) top = std::min(top, static_cast<std::size_t>(__builtin_ctzll(from)));
+    for (std::size_t level = 1; level <= top; ++level) {
       const std::vector<LinearStep>& steps = levels_[level];
-      const std::size_t index = m >> level;
-      if (index < steps.size()) {
-        const LinearStep& step = steps[index];
-        if (z2 < step.radius2 && step.length <= room) return &step;
-      }
-      if (level == 0) return nullptr;
-      --level;
+      const std::size_t index = from >> level;
+      if (index >= steps.size()) break;
+      const LinearStep& step = steps[index];
+      if (!(z2 < step.radius2) || step.length > room) break;
+      found = &step;
     }
+    return found;
   }
 
   std::size_t Levels() const noexcept { return levels_.size(); }
 
  private:
+  // Level 0 holds every single step; the runs above it start from index origin_: 1 when the
+  // orbit starts at 0 (the step from 0 is never skipped, and every delta takes it, after each
+  // rebase too), so that the runs from index 1 on are aligned for it.
   std::vector<std::vector<LinearStep>> levels_;
+  std::size_t origin_ = 0;
 };
 
 // The same tree in wide numbers, for views whose deltas, orbit values near 0 and factors lie
