@@ -16,6 +16,7 @@
 #include "graphics/VesaScreen.h"
 #include "graphics/VideoModeTable.h"
 #include "platform/DosFiles.h"
+#include "platform/LittleEndian.h"
 #include "platform/PngStream.h"
 #include "platform/ProgramVersion.h"
 
@@ -42,22 +43,15 @@ void PutBytes(std::vector<std::uint8_t>& out, const void* data, std::size_t size
 }
 
 void PutLittle16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  const std::size_t at = out.size();
+  out.resize(at + 2);
+  platform::WriteLe16(out.data() + at, value);
 }
 
 void PutLittle32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8)
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-std::uint16_t Little16(const std::uint8_t* p) noexcept {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t Little32(const std::uint8_t* p) noexcept {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
+  const std::size_t at = out.size();
+  out.resize(at + 4);
+  platform::WriteLe32(out.data() + at, value);
 }
 
 std::uint32_t Big32(const std::uint8_t* p) noexcept {
@@ -186,15 +180,15 @@ PngReadStatus DecodePictureValues(std::span<const std::uint8_t> data,
   if (size < kPngValuesHeaderSize || std::memcmp(p, kMagic, 4) != 0) {
     return PngReadStatus::BadValues;
   }
-  if (Little16(p + 4) != kPngValuesVersion) return PngReadStatus::BadValues;
-  const std::size_t headerSize = Little16(p + 6);
-  const std::uint32_t blockSize = Little32(p + 20);
+  if (platform::ReadLe16(p + 4) != kPngValuesVersion) return PngReadStatus::BadValues;
+  const std::size_t headerSize = platform::ReadLe16(p + 6);
+  const std::uint32_t blockSize = platform::ReadLe32(p + 20);
   if (headerSize < kPngValuesHeaderSize || blockSize != engine::kPersistentBlockSize ||
       headerSize > size || size - headerSize < blockSize) {
     return PngReadStatus::BadValues;
   }
-  values.width = Little32(p + 8);
-  values.height = Little32(p + 12);
+  values.width = platform::ReadLe32(p + 8);
+  values.height = platform::ReadLe32(p + 12);
   values.supersampling = p[16];
   if (p[17] > 1) return PngReadStatus::BadValues;
   values.origin = static_cast<PictureOrigin>(p[17]);
@@ -206,7 +200,7 @@ PngReadStatus DecodePictureValues(std::span<const std::uint8_t> data,
     std::size_t at = headerSize + blockSize;
     while (at < size) {
       if (size - at < 8) return PngReadStatus::BadValues;
-      const std::uint32_t length = Little32(p + at + 4);
+      const std::uint32_t length = platform::ReadLe32(p + at + 4);
       if (length > size - at - 8) return PngReadStatus::BadValues;
       const std::uint8_t* field = p + at + 8;
       if (std::memcmp(p + at, kDeepTag, 4) == 0) {
@@ -224,7 +218,7 @@ PngReadStatus DecodePictureValues(std::span<const std::uint8_t> data,
         std::int16_t* words[4] = {&v.decompColors, &v.biomorphColor, &v.potentialMaxColor,
                                   &v.potentialSlope};
         for (int i = 0; i < 4; ++i) {
-          *words[i] = static_cast<std::int16_t>(Little16(field + 30 + 2 * i));
+          *words[i] = static_cast<std::int16_t>(platform::ReadLe16(field + 30 + 2 * i));
         }
         values.hasSpecial = true;
       } else if (std::memcmp(p + at, kPaletteTag, 4) == 0) {

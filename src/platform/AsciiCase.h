@@ -27,4 +27,24 @@ inline std::string UpperAscii(std::string_view text) {
   return out;
 }
 
+inline std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+// Whether two texts are the same but for the case of ASCII letters.
+constexpr bool EqualNoCase(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// Whether a text begins with `prefix` but for the case of ASCII letters.
+constexpr bool StartsWithNoCase(std::string_view text, std::string_view prefix) noexcept {
+  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
 }  // namespace platform

@@ -25,14 +25,6 @@ namespace platform {
 
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // The DOS name with "/" as separator and its drive taken away.
 std::string NormaliseName(std::string_view dosName) {
   std::string name(dosName);
@@ -486,11 +478,6 @@ void TakeEntry(DosSearch& search) {
 }
 
 }  // namespace
-
-bool IsWildcardOrControl(char c) noexcept {
-  const auto byte = static_cast<unsigned char>(c);
-  return c == '*' || c == '?' || byte < 0x20 || byte == 0x7F;
-}
 
 bool IsDosName(std::string_view name) noexcept {
   if (name.empty() || name == "." || name == "..") return false;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/HostPath.h"
+
 namespace platform {
 
 namespace DosAttribute {
@@ -24,11 +26,6 @@ constexpr std::uint8_t kArchive = 0x20;
 constexpr std::uint8_t kFiles = 0x27;  // ordinary files of any attribute
 constexpr std::uint8_t kAll = 0x3F;    // also directories and volume labels
 }  // namespace DosAttribute
-
-// The host path a DOS name stands for when it is read: an existing entry whatever the case of
-// each part (the exact spelling first, else the first other spelling in byte order), otherwise
-// the name as spelled.
-std::string HostPath(std::string_view dosName);
 
 // A binary file. Closed on destruction.
 class DosFile {
@@ -106,10 +103,6 @@ std::uint64_t DosFreeDiskBytes() noexcept;
 // directory): not empty, and no wildcard, control character, separator or any of
 // " + , ; < = > [ ] |. The dialogs ask again for a name that is not.
 bool IsDosName(std::string_view name) noexcept;
-
-// Whether a character would make a name match other names as a wildcard or is a control
-// character. Files are never created with such a character in their last part (Create fails).
-bool IsWildcardOrControl(char c) noexcept;
 
 // DOS wildcard match of an upper-case name against a mask (* and ?, "*.*" matches every name).
 bool DosWildcardMatch(std::string_view mask, std::string_view name) noexcept;

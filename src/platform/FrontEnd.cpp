@@ -14,7 +14,49 @@ CloseHandler closeHandler = nullptr;
 std::uint64_t writesAtLastPump = ~std::uint64_t{0};
 std::uint32_t bellCount = 0;
 std::optional<std::string> droppedFile;
+HostFrame hostFrame;
+bool hostFrameShown = false;
+std::uint64_t hostFramePresents = 0;
 }  // namespace
+
+HostFrame& HostFrameBuffer() noexcept {
+  return hostFrame;
+}
+
+void PresentHostFrame() noexcept {
+  // A new frame is a write to the screen the user sees: the program is not idle.
+  NoteScreenWrite();
+  hostFrameShown = true;
+  ++hostFramePresents;
+  if (attached != nullptr) attached->HostFrameChanged();
+}
+
+void EndHostFrame() noexcept {
+  if (!hostFrameShown) return;
+  hostFrameShown = false;
+  ++hostFramePresents;
+  if (attached != nullptr) attached->HostFrameChanged();
+}
+
+const HostFrame* HostFrameShown() noexcept {
+  return hostFrameShown ? &hostFrame : nullptr;
+}
+
+std::uint64_t HostFramePresents() noexcept {
+  return hostFramePresents;
+}
+
+bool HostWindowPixels(int& width, int& height) noexcept {
+  return attached != nullptr && attached->WindowPixels(width, height) && width > 0 && height > 0;
+}
+
+void ResizeHostWindow(int width, int height) noexcept {
+  if (attached != nullptr) attached->ResizeWindowPixels(width, height);
+}
+
+void SetHostFullscreen(bool on) noexcept {
+  if (attached != nullptr) attached->SetFullscreen(on);
+}
 
 void DropFile(std::string_view name) {
   droppedFile = std::string(name);

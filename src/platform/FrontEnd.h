@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -25,7 +26,47 @@ class FrontEnd {
 
   // The console bell.
   virtual void Bell() = 0;
+
+  // The window's size in pixels (its drawable: more pixels than screen coordinates on HiDPI).
+  // False for a front end that has none.
+  virtual bool WindowPixels(int& width, int& height) {
+    (void)width;
+    (void)height;
+    return false;
+  }
+  // Gives the window that size in pixels, as the user resizing it would (key scripts).
+  virtual void ResizeWindowPixels(int width, int height) {
+    (void)width;
+    (void)height;
+  }
+  // Fullscreen on or off, where the desktop allows it.
+  virtual void SetFullscreen(bool on) { (void)on; }
+  // The host frame was put up, changed or taken down (HostFrameShown): show it, or the
+  // emulated screen again.
+  virtual void HostFrameChanged() {}
 };
+
+// A picture of the window's own size that the front end shows directly, in place of the
+// emulated screen: 0xAARRGGBB pixels, row after row.
+struct HostFrame {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// The program's one host frame, to fill in place; PresentHostFrame puts it up (or shows the
+// change), EndHostFrame takes it down. While it is up the mouse driver's plane is its pixels.
+HostFrame& HostFrameBuffer() noexcept;
+void PresentHostFrame() noexcept;
+void EndHostFrame() noexcept;
+// The frame shown, or null while the emulated screen shows; its count of presents.
+const HostFrame* HostFrameShown() noexcept;
+std::uint64_t HostFramePresents() noexcept;
+
+// The attached front end's window size in pixels; false without one.
+bool HostWindowPixels(int& width, int& height) noexcept;
+void ResizeHostWindow(int width, int height) noexcept;
+void SetHostFullscreen(bool on) noexcept;
 
 // The attached front end; with none attached, pumps do nothing and the bell is silent.
 void AttachFrontEnd(FrontEnd* frontEnd) noexcept;

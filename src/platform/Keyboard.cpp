@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/AsciiCase.h"
 #include "platform/FrontEnd.h"
 #include "platform/MachineReset.h"
 
@@ -119,12 +120,6 @@ std::uint16_t FunctionKeyCode(int n, KeyModifiers mods) {
   else if (mods.shift)
     scan = 0x87 + n - 11;
   return static_cast<std::uint16_t>(scan << 8);
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 }  // namespace
@@ -262,14 +257,14 @@ bool ParsePcKeyName(std::string_view name, std::uint16_t& code) noexcept {
 bool ParsePcKeyName(std::string_view name, std::uint16_t& code, KeyModifiers& mods) noexcept {
   mods = {};
   for (;;) {
-    const std::string lower = Lower(name.substr(0, std::min<std::size_t>(name.size(), 6)));
-    if (name.size() > 5 && lower.rfind("ctrl+", 0) == 0) {
+    const std::string lower = LowerAscii(name.substr(0, std::min<std::size_t>(name.size(), 6)));
+    if (name.size() > 5 && lower.starts_with("ctrl+")) {
       mods.ctrl = true;
       name.remove_prefix(5);
-    } else if (name.size() > 4 && lower.rfind("alt+", 0) == 0) {
+    } else if (name.size() > 4 && lower.starts_with("alt+")) {
       mods.alt = true;
       name.remove_prefix(4);
-    } else if (name.size() > 6 && lower.rfind("shift+", 0) == 0) {
+    } else if (name.size() > 6 && lower.starts_with("shift+")) {
       mods.shift = true;
       name.remove_prefix(6);
     } else {
@@ -296,7 +291,7 @@ bool ParsePcKeyName(std::string_view name, std::uint16_t& code, KeyModifiers& mo
       {"f10", PcKey::F10},     {"f11", PcKey::F11},
       {"f12", PcKey::F12},
   }};
-  const std::string lower = Lower(name);
+  const std::string lower = LowerAscii(name);
   for (const auto& [keyName, key] : kNames) {
     if (lower == keyName) {
       code = PcKeyCode(key, mods);

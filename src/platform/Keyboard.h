@@ -31,6 +31,7 @@ inline constexpr std::uint16_t kKeyEnter = 0x1C0D;
 inline constexpr std::uint16_t kKeyEscape = 0x011B;
 inline constexpr std::uint16_t kKeyF1 = 0x3B00;
 inline constexpr std::uint16_t kKeyF2 = 0x3C00;
+inline constexpr std::uint16_t kKeyF11 = 0x8500;
 inline constexpr std::uint16_t kKeyBackspace = 0x0E08;
 inline constexpr std::uint16_t kKeyHome = 0x47E0;
 inline constexpr std::uint16_t kKeyEnd = 0x4FE0;

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/DosFiles.h"
 #include "platform/DosNames.h"
+#include "platform/HostPath.h"
 
 namespace platform {
 

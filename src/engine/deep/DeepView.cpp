@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/FractalParams.h"
+#include "engine/deep/DeepDecimals.h"
 #include "engine/deep/MpfrReal.h"
 
 namespace engine {
@@ -330,6 +331,24 @@ int DeepDecimalsFor(const WideReal& magnification) noexcept {
                                digits, -10.0L, static_cast<Extended>(kMostMagnificationDigits)))
                          : 0;
   return std::max(kLeastDecimals, wanted + kDecimalsBeyondView);
+}
+
+bool ReadDeepCoordinate(const std::string& text, MpfrReal& value) noexcept {
+  return IsDeepCoordinate(text) && mpfr_set_str(value, text.c_str(), 10, MPFR_RNDN) == 0;
+}
+
+std::string FormatDeepDecimals(mpfr_srcptr value, int decimals) {
+  const int size = mpfr_snprintf(nullptr, 0, "%.*Rf", decimals, value);
+  if (size <= 0) return "0";
+  std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
+  mpfr_snprintf(buffer.data(), buffer.size(), "%.*Rf", decimals, value);
+  std::string text(buffer.data());
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
 }
 
 std::string FormatDeepCoordinate(std::string_view text, int decimals) {

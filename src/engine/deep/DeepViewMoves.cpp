@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/deep/DeepDecimals.h"
 #include "engine/deep/DeepView.h"
 #include "engine/deep/MpfrReal.h"
 
@@ -26,25 +27,9 @@ mpfr_prec_t PlaceBits(const DeepPlace& place, const WideReal& magnification) noe
                                  kMostBits);
 }
 
-bool Read(const std::string& text, MpfrReal& value) noexcept {
-  return IsDeepCoordinate(text) && mpfr_set_str(value, text.c_str(), 10, MPFR_RNDN) == 0;
-}
-
-// The value in fixed notation with the decimals a view of that magnification needs, trailing
-// zeros dropped.
+// The value with the decimals a view of that magnification needs, trailing zeros dropped.
 std::string Format(const MpfrReal& value, const WideReal& magnification) {
-  const int decimals = DeepDecimalsFor(magnification);
-  const int size = mpfr_snprintf(nullptr, 0, "%.*Rf", decimals, value.get());
-  if (size <= 0) return "0";
-  std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
-  mpfr_snprintf(buffer.data(), buffer.size(), "%.*Rf", decimals, value.get());
-  std::string text(buffer.data());
-  if (text.find('.') != std::string::npos) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  return text;
+  return FormatDeepDecimals(value, DeepDecimalsFor(magnification));
 }
 
 bool Finish(const MpfrReal& x, const MpfrReal& y, const WideReal& magnification,
@@ -106,7 +91,7 @@ bool DeepZoomedAboutPixel(const DeepPlace& from, std::int64_t px, std::int64_t p
   const WideReal magnification = from.magnification / WideReal(factor);
   const mpfr_prec_t bits = PlaceBits(from, std::max(magnification, from.magnification));
   MpfrReal x(bits), y(bits), offset(bits), keep(bits);
-  if (!Read(from.centreX, x) || !Read(from.centreY, y)) return false;
+  if (!ReadDeepCoordinate(from.centreX, x) || !ReadDeepCoordinate(from.centreY, y)) return false;
   // The pixel's point lies (2 px - w) / w half widths right of the centre and (h - 2 py) / h
   // half heights above it; the new centre keeps it under the pixel.
   mpfr_set_ld(keep, factor, MPFR_RNDN);
@@ -129,7 +114,7 @@ bool DeepDragged(const DeepPlace& from, std::int64_t dx, std::int64_t dy, std::i
   if (width <= 0 || height <= 0) return false;
   const mpfr_prec_t bits = PlaceBits(from, from.magnification);
   MpfrReal x(bits), y(bits), offset(bits);
-  if (!Read(from.centreX, x) || !Read(from.centreY, y)) return false;
+  if (!ReadDeepCoordinate(from.centreX, x) || !ReadDeepCoordinate(from.centreY, y)) return false;
   // Dragging right shows what lay to the left; dragging down shows what lay above.
   SetMpfr(offset, HalfWidthOf(from.magnification, from.xMagFactor));
   mpfr_mul_si(offset, offset, static_cast<long>(2 * dx), MPFR_RNDN);
@@ -152,7 +137,7 @@ bool DeepBoxed(const DeepPlace& from, std::int64_t x1, std::int64_t y1, std::int
   if (std::fabs(xMagFactor - 1.0L) < 0x1p-40L) xMagFactor = 1.0L;
   const mpfr_prec_t bits = PlaceBits(from, std::max(magnification, from.magnification));
   MpfrReal x(bits), y(bits), offset(bits);
-  if (!Read(from.centreX, x) || !Read(from.centreY, y)) return false;
+  if (!ReadDeepCoordinate(from.centreX, x) || !ReadDeepCoordinate(from.centreY, y)) return false;
   // The box's centre lies (x1 + x2 - w) / w half widths right of the view's centre and
   // (h - y1 - y2) / h half heights above it.
   SetMpfr(offset, HalfWidthOf(from.magnification, from.xMagFactor));
@@ -175,8 +160,8 @@ bool DeepInterpolated(const DeepPlace& a, const DeepPlace& b, Extended t, DeepPl
   const WideReal deepest = std::max(a.magnification, b.magnification);
   const mpfr_prec_t bits = std::max(PlaceBits(a, deepest), PlaceBits(b, deepest));
   MpfrReal ax(bits), ay(bits), bx(bits), by(bits);
-  if (!Read(a.centreX, ax) || !Read(a.centreY, ay) || !Read(b.centreX, bx) ||
-      !Read(b.centreY, by)) {
+  if (!ReadDeepCoordinate(a.centreX, ax) || !ReadDeepCoordinate(a.centreY, ay) ||
+      !ReadDeepCoordinate(b.centreX, bx) || !ReadDeepCoordinate(b.centreY, by)) {
     return false;
   }
   if (!(a.magnification > 0.0L) || !(b.magnification > 0.0L)) return false;

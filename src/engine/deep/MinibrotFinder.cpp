@@ -10,6 +10,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
 #include "engine/core/FractalTypeTable.h"
+#include "engine/deep/DeepDecimals.h"
 #include "engine/deep/DeepView.h"
 #include "engine/deep/MpfrReal.h"
 #include "engine/deep/ReferenceOrbit.h"
@@ -100,25 +101,6 @@ class MpArithmetic {
 
 Extended Magnitude(const Complex& z) noexcept {
   return std::hypot(z.re, z.im);
-}
-
-bool ReadText(const std::string& text, MpfrReal& value) noexcept {
-  return IsDeepCoordinate(text) && mpfr_set_str(value, text.c_str(), 10, MPFR_RNDN) == 0;
-}
-
-// The value in fixed notation with that many decimals, trailing zeros dropped.
-std::string Format(mpfr_srcptr value, int decimals) {
-  const int size = mpfr_snprintf(nullptr, 0, "%.*Rf", decimals, value);
-  if (size <= 0) return "0";
-  std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
-  mpfr_snprintf(buffer.data(), buffer.size(), "%.*Rf", decimals, value);
-  std::string text(buffer.data());
-  if (text.find('.') != std::string::npos) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  return text;
 }
 
 // Bits that resolve `scale` on numbers of the set's magnitude, with the margin.
@@ -270,8 +252,8 @@ bool SettleNucleus(const MinibrotSearch& search, const MpfrReal& startX, const M
   const Extended magnification = 2.0L / (kMinibrotViewSizes * measured.size);
   if (!std::isfinite(magnification) || !std::isfinite(1.0L / magnification)) return false;
   const int decimals = DeepDecimalsFor(magnification);
-  result.view.centreX = Format(c.re, decimals);
-  result.view.centreY = Format(c.im, decimals);
+  result.view.centreX = FormatDeepDecimals(c.re, decimals);
+  result.view.centreY = FormatDeepDecimals(c.im, decimals);
   result.view.magnification = magnification;
   result.view.xMagFactor = search.xMagFactor;
   result.period = measured.period;
@@ -335,7 +317,7 @@ std::int64_t BallPeriod(const std::string& cx, const std::string& cy, Extended r
                         long bits) {
   const auto precision = static_cast<mpfr_prec_t>(std::clamp(bits, kLeastBits, kMostBits));
   MpfrReal x(precision), y(precision), zero(64);
-  if (!ReadText(cx, x) || !ReadText(cy, y) || periodLimit < 1) return 0;
+  if (!ReadDeepCoordinate(cx, x) || !ReadDeepCoordinate(cy, y) || periodLimit < 1) return 0;
   mpfr_set_zero(zero, 1);
   OrbitFormula formula;
   formula.power = power;
@@ -377,7 +359,8 @@ bool PointOfPixel(const DeepPlace& place, std::int64_t px, std::int64_t py, std:
                      static_cast<long>(std::max(place.centreX.size(), place.centreY.size()) * 4));
   const auto precision = static_cast<mpfr_prec_t>(std::clamp(bits, kLeastBits, kMostBits));
   MpfrReal cx(precision), cy(precision), offset(precision);
-  if (!ReadText(place.centreX, cx) || !ReadText(place.centreY, cy)) return false;
+  if (!ReadDeepCoordinate(place.centreX, cx) || !ReadDeepCoordinate(place.centreY, cy))
+    return false;
   // The pixel's corner lies (2 px - w) / w half widths right of the centre and (h - 2 py) / h
   // half heights above it.
   mpfr_set_ld(offset, halfWidth, MPFR_RNDN);
@@ -391,8 +374,8 @@ bool PointOfPixel(const DeepPlace& place, std::int64_t px, std::int64_t py, std:
   if (mpfr_number_p(cx) == 0 || mpfr_number_p(cy) == 0) return false;
   const int decimals =
       std::max(DeepDecimalsFor(place.magnification), DeepDecimalsFor(1.0L / spacing));
-  x = Format(cx, decimals);
-  y = Format(cy, decimals);
+  x = FormatDeepDecimals(cx, decimals);
+  y = FormatDeepDecimals(cy, decimals);
   return true;
 }
 
@@ -411,8 +394,8 @@ Minibrot FindMinibrot(const MinibrotSearch& search, const std::function<bool()>&
                      static_cast<long>(std::max(search.pointX.size(), search.pointY.size()) * 4));
   const auto precision = static_cast<mpfr_prec_t>(std::clamp(viewBits, kLeastBits, kMostBits));
   MpfrReal startX(precision), startY(precision);
-  ReadText(search.pointX, startX);
-  ReadText(search.pointY, startY);
+  ReadDeepCoordinate(search.pointX, startX);
+  ReadDeepCoordinate(search.pointY, startY);
 
   // The request is polled only inside Newton's method, where the time goes.
   const auto stopped = [&] {

@@ -362,7 +362,7 @@ bool CheckEscapeKey() noexcept {
     return true;
   }
   if (!platform::DosInputStatus()) return false;
-  if (platform::DosReadCharNoEcho() != 27) return false;
+  if (platform::DosReadCharNoEcho() != platform::kCharEscape) return false;
   engineState.interrupted = 1;
   return true;
 }

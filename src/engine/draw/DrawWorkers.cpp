@@ -48,6 +48,78 @@ unsigned ThreadsFromEnvironment() noexcept {
   return 0;
 }
 
+// Threads kept for the life of the program, so that a drawing hands its units to threads that
+// are already running instead of starting and joining its own (the view draws many frames a
+// second). A task goes to an idle thread, the one that finished last first (its stack and
+// caches are warm); when none is idle a new thread joins, so every pipeline gets every worker
+// it asks for, also when several drawings run at once, and no task ever waits for another.
+class WorkerPool {
+ public:
+  // Runs `work` on a thread of the pool, then `finish` once that thread is idle again (under
+  // the pool's lock, so a pipeline that has seen all its workers finish and starts the next
+  // drawing finds them idle); false when no thread could be started for it.
+  bool Run(std::function<void()>&& work, std::function<void()>&& finish) noexcept {
+    try {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!idle_.empty()) {
+        Slot* slot = idle_.back();
+        idle_.pop_back();
+        slot->work = std::move(work);
+        slot->finish = std::move(finish);
+        slot->wake.notify_one();
+        return true;
+      }
+      // Room in the idle list for every thread, so going back to it never fails.
+      idle_.reserve(threads_ + 1);
+      auto slot = std::make_unique<Slot>();
+      slot->work = std::move(work);
+      slot->finish = std::move(finish);
+      std::thread([this, raw = slot.get()] { Loop(raw); }).detach();
+      // The thread owns its slot from here on (the pool is never destroyed, nor its threads).
+      static_cast<void>(slot.release());
+      ++threads_;
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::condition_variable wake;
+    std::function<void()> work;  // under mutex_
+    std::function<void()> finish;
+  };
+
+  [[noreturn]] void Loop(Slot* slot) noexcept {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      slot->wake.wait(lock, [slot] { return static_cast<bool>(slot->work); });
+      std::function<void()> work = std::move(slot->work);
+      std::function<void()> finish = std::move(slot->finish);
+      slot->work = nullptr;
+      slot->finish = nullptr;
+      lock.unlock();
+      work();
+      work = nullptr;
+      lock.lock();
+      idle_.push_back(slot);
+      finish();
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<Slot*> idle_;
+  std::size_t threads_ = 0;
+};
+
+// Made on first use and never destroyed: its threads may still be asleep in it when the
+// program ends.
+WorkerPool& Pool() noexcept {
+  static WorkerPool* const pool = new WorkerPool;
+  return *pool;
+}
+
 }  // namespace
 
 unsigned DrawingThreadCount() noexcept {
@@ -80,24 +152,36 @@ UnitPipeline::UnitPipeline(std::size_t units, unsigned threads, Work work,
   const auto base = options_.seedWorkers
                         ? static_cast<std::uint64_t>(platform::RandomUniform() * 9007199254740992.0)
                         : 0;
-  try {
-    workers_.reserve(threads);
-    for (unsigned i = 0; i < threads && i < units_; ++i) {
-      const std::uint64_t seed = base + 0x9E3779B97F4A7C15ull * (i + 1);
-      workers_.emplace_back([this, seed] { WorkerLoop(seed); });
+  // Fewer workers than asked for when the pool cannot start more (none: then WaitFor computes
+  // the units itself).
+  for (unsigned i = 0; i < threads && i < units_; ++i) {
+    const std::uint64_t seed = base + 0x9E3779B97F4A7C15ull * (i + 1);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++running_;
     }
-  } catch (const std::exception&) {
-    // Fewer workers than asked for (or none: then WaitFor computes the units itself).
+    const bool started = Pool().Run([this, seed] { WorkerLoop(seed); },
+                                    [this] {
+                                      // Notified under the lock: once it is released the
+                                      // pipeline may be gone.
+                                      std::lock_guard<std::mutex> lock(mutex_);
+                                      --running_;
+                                      changed_.notify_all();
+                                    });
+    if (!started) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --running_;
+      break;
+    }
+    ++workers_;
   }
 }
 
 UnitPipeline::~UnitPipeline() {
   cancelled_.store(true, std::memory_order_relaxed);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    changed_.notify_all();
-  }
-  for (std::thread& worker : workers_) worker.join();
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return running_ == 0; });
 }
 
 void UnitPipeline::WorkerLoop(std::uint64_t seed) noexcept {
@@ -120,7 +204,7 @@ bool UnitPipeline::AwaitWindow(std::size_t unit) noexcept {
 }
 
 void UnitPipeline::Release(std::size_t unit) noexcept {
-  if (options_.ahead == 0 || workers_.empty()) return;
+  if (options_.ahead == 0 || workers_ == 0) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = unit + 1;
@@ -139,7 +223,7 @@ void UnitPipeline::SetState(std::size_t unit, std::uint8_t state) noexcept {
 void UnitPipeline::WaitFor(std::size_t unit) noexcept {
   if (unit >= units_) return;
   if (state_[unit].load(std::memory_order_acquire) == Done) return;
-  if (workers_.empty()) {
+  if (workers_ == 0) {
     while (inlineNext_ <= unit) {
       work_(*this, inlineNext_);
       state_[inlineNext_].store(Done, std::memory_order_relaxed);

@@ -27,7 +27,8 @@ void SetDrawingThreadCount(unsigned count) noexcept;
 
 // Units 0..count-1, each computed once by `work`(unit) on one of the workers, taken in
 // increasing order. The drawing's thread waits for each unit it needs (WaitFor) and reads its
-// results; destroying the pipeline cancels what has not been started and joins the workers, so
+// results; destroying the pipeline cancels what has not been started and waits for the workers
+// to leave it (they go back to a pool of threads that lives as long as the program), so
 // units computed ahead of a stop are simply dropped. Each worker colours with its own RND
 // generator. A unit may publish an early result (Publish) that a later unit waits for
 // (AwaitPublished); since units are started in order, that wait always ends. With 0 threads
@@ -84,7 +85,8 @@ class UnitPipeline {
   std::atomic<bool> cancelled_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<std::thread> workers_;
+  unsigned workers_ = 0;        // the workers started from the pool for this pipeline
+  unsigned running_ = 0;        // those still inside it (under mutex_)
   std::size_t inlineNext_ = 0;  // units computed on the drawing's thread when no worker started
 };
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/deep/DeepViewMoves.h"
+#include "engine/core/ViewMoves.h"
 
 namespace engine {
 
@@ -11,14 +11,6 @@ namespace {
 
 Extended Linear(Extended a, Extended b, Extended t) noexcept {
   return a + (b - a) * t;
-}
-
-// One axis: both ends of A's interval move by the same fraction of their way to B's.
-void InterpolateAxis(Extended aMin, Extended aMax, Extended bMin, Extended bMax, Extended t,
-                     Extended& outMin, Extended& outMax) noexcept {
-  const Extended fraction = ZoomFraction((bMax - bMin) / (aMax - aMin), t);
-  outMin = aMin + (bMin - aMin) * fraction;
-  outMax = aMax + (bMax - aMax) * fraction;
 }
 
 std::uint16_t RoundedIter(std::uint16_t a, std::uint16_t b, Extended t) noexcept {
@@ -29,43 +21,36 @@ std::uint16_t RoundedIter(std::uint16_t a, std::uint16_t b, Extended t) noexcept
   return static_cast<std::uint16_t>(value);
 }
 
-// A key frame's view as a deep place: its deep view, or its corners' centre and size.
-bool PlaceOf(const KeyFrameView& view, DeepPlace& place) {
+// A key frame's view as the view moves take it: deep when it moves deep.
+PictureView MovingView(const KeyFrameView& view) {
+  PictureView moving{view.xMin, view.yMin, view.xMax, view.yMax, view.movesDeep, {}};
   if (view.movesDeep) {
-    place = DeepPlace{view.deep.centreX, view.deep.centreY, view.deep.magnification,
-                      view.deep.xMagFactor};
-    return true;
+    moving.place = DeepPlace{view.deep.centreX, view.deep.centreY, view.deep.magnification,
+                             view.deep.xMagFactor};
   }
-  return DeepPlaceOfCorners(view.xMin, view.yMin, view.xMax, view.yMax, place);
+  return moving;
 }
 
-// The view at time t between a and b moved by their deep places; false when a place cannot be
-// had (the corners then move as always).
-bool DeepFrameView(const KeyFrameView& a, const KeyFrameView& b, Extended t, KeyFrameView& view) {
-  DeepPlace from, to, place;
-  DeepCorners corners;
-  if (!PlaceOf(a, from) || !PlaceOf(b, to) || !DeepInterpolated(from, to, t, place) ||
-      !DeepViewCorners(place.centreX, place.centreY, place.magnification, place.xMagFactor,
-                       corners)) {
-    return false;
-  }
-  view = KeyFrameView{};
-  view.xMin = corners.xMin;
-  view.yMin = corners.yMin;
-  view.xMax = corners.xMax;
-  view.yMax = corners.yMax;
+// The key-frame view of a moved view: its corners, and a deep one's place as its deep view.
+KeyFrameView KeyFrameViewOf(PictureView moved) {
+  KeyFrameView view;
+  view.xMin = moved.xMin;
+  view.yMin = moved.yMin;
+  view.xMax = moved.xMax;
+  view.yMax = moved.yMax;
+  if (!moved.deep) return view;
   view.movesDeep = true;
   DeepView& deep = view.deep;
   deep.active = true;
-  deep.centreX = std::move(place.centreX);
-  deep.centreY = std::move(place.centreY);
-  deep.magnification = place.magnification;
-  deep.xMagFactor = place.xMagFactor;
-  deep.xMin = corners.xMin;
-  deep.yMin = corners.yMin;
-  deep.xMax = corners.xMax;
-  deep.yMax = corners.yMax;
-  return true;
+  deep.centreX = std::move(moved.place.centreX);
+  deep.centreY = std::move(moved.place.centreY);
+  deep.magnification = moved.place.magnification;
+  deep.xMagFactor = moved.place.xMagFactor;
+  deep.xMin = moved.xMin;
+  deep.yMin = moved.yMin;
+  deep.xMax = moved.xMax;
+  deep.yMax = moved.yMax;
+  return view;
 }
 
 }  // namespace
@@ -95,20 +80,11 @@ KeyFrame MakeKeyFrame(std::string name, std::string origin, const FractalParams&
   return key;
 }
 
-Extended ZoomFraction(Extended ratio, Extended t) noexcept {
-  if (!(ratio > 0.0L) || !std::isfinite(ratio)) return t;
-  const Extended logRatio = std::log(ratio);
-  if (logRatio == 0.0L) return t;
-  // expm1 keeps the fraction exact to the last bits for ratios close to 1, where r^t - 1 and
-  // r - 1 both lose their leading digits.
-  return std::expm1(t * logRatio) / std::expm1(logRatio);
-}
-
 KeyFrameView InterpolateView(const KeyFrameView& a, const KeyFrameView& b, Extended t) noexcept {
-  KeyFrameView view;
-  InterpolateAxis(a.xMin, a.xMax, b.xMin, b.xMax, t, view.xMin, view.xMax);
-  InterpolateAxis(a.yMin, a.yMax, b.yMin, b.yMax, t, view.yMin, view.yMax);
-  return view;
+  // Views of corners hold no texts, so nothing here allocates.
+  PictureView from{a.xMin, a.yMin, a.xMax, a.yMax, false, {}};
+  PictureView to{b.xMin, b.yMin, b.xMax, b.yMax, false, {}};
+  return KeyFrameViewOf(InterpolatedView(from, to, t));
 }
 
 void InterpolateValues(const FractalParams& a, const FractalParams& b, Extended t,
@@ -148,9 +124,7 @@ MovieFrame MovieFrameValues(const std::vector<KeyFrame>& keys, std::int64_t step
   InterpolateValues(a, b, t, out);
   const KeyFrameView& from = keys[key].view;
   const KeyFrameView& to = keys[key + 1].view;
-  if (!((from.movesDeep || to.movesDeep) && DeepFrameView(from, to, t, result.view))) {
-    result.view = InterpolateView(from, to, t);
-  }
+  result.view = KeyFrameViewOf(InterpolatedView(MovingView(from), MovingView(to), t));
   ApplyView(result.view, out);
   EncodePersistentBlock(out, result.values);
   return result;

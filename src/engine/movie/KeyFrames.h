@@ -11,6 +11,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
 #include "engine/core/Picture.h"
+#include "engine/core/ViewMoves.h"
 #include "engine/deep/DeepView.h"
 #include "graphics/Palette.h"
 
@@ -47,14 +48,7 @@ struct KeyFrame {
 // The key frame made from the given values (no deep view, the start special values).
 KeyFrame MakeKeyFrame(std::string name, std::string origin, const FractalParams& values);
 
-// The fraction f(t) of the way from A's corner to B's at time t in [0, 1] when the size changes
-// by the ratio r from A to B: (r^t - 1) / (r - 1), so that every corner moves as
-// p + (a - p) r^t about the fixed point p of the map from A's interval onto B's. r = 1 (a pan)
-// gives t; a ratio that is not positive and finite (an empty or reversed interval on one side
-// only) moves the corners linearly as well.
-Extended ZoomFraction(Extended ratio, Extended t) noexcept;
-
-// The view at time t between a and b, per axis.
+// The view at time t between a and b, per axis (InterpolatedView of their corners).
 KeyFrameView InterpolateView(const KeyFrameView& a, const KeyFrameView& b, Extended t) noexcept;
 
 // The values at time t between key frames a and b: the corners as InterpolateView, the

@@ -20,12 +20,25 @@ class HeadlessFrontEnd final : public platform::FrontEnd {
   void Pump(bool idle, bool blocking) override;
   void Present() override {}
   void Bell() override {}
+  // A window of its own size without a display: key scripts set it with resize:W,H.
+  bool WindowPixels(int& width, int& height) override {
+    width = windowWidth_;
+    height = windowHeight_;
+    return true;
+  }
+  void ResizeWindowPixels(int width, int height) override {
+    windowWidth_ = width;
+    windowHeight_ = height;
+  }
 
   bool HasScript() const noexcept { return script_.has_value(); }
   const KeyScript* Script() const noexcept { return script_ ? &*script_ : nullptr; }
 
  private:
   std::optional<KeyScript> script_;
+  // The window a display would open first: twice the text screen.
+  int windowWidth_ = 1280;
+  int windowHeight_ = 800;
 };
 
 // Builds the headless front end from a script text (see KeyScript::Parse). Gives null and the

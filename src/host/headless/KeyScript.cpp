@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/headless/Snapshot.h"
+#include "platform/AsciiCase.h"
 #include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/Mouse.h"
@@ -60,18 +61,6 @@ std::string Split(std::string_view text, std::vector<RawToken>& out) {
   return {};
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
-bool EqualsNoCase(std::string_view text, std::string_view word) {
-  return text.size() == word.size() && StartsWithNoCase(text, word);
-}
-
 // A decimal number of at most seven digits (waits up to about three hours, positions).
 bool ParseCount(std::string_view text, int& value) {
   if (text.empty() || text.size() > 7) return false;
@@ -83,6 +72,8 @@ bool ParseCount(std::string_view text, int& value) {
   return true;
 }
 
+constexpr int kLargestWindowSide = 16384;
+
 // Snapshot names stay in the current directory.
 bool ValidSnapName(std::string_view name) {
   return !name.empty() && name.find_first_of("/\\") == std::string_view::npos && name != "." &&
@@ -92,22 +83,22 @@ bool ValidSnapName(std::string_view name) {
 bool ParseWord(const RawToken& raw, ScriptToken& token) {
   const std::string_view word = raw.text;
   token.line = raw.line;
-  if (EqualsNoCase(word, "quit")) {
+  if (platform::EqualNoCase(word, "quit")) {
     token.kind = ScriptToken::Kind::Quit;
     return true;
   }
-  if (EqualsNoCase(word, "release")) {
+  if (platform::EqualNoCase(word, "release")) {
     token.kind = ScriptToken::Kind::Release;
     return true;
   }
-  if (StartsWithNoCase(word, "wait:")) {
+  if (platform::StartsWithNoCase(word, "wait:")) {
     int ms = 0;
     if (!ParseCount(word.substr(5), ms)) return false;
     token.kind = ScriptToken::Kind::Wait;
     token.waitMs = static_cast<std::uint32_t>(ms);
     return true;
   }
-  if (StartsWithNoCase(word, "mouse:")) {
+  if (platform::StartsWithNoCase(word, "mouse:")) {
     const std::string_view position = word.substr(6);
     const std::size_t comma = position.find(',');
     if (comma == std::string_view::npos) return false;
@@ -116,43 +107,55 @@ bool ParseWord(const RawToken& raw, ScriptToken& token) {
     token.kind = ScriptToken::Kind::Mouse;
     return true;
   }
-  if (StartsWithNoCase(word, "press:")) {
+  if (platform::StartsWithNoCase(word, "resize:")) {
+    // The window's size in pixels, as the user would drag it: 1 to 16384 a side.
+    const std::string_view size = word.substr(7);
+    const std::size_t comma = size.find(',');
+    if (comma == std::string_view::npos) return false;
+    if (!ParseCount(size.substr(0, comma), token.x)) return false;
+    if (!ParseCount(size.substr(comma + 1), token.y)) return false;
+    if (token.x < 1 || token.y < 1 || token.x > kLargestWindowSide || token.y > kLargestWindowSide)
+      return false;
+    token.kind = ScriptToken::Kind::Resize;
+    return true;
+  }
+  if (platform::StartsWithNoCase(word, "press:")) {
     const std::string_view which = word.substr(6);
-    if (EqualsNoCase(which, "left"))
+    if (platform::EqualNoCase(which, "left"))
       token.buttons = 1;
-    else if (EqualsNoCase(which, "right"))
+    else if (platform::EqualNoCase(which, "right"))
       token.buttons = 2;
-    else if (EqualsNoCase(which, "both"))
+    else if (platform::EqualNoCase(which, "both"))
       token.buttons = 3;
     else
       return false;
     token.kind = ScriptToken::Kind::Press;
     return true;
   }
-  if (StartsWithNoCase(word, "wheel:")) {
+  if (platform::StartsWithNoCase(word, "wheel:")) {
     const std::string_view way = word.substr(6);
-    if (EqualsNoCase(way, "up"))
+    if (platform::EqualNoCase(way, "up"))
       token.notches = 1;
-    else if (EqualsNoCase(way, "down"))
+    else if (platform::EqualNoCase(way, "down"))
       token.notches = -1;
     else
       return false;
     token.kind = ScriptToken::Kind::Wheel;
     return true;
   }
-  if (StartsWithNoCase(word, "snap:")) {
+  if (platform::StartsWithNoCase(word, "snap:")) {
     if (!ValidSnapName(word.substr(5))) return false;
     token.kind = ScriptToken::Kind::Snap;
     token.name = std::string(word.substr(5));
     return true;
   }
-  if (StartsWithNoCase(word, "shot:")) {
+  if (platform::StartsWithNoCase(word, "shot:")) {
     if (!ValidSnapName(word.substr(5))) return false;
     token.kind = ScriptToken::Kind::Shot;
     token.name = std::string(word.substr(5));
     return true;
   }
-  if (StartsWithNoCase(word, "drop:")) {
+  if (platform::StartsWithNoCase(word, "drop:")) {
     // The file dropped on the window: any name the program may read, as a user drops it.
     if (word.size() == 5) return false;
     token.kind = ScriptToken::Kind::Drop;
@@ -257,6 +260,9 @@ KeyScript::Step KeyScript::OnPump(bool idle, bool blocking) {
     case ScriptToken::Kind::Wheel:
       platform::MouseHostWheel(token.notches);
       mouseSettling_ = true;
+      break;
+    case ScriptToken::Kind::Resize:
+      platform::ResizeHostWindow(token.x, token.y);
       break;
     case ScriptToken::Kind::Snap:
       WriteSnapshot(token.name);

@@ -21,6 +21,7 @@ struct ScriptToken {
     Snap,
     Shot,
     Drop,
+    Resize,
     Quit
   };
   Kind kind = Kind::Key;
@@ -29,7 +30,7 @@ struct ScriptToken {
   bool immediate = false;     // Key written with a trailing "!": handed over even while busy
   bool shifted = false;       // Key written with "Shift+"
   std::uint32_t waitMs = 0;   // Wait
-  int x = 0, y = 0;           // Mouse, in the driver's coordinates
+  int x = 0, y = 0;           // Mouse, in the driver's coordinates; Resize: window pixels
   std::uint16_t buttons = 0;  // Press: bit 0 left, bit 1 right
   int notches = 0;            // Wheel: +1 up (away from the user), -1 down
   std::string name;           // Snap, Shot: the file name without extension; Drop: the file

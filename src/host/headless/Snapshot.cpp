@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/frame/ScreenFrame.h"
+#include "platform/FrontEnd.h"
 #include "platform/PngWriter.h"
 #include "platform/ReplacingFile.h"
 #include "platform/ScreenOverlay.h"
@@ -25,6 +26,12 @@ void AppendUtf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
+}
+
+bool WriteHostFrame(const std::string& base, const platform::HostFrame& frame) {
+  return frame.width > 0 && frame.height > 0 &&
+         frame.pixels.size() == static_cast<std::size_t>(frame.width) * frame.height &&
+         platform::WritePng(base + ".png", frame.width, frame.height, frame.pixels.data());
 }
 
 }  // namespace
@@ -53,7 +60,10 @@ bool WriteSnapshot(std::string_view name) {
          text.Commit();
   }
   const platform::DisplayMode mode = platform::CurrentDisplayMode();
-  if (mode.kind == platform::DisplayKind::Graphics && mode.width > 0 && mode.height > 0) {
+  if (const platform::HostFrame* shown = platform::HostFrameShown(); shown != nullptr) {
+    // The window shows its own frame over the emulated screen.
+    ok = WriteHostFrame(base, *shown) && ok;
+  } else if (mode.kind == platform::DisplayKind::Graphics && mode.width > 0 && mode.height > 0) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(mode.width) *
                                       static_cast<std::size_t>(mode.height));
     platform::RenderGraphics(pixels.data());
@@ -66,6 +76,11 @@ bool WriteSnapshot(std::string_view name) {
 
 bool WriteWindowShot(std::string_view name) {
   const std::string base(name);
+  if (const platform::HostFrame* shown = platform::HostFrameShown(); shown != nullptr) {
+    const bool ok = WriteHostFrame(base, *shown);
+    if (!ok) std::fprintf(stderr, "zelvarin: cannot write the shot %s\n", base.c_str());
+    return ok;
+  }
   FrameKey key = CurrentFrameKey(0);
   key.pointerShown = false;
   key.blinkVisible = true;

@@ -176,8 +176,35 @@ struct SdlFrontEnd::Impl {
     return shrunk;
   }
 
+  // The program's own frame, at the drawable's size: shown as it is (scaled only while a
+  // resize has not yet reached it).
+  std::uint64_t hostPresentsShown = ~std::uint64_t{0};
+  void RenderHostFrame(const platform::HostFrame& host) {
+    if (texture == nullptr || textureWidth != host.width || textureHeight != host.height) {
+      if (texture != nullptr) SDL_DestroyTexture(texture);
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  host.width, host.height);
+      textureWidth = texture != nullptr ? host.width : 0;
+      textureHeight = texture != nullptr ? host.height : 0;
+      if (texture != nullptr) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (texture == nullptr) return;
+    SDL_UpdateTexture(texture, nullptr, host.pixels.data(),
+                      host.width * static_cast<int>(sizeof(std::uint32_t)));
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    hostPresentsShown = platform::HostFramePresents();
+  }
+
   // Draws the current frame into the renderer's back buffer, letterboxed.
   void Render(std::uint64_t nowMs) {
+    if (const platform::HostFrame* host = platform::HostFrameShown();
+        host != nullptr && host->width > 0 && host->height > 0 &&
+        host->pixels.size() == static_cast<std::size_t>(host->width) * host->height) {
+      RenderHostFrame(*host);
+      return;
+    }
     const Frame& whole = CurrentFrame(nowMs);
     const SdlFrontEnd::Placement place = Place(whole.width, whole.height);
     const Frame& shown = UploadFrame(whole, place);
@@ -208,6 +235,8 @@ struct SdlFrontEnd::Impl {
   }
 
   bool NeedsPresent(std::uint64_t nowMs) {
+    if (platform::HostFrameShown() != nullptr)
+      return !shownValid || hostPresentsShown != platform::HostFramePresents();
     if (!shownValid || flashShown != (nowMs < flashUntilMs)) return true;
     return !(CurrentFrameKey(nowMs) == shownKey);
   }
@@ -241,12 +270,21 @@ struct SdlFrontEnd::Impl {
     hostCursorHidden = hide;
   }
 
-  // Window coordinates to the mouse driver's plane of the current mode.
+  // Window coordinates to the mouse driver's plane of the current mode, or to the pixels of
+  // the program's own frame while it shows.
   void MouseToDriver(int windowX, int windowY, int& driverX, int& driverY) {
     int windowWidth = 1, windowHeight = 1;
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
     int drawableWidth = 1, drawableHeight = 1;
     DrawableSize(drawableWidth, drawableHeight);
+    if (const platform::HostFrame* host = platform::HostFrameShown(); host != nullptr) {
+      if (windowWidth <= 0 || windowHeight <= 0 || host->width <= 0 || host->height <= 0) return;
+      driverX = static_cast<int>(std::clamp<long long>(
+          static_cast<long long>(windowX) * host->width / windowWidth, 0, host->width - 1));
+      driverY = static_cast<int>(std::clamp<long long>(
+          static_cast<long long>(windowY) * host->height / windowHeight, 0, host->height - 1));
+      return;
+    }
     const FrameKey key = CurrentFrameKey(0);
     const SdlFrontEnd::Placement place = Place(key.width, key.height);
     if (place.width <= 0 || place.height <= 0 || windowWidth <= 0 || windowHeight <= 0) return;
@@ -354,8 +392,13 @@ struct SdlFrontEnd::Impl {
   }
 
   void Screenshot() {
-    const Frame& shown = CurrentFrame(SDL_GetTicks64());
     const std::string name = ScreenshotName();
+    if (const platform::HostFrame* host = platform::HostFrameShown(); host != nullptr) {
+      if (!platform::WritePng(name, host->width, host->height, host->pixels.data()))
+        std::fprintf(stderr, "zelvarin: cannot write the screenshot %s\n", name.c_str());
+      return;
+    }
+    const Frame& shown = CurrentFrame(SDL_GetTicks64());
     if (!platform::WritePng(name, shown.width, shown.height, shown.pixels.data()))
       std::fprintf(stderr, "zelvarin: cannot write the screenshot %s\n", name.c_str());
   }
@@ -587,6 +630,40 @@ void SdlFrontEnd::Bell() {
   }
   self.flashUntilMs = SDL_GetTicks64() + kFlashMs;
   self.shownValid = false;
+}
+
+bool SdlFrontEnd::WindowPixels(int& width, int& height) {
+  impl_->DrawableSize(width, height);
+  return width > 0 && height > 0;
+}
+
+void SdlFrontEnd::ResizeWindowPixels(int width, int height) {
+  // Pixels to the window's screen coordinates (fewer on HiDPI).
+  int windowWidth = 1, windowHeight = 1, drawableWidth = 1, drawableHeight = 1;
+  SDL_GetWindowSize(impl_->window, &windowWidth, &windowHeight);
+  impl_->DrawableSize(drawableWidth, drawableHeight);
+  const double ratio =
+      windowWidth > 0 && drawableWidth > 0 ? static_cast<double>(drawableWidth) / windowWidth : 1.0;
+  ResizeWindow(std::max(1, static_cast<int>(std::lround(width / std::max(ratio, 1.0)))),
+               std::max(1, static_cast<int>(std::lround(height / std::max(ratio, 1.0)))));
+}
+
+void SdlFrontEnd::SetFullscreen(bool on) {
+  Impl& self = *impl_;
+  const bool now = (SDL_GetWindowFlags(self.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (now == on) return;
+  // Where the desktop refuses, the window stays as it is and the view takes its size.
+  if (SDL_SetWindowFullscreen(self.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    self.userResized = true;
+    self.PollEvents();
+  }
+  self.shownValid = false;
+}
+
+void SdlFrontEnd::HostFrameChanged() {
+  Impl& self = *impl_;
+  self.shownValid = self.shownValid && platform::HostFrameShown() != nullptr;
+  self.MaybePresent(false);
 }
 
 void SdlFrontEnd::SetPumpHook(PumpHook hook) {

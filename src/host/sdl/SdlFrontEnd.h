@@ -39,6 +39,13 @@ class SdlFrontEnd final : public platform::FrontEnd {
   // A short beep where audio opens, else a brief flash of the window.
   void Bell() override;
 
+  // The window's drawable in pixels; a resize as the user's, given in pixels; fullscreen on the
+  // desktop's resolution; the program's own frame shown 1:1 in place of the emulated screen.
+  bool WindowPixels(int& width, int& height) override;
+  void ResizeWindowPixels(int width, int height) override;
+  void SetFullscreen(bool on) override;
+  void HostFrameChanged() override;
+
   void SetPumpHook(PumpHook hook);
 
   // The screen as it is shown, at the display mode's own size (640 x 400 in text mode), the

@@ -36,23 +36,12 @@ bool ParseCount(std::string_view text, std::int32_t most, std::int32_t& value) {
   return true;
 }
 
-std::string Clock(double seconds) {
-  const auto whole = static_cast<long>(seconds);
-  char text[32];
-  if (whole >= 3600) {
-    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
-  } else {
-    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
-  }
-  return text;
-}
-
 // The total time of a picture, to the hundredth: 1:02.37.
 std::string TotalTime(double seconds) {
   const auto hundredths = static_cast<long>(seconds * 100.0 + 0.5);
   char text[40];
-  std::snprintf(text, sizeof text, "%s.%02ld", Clock(static_cast<double>(hundredths / 100)).c_str(),
-                hundredths % 100);
+  std::snprintf(text, sizeof text, "%s.%02ld",
+                FormatClock(static_cast<double>(hundredths / 100)).c_str(), hundredths % 100);
   return text;
 }
 
@@ -97,6 +86,20 @@ class ProgressLine {
 
 }  // namespace
 
+std::string FormatClock(double seconds, ClockRounding rounding) {
+  if (!(seconds >= 0.0) || seconds > 1e7) return "--:--";
+  const auto whole =
+      static_cast<long long>(rounding == ClockRounding::Nearest ? seconds + 0.5 : seconds);
+  char text[32];
+  if (whole >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                  whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+  }
+  return text;
+}
+
 std::string FormatProgressLine(std::string_view name, std::uint64_t done, std::uint64_t total,
                                double elapsedSeconds) {
   const double part = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
@@ -104,9 +107,9 @@ std::string FormatProgressLine(std::string_view name, std::uint64_t done, std::u
   char percent[16];
   std::snprintf(percent, sizeof percent, "  %3d%%", static_cast<int>(part * 100.0));
   line += percent;
-  line += "  " + Clock(elapsedSeconds) + " elapsed";
+  line += "  " + FormatClock(elapsedSeconds) + " elapsed";
   if (part > 0.0 && part < 1.0) {
-    line += "  " + Clock(elapsedSeconds / part - elapsedSeconds) + " left";
+    line += "  " + FormatClock(elapsedSeconds / part - elapsedSeconds) + " left";
   }
   return line;
 }

@@ -61,6 +61,13 @@ PictureOutcome DrawOffscreenPicture(std::string_view fileName, std::string_view 
                                     std::int32_t height, std::int32_t supersampling, bool save,
                                     const graphics::Palette* palette = nullptr);
 
+// How a time in seconds becomes the whole seconds a clock shows.
+enum class ClockRounding : std::uint8_t { Down, Nearest };
+
+// "1:05" below an hour, "2:03:07" from an hour on; "--:--" for a time that is negative, not a
+// number or more than 10^7 seconds (an estimate that means nothing).
+std::string FormatClock(double seconds, ClockRounding rounding = ClockRounding::Down);
+
 // "NAME  37%  0:05 elapsed  0:09 left": the line a terminal shows while a picture is drawn.
 std::string FormatProgressLine(std::string_view name, std::uint64_t done, std::uint64_t total,
                                double elapsedSeconds);

@@ -322,14 +322,7 @@ EntryOutcome DrawBatchPicture(const BatchEntry& entry, const BatchOptions& optio
 // current directory whatever it holds (separators, wildcards and control characters become
 // "_"); an unnamed entry is called after its number.
 std::string PictureBaseName(std::string_view entryName, int entryNumber) {
-  std::string name(entryName);
-  for (char& c : name) {
-    if (c == '/' || c == '\\' || c == ':' || platform::IsWildcardOrControl(c)) c = '_';
-  }
-  if (name.empty() || name.find_first_not_of('.') == std::string::npos) {
-    name = "ENTRY" + std::to_string(entryNumber);
-  }
-  return name;
+  return SafeFileName(entryName, "ENTRY" + std::to_string(entryNumber));
 }
 
 // One entry of a parameter file off-screen. An existing picture is kept; its values are still
@@ -571,6 +564,21 @@ std::string MaskDirectory(std::string_view mask) {
 std::string EntryBase(std::string_view name) {
   const std::size_t dot = name.find_last_of('.');
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+std::string FileStem(std::string_view path) {
+  const std::string_view name = path.substr(MaskDirectory(path).size());
+  const std::size_t dot = name.find_last_of('.');
+  return dot == 0 ? std::string(name) : EntryBase(name);
+}
+
+std::string SafeFileName(std::string_view name, std::string_view fallback) {
+  std::string safe(name);
+  for (char& c : safe) {
+    if (c == '/' || c == '\\' || c == ':' || platform::IsWildcardOrControl(c)) c = '_';
+  }
+  if (safe.empty() || safe.find_first_not_of('.') == std::string::npos) safe = fallback;
+  return safe;
 }
 
 bool IsHelpRequest(std::string_view parameter) {

@@ -78,8 +78,18 @@ void LoadBatchParEntry(std::string_view parFile, int entryNumber, std::uint8_t v
 // The directory part of a mask as written: everything up to the last "/", "\" or ":".
 std::string MaskDirectory(std::string_view mask);
 
-// An entry's name without its extension (from the last dot on), kept whole.
+// An entry's name without its extension (from the last dot on), kept whole: ".PAR" gives "", so
+// that the base and an extension name the file found again.
 std::string EntryBase(std::string_view name);
+
+// What a file is called by what is made from it: the name after its directory (MaskDirectory)
+// without its extension; a name whose only dot leads (".FRA") is kept whole, so that it still
+// names something.
+std::string FileStem(std::string_view path);
+
+// A name that stays one file in the current directory: separators ("/", "\", ":"), wildcards
+// and control characters become "_"; an empty name, or one of dots only, is `fallback`.
+std::string SafeFileName(std::string_view name, std::string_view fallback);
 
 // Png: a picture of this program drawn again from the values inside it.
 enum class BatchKind { ParameterFile, Picture, Values, Png };

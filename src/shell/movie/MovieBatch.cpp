@@ -24,6 +24,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/DosFiles.h"
 #include "shell/batch/BatchPictures.h"
+#include "shell/batch/CommandLine.h"
 
 namespace shell {
 
@@ -37,19 +38,6 @@ void Report(const std::string& line) {
 
 bool StopRequested() {
   return BatchInterrupt::Requested();
-}
-
-std::string FormatDuration(double seconds) {
-  if (!(seconds >= 0.0) || seconds > 1e7) return "--:--";
-  const auto whole = static_cast<long long>(seconds + 0.5);
-  char text[32];
-  if (whole >= 3600) {
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
-                  whole % 60);
-  } else {
-    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
-  }
-  return text;
 }
 
 // One line on a terminal, redrawn at most ten times a second: the frame in hand of the movie's
@@ -97,49 +85,12 @@ class MovieProgress {
   Clock::time_point lastShown_{};
 };
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string MaskDirectory(std::string_view mask) {
-  const std::size_t end = mask.find_last_of("/\\:");
-  return end == std::string_view::npos ? std::string() : std::string(mask.substr(0, end + 1));
-}
-
 // The files a key-frame parameter names, in search order (a quoted mask goes through the
 // directory search); directories are left out.
 std::vector<std::string> FindKeyFiles(std::string_view mask) {
   std::vector<std::string> names;
-  const std::string directory = MaskDirectory(mask);
-  platform::DosSearch search;
-  for (bool found = platform::DosFindFirst(mask, platform::DosAttribute::kAll, search); found;
-       found = platform::DosFindNext(search)) {
-    if (search.attribute & platform::DosAttribute::kDirectory) continue;
-    names.push_back(directory + search.name);
-  }
+  for (BatchEntry& entry : FindBatchEntries(mask)) names.push_back(std::move(entry.found));
   return names;
-}
-
-std::string BaseName(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\:");
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
-  return std::string(name);
-}
-
-// A name that stays one file in the current directory: separators, wildcards and control
-// characters become "_".
-std::string SafeName(std::string_view name, std::string_view fallback) {
-  std::string safe(name);
-  for (char& c : safe) {
-    if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
-        static_cast<unsigned char>(c) < 32) {
-      c = '_';
-    }
-  }
-  if (safe.empty() || safe.find_first_not_of('.') == std::string::npos) safe = fallback;
-  return safe;
 }
 
 std::string CheckDrawable(const std::string& origin) {
@@ -185,17 +136,13 @@ std::string LoadParKeyFrames(const std::string& fileName, std::vector<engine::Ke
   if (entries.empty()) return fileName + ": no entry of a known type";
   for (const files::ParEntryName& listed : entries) {
     // As a batch run draws each entry: the formulas start afresh, the entry's keys on top.
-    engine::ResetColourFormulas();
-    files::ReadParEntry(fileName, listed.entryNumber);
-    engine::SetWindow(0, 0, 320, 200);
-    engine::SetCalcPosition(0, 0);
-    engine::SetVideoMode(1, 8);
-    engine::SetDrawStyle(1);
+    LoadBatchParEntry(fileName, listed.entryNumber, 1);
     const std::string& entry = listed.name;
     const std::string origin = fileName + ", entry " + entry;
     if (!files::parFile.entryFault.empty()) return origin + ": " + files::parFile.entryFault;
     if (std::string problem = CheckDrawable(origin); !problem.empty()) return problem;
-    keys.push_back(CurrentKeyFrame(SafeName(entry, BaseName(fileName)), origin, fileName, square));
+    keys.push_back(
+        CurrentKeyFrame(SafeFileName(entry, FileStem(fileName)), origin, fileName, square));
   }
   return "";
 }
@@ -203,14 +150,14 @@ std::string LoadParKeyFrames(const std::string& fileName, std::vector<engine::Ke
 std::string LoadKeyFile(const std::string& fileName, std::vector<engine::KeyFrame>& keys,
                         const SquareFrames& square) {
   const std::string upper = platform::UpperAscii(fileName);
-  if (EndsWith(upper, ".PAR")) return LoadParKeyFrames(fileName, keys, square);
+  if (upper.ends_with(".PAR")) return LoadParKeyFrames(fileName, keys, square);
   files::PngPictureInfo info;
-  if (EndsWith(upper, ".FRA")) {
+  if (upper.ends_with(".FRA")) {
     if (engine::LoadValues(fileName) != error::kNone) {
       return fileName + ": not a value file (one of exactly 2000 bytes), or unreadable";
     }
     engine::ClearDeepView();
-  } else if (EndsWith(upper, ".PNG")) {
+  } else if (upper.ends_with(".PNG")) {
     const files::PngReadStatus status = files::ReadPngPicture(fileName, info);
     if (status == files::PngReadStatus::NoValues) {
       return fileName + ": a PNG without Zelvarin's values inside";
@@ -225,8 +172,8 @@ std::string LoadKeyFile(const std::string& fileName, std::vector<engine::KeyFram
            "parameter file (.PAR)";
   }
   if (std::string problem = CheckDrawable(fileName); !problem.empty()) return problem;
-  keys.push_back(CurrentKeyFrame(SafeName(BaseName(fileName), "MOVIE"), fileName, fileName, square,
-                                 EndsWith(upper, ".PNG") ? &info.values : nullptr));
+  keys.push_back(CurrentKeyFrame(SafeFileName(FileStem(fileName), "MOVIE"), fileName, fileName,
+                                 square, upper.ends_with(".PNG") ? &info.values : nullptr));
   return "";
 }
 
@@ -292,7 +239,7 @@ files::FrameTarget FrameFile(const MoviePlan& plan, std::int64_t frame,
   target.values = files::PictureValuesOf(picture, files::PictureOrigin::Offscreen);
   target.values.hasPalette = picture.hasPalette;
   if (picture.hasPalette) target.values.palette = picture.palette;
-  const std::string frameName = BaseName(plan.FrameName(frame));
+  const std::string frameName = FileStem(plan.FrameName(frame));
   target.entryText = files::ParEntryText(picture, frameName,
                                          "frame " + std::to_string(frame) + " of " +
                                              std::to_string(plan.frameCount) + " of " + plan.name);
@@ -484,7 +431,7 @@ DrawOutcome DrawFrames(const MoviePlan& plan, const std::vector<bool>& done,
     outcome.failedSave = outcome.output.failedFrames.front();
   }
   progress.Line(plan.name + "  " + std::to_string(outcome.framesDrawn) + " frames drawn in " +
-                FormatDuration(progress.Elapsed()));
+                FormatClock(progress.Elapsed(), ClockRounding::Nearest));
   return outcome;
 }
 

@@ -76,18 +76,7 @@ void OpenValues(const std::string& name) {
 // command line does: an interrupted picture is finished, a finished one is left as it is.
 void OpenPcx(const std::string& name) {
   const std::string base = name.substr(0, name.size() - 4);
-  shellState.pendingError = engine::LoadValues(base + ".FRA");
-  if (shellState.pendingError != error::kNone) return;
-  shellState.pictureValid = false;
-  HideMainScreen();
-  shellState.pendingError = files::pcxFile.LoadPicture(name);
-  if (shellState.pendingError != error::kNone) {
-    ShowMainScreen();
-    return;
-  }
-  const engine::FractalParams& params = engine::fractalParams;
-  engine::SetCalcPosition(params.calcPosX, params.calcPosY);
-  shellState.pictureValid = true;
+  if (!ShowStoredPicture(base + ".FRA", name)) return;
   RunDrawingSequence(true);
   ViewPicture();
 }

@@ -50,7 +50,7 @@ extern ShellState shellState;
 void ResetShellState();
 
 // The calculation timer: calcStart := Clock; then calcStop := Clock and calcTotal grows by the
-// difference, taken as it is (a drawing across midnight is not corrected).
+// difference (a stop below the start, the clock having passed midnight, counts a day more).
 void StartCalcTimer() noexcept;
 void StopCalcTimer() noexcept;
 

@@ -101,8 +101,8 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("+ Left      cycling forward");
   lines.emplace_back("- Right     cycling backward");
   lines.emplace_back("Up Down     cycling pause");
-  lines.emplace_back("Home        palette as at the start");
-  lines.emplace_back("Del         grey palette");
+  lines.emplace_back("Home Del    palette: start, grey");
+  lines.emplace_back("F11         window view at its size");
   lines.emplace_back("I R G B     invert colours");
   lines.emplace_back("L           load the active map");
   lines.emplace_back("M Esc       back to the menu");
@@ -188,7 +188,7 @@ void PictureExplorer::Act(PictureViewState& view) noexcept {
     case Drag::None:
       if (notches != 0) {
         // n notches at once zoom as n notches one after the other would, in one drawing.
-        const Extended factor = std::ldexp(1.0L, -std::clamp(notches, -64, 64));
+        const Extended factor = engine::WheelFactor(notches);
         const engine::FractalParams& params = engine::fractalParams;
         try {
           GoTo(Settle(ZoomedAboutPixel(Shown(), x_ - params.windowX0, y_ - params.windowY0,
@@ -320,10 +320,7 @@ void PictureExplorer::EndDrag(PictureViewState& view) noexcept {
     try {
       const PlaneView current = Shown();
       // A box past the 80-bit corners turns the view deep.
-      GoTo(Settle(current.deep ? DeepBoxedView(current, box.x1, box.y1, box.x2, box.y2,
-                                               PictureWidth(), PictureHeight())
-                               : BoxedView(current, box.x1, box.y1, box.x2, box.y2, PictureWidth(),
-                                           PictureHeight())),
+      GoTo(Settle(Boxed(current, box.x1, box.y1, box.x2, box.y2, PictureWidth(), PictureHeight())),
            view);
     } catch (const std::bad_alloc&) {
       Bell();
@@ -388,7 +385,6 @@ void PictureExplorer::Back(PictureViewState& view, bool forward) noexcept {
 }
 
 void PictureExplorer::ChangeIterations(char key, PictureViewState& view) noexcept {
-  AutoIterations& automatic = autoIterations;
   const std::uint16_t current = engine::fractalParams.maxIter;
   PlaneView next;
   try {
@@ -397,35 +393,22 @@ void PictureExplorer::ChangeIterations(char key, PictureViewState& view) noexcep
     Bell();
     return;
   }
-  if (key == 'a') {
-    automatic.on = !automatic.on;
-    // On, the value now in force is the user's own; off, the user's value comes back.
-    if (automatic.on) {
-      automatic.userMaxIter = current;
-    } else {
-      next.maxIter = automatic.userMaxIter;
-    }
-  } else {
-    const std::uint16_t base = automatic.on ? automatic.userMaxIter : current;
-    const std::uint16_t changed = key == ']' ? DoubledMaxIter(base) : HalvedMaxIter(base);
-    if (changed == base) {
+  switch (ViewAfterIterationKey(key, next, current)) {
+    case IterationKeyOutcome::Refused:
       Bell();
       return;
-    }
-    if (automatic.on) {
-      automatic.userMaxIter = changed;
-    } else {
-      next.maxIter = changed;
-    }
-  }
-  if (automatic.on) next.maxIter = MaxIterForNewView(next);
-  // Switching with nothing to change (a view at its rule's value) draws nothing again.
-  if (next.maxIter == current) {
-    engine::DescribePicturePlane();
-    return;
+    case IterationKeyOutcome::Unchanged:
+      engine::DescribePicturePlane();
+      return;
+    case IterationKeyOutcome::NewView:
+      break;
   }
   Remember();
   ApplyPlaneView(next);
+  Redraw(view);
+}
+
+void PictureExplorer::RedrawInView(PictureViewState& view) noexcept {
   Redraw(view);
 }
 

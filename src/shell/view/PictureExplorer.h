@@ -41,6 +41,9 @@ class PictureExplorer {
   // drag. False for every other key, which the view handles.
   bool HandleKey(std::uint16_t code, PictureViewState& view) noexcept;
 
+  // A new drawing of the current values in the view (after the window view changed them).
+  static void RedrawInView(PictureViewState& view) noexcept;
+
   // The lines of the help card.
   static std::vector<std::string> HelpLines();
 

@@ -21,6 +21,7 @@
 #include "shell/view/PictureViewState.h"
 #include "shell/view/PictureWindow.h"
 #include "shell/view/ViewZoom.h"
+#include "shell/view/WindowView.h"
 #include "tui/Input.h"
 
 namespace shell {
@@ -95,6 +96,13 @@ void ViewPicture() noexcept {
     }
     const std::uint16_t code = tui::ReadKeyCode();
     if (code == platform::kKeyDroppedFile) break;
+    if (code == platform::kKeyF11 && PictureExplorer::Available() && WindowViewAvailable()) {
+      // The window view at the window's own size; back here with its values in force.
+      explorer.Finish();
+      if (RunWindowView() && !platform::DroppedFileWaiting()) PictureExplorer::RedrawInView(view);
+      explorer.Start();
+      continue;
+    }
     if (explorer.HandleKey(code, view)) continue;
     open = view.HandleKey(code);
   }
@@ -123,23 +131,27 @@ void ZoomInPictureFile(std::string_view name) noexcept {
   ShowMainScreen();
 }
 
-void LoadPictureFile(std::string_view name) noexcept {
-  const std::string base(name);
-  shellState.pendingError = engine::LoadValues(base + ".FRA");
-  if (shellState.pendingError != error::kNone) return;
+bool ShowStoredPicture(const std::string& valuesName, const std::string& pictureName) noexcept {
+  shellState.pendingError = engine::LoadValues(valuesName);
+  if (shellState.pendingError != error::kNone) return false;
   shellState.pictureValid = false;
   HideMainScreen();
-  shellState.pendingError = files::pcxFile.LoadPicture(base + ".PCX");
+  shellState.pendingError = files::pcxFile.LoadPicture(pictureName);
   if (shellState.pendingError != error::kNone) {
     ShowMainScreen();
-    return;
+    return false;
   }
   // A later Draw to End goes on where the stored drawing stopped: an interrupted picture is
   // finished, a finished one is left as it is.
   const engine::FractalParams& params = engine::fractalParams;
   engine::SetCalcPosition(params.calcPosX, params.calcPosY);
   shellState.pictureValid = true;
-  ViewPicture();
+  return true;
+}
+
+void LoadPictureFile(std::string_view name) noexcept {
+  const std::string base(name);
+  if (ShowStoredPicture(base + ".FRA", base + ".PCX")) ViewPicture();
 }
 
 void LoadValuesFile(std::string_view name) noexcept {

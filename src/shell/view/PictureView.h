@@ -1,6 +1,7 @@
 // Looking at a finished picture, and the menu entries that load and save pictures and values.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace shell {
@@ -15,6 +16,11 @@ void ZoomingInFile() noexcept;
 void LoadPcxFile() noexcept;
 void LoadFraValues() noexcept;
 void SaveFraValues() noexcept;
+
+// Loads a picture's values and then the picture onto the screen, its drawing set to go on where
+// the values say it stopped; false, with pendingError set and the main screen back, when
+// either cannot be loaded.
+bool ShowStoredPicture(const std::string& valuesName, const std::string& pictureName) noexcept;
 
 // The same entries once the name (without extension) has been chosen.
 void ZoomInPictureFile(std::string_view name) noexcept;

@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
+#include "engine/core/ViewMoves.h"
 #include "engine/deep/DeepView.h"
 #include "files/AutoSave.h"
 #include "files/PcxFile.h"
@@ -121,16 +122,16 @@ void ZoomToBox(const graphics::ScreenBox& box, std::uint16_t width, std::uint16_
   // An empty window has no scale; the corners stay rather than become infinite.
   if (width == 0 || height == 0) return;
   const engine::FractalParams& params = engine::fractalParams;
-  const Extended dx = (params.xMax - params.xMin) / width;
-  const Extended dy = (params.yMax - params.yMin) / height;
-  // Screen rows grow downwards: row 0 belongs to yMax.
-  const Extended xMin = params.xMin + dx * box.x1;
-  const Extended xMax = params.xMin + dx * box.x2;
-  const Extended yMin = params.yMax - dy * box.y2;
-  const Extended yMax = params.yMax - dy * box.y1;
+  engine::PictureView corners;
+  corners.xMin = params.xMin;
+  corners.yMin = params.yMin;
+  corners.xMax = params.xMax;
+  corners.yMax = params.yMax;
+  const engine::PictureView boxed =
+      engine::Boxed(corners, box.x1, box.y1, box.x2, box.y2, width, height);
   // A box finer than the 80-bit corners resolve would leave a window without width or height.
-  if (xMin == xMax || yMin == yMax) return;
-  engine::SetCorners(xMin, yMin, xMax, yMax);
+  if (boxed.xMin == boxed.xMax || boxed.yMin == boxed.yMax) return;
+  engine::SetCorners(boxed.xMin, boxed.yMin, boxed.xMax, boxed.yMax);
 }
 
 void ZoomToWindowBox(const graphics::ScreenBox& box) noexcept {

@@ -58,4 +58,30 @@ std::uint16_t MaxIterForNewView(const PlaneView& view) noexcept {
   return autoIterations.lastSet;
 }
 
+IterationKeyOutcome ViewAfterIterationKey(char key, PlaneView& next,
+                                          std::uint16_t current) noexcept {
+  AutoIterations& automatic = autoIterations;
+  if (key == 'a') {
+    automatic.on = !automatic.on;
+    // On, the value now in force is the user's own; off, the user's value comes back.
+    if (automatic.on) {
+      automatic.userMaxIter = current;
+    } else {
+      next.maxIter = automatic.userMaxIter;
+    }
+  } else {
+    const std::uint16_t base = automatic.on ? automatic.userMaxIter : current;
+    const std::uint16_t changed = key == ']' ? DoubledMaxIter(base) : HalvedMaxIter(base);
+    if (changed == base) return IterationKeyOutcome::Refused;
+    if (automatic.on) {
+      automatic.userMaxIter = changed;
+    } else {
+      next.maxIter = changed;
+    }
+  }
+  if (automatic.on) next.maxIter = MaxIterForNewView(next);
+  // Switching with nothing to change (a view at its rule's value) draws nothing again.
+  return next.maxIter == current ? IterationKeyOutcome::Unchanged : IterationKeyOutcome::NewView;
+}
+
 }  // namespace shell

@@ -40,4 +40,11 @@ extern AutoIterations autoIterations;
 // that view's zoom; else the view's own.
 std::uint16_t MaxIterForNewView(const PlaneView& view) noexcept;
 
+// What an iteration key ("]", "[" or "a", lower case) makes of the view shown, whose Max
+// Iteration is `current`: Refused (already at the field's end: the bell), Unchanged (nothing
+// to draw again), or NewView with `next` the view to draw. The automatic record follows the key.
+enum class IterationKeyOutcome : std::uint8_t { Refused, Unchanged, NewView };
+IterationKeyOutcome ViewAfterIterationKey(char key, PlaneView& next,
+                                          std::uint16_t current) noexcept;
+
 }  // namespace shell

@@ -1,16 +1,17 @@
-// The arithmetic of the picture view's mouse and keys: new plane windows for a zoom about a
-// pixel, a zoom about the centre and a drag of the plane. Pixels are counted from the picture
-// window's top-left corner; row 0 belongs to yMax. A deep view moves by its place, in MPFR;
-// Settled turns a view deep where its corners run out and back where they suffice.
+// The picture view's mouse and keys on its plane views: new views for a zoom about a pixel, a
+// zoom about the centre, a box and a drag of the plane, each the move of engine/ViewMoves on the
+// view's corners or deep place (maxIter stays). Pixels are counted from the picture window's
+// top-left corner; row 0 belongs to yMax. Settled turns a view deep where its corners run out and
+// back where they suffice.
 #pragma once
 
+#include "engine/core/ViewMoves.h"
 #include "shell/view/ViewHistory.h"
 
 namespace shell {
 
-// The factor that zooms in by 2 (the window halves) and out by 2.
-inline constexpr Extended kZoomInFactor = 0.5L;
-inline constexpr Extended kZoomOutFactor = 2.0L;
+using engine::kZoomInFactor;
+using engine::kZoomOutFactor;
 
 // The window scaled by `factor` about the plane point of pixel (px, py) of a width x height
 // picture, so that the point stays under that pixel. maxIter stays. An empty picture leaves the
@@ -31,17 +32,17 @@ PlaneView DeepBoxedView(const PlaneView& view, int x1, int y1, int x2, int y2, i
                         int height);
 
 // The plain view of the box from pixel (x1, y1) to (x2, y2) of a width x height picture, in the
-// arithmetic of ZoomToBox. An empty picture leaves the view as it is.
+// arithmetic of ZoomToBox: the corners move, the deep flag and place stay. An empty picture
+// leaves the view as it is.
 PlaneView BoxedView(const PlaneView& view, int x1, int y1, int x2, int y2, int width, int height);
 
-// A box dragged from pixel (x1, y1) to (x2, y2), x1 <= x2 and y1 <= y2, made the shape of a
-// width x height picture: about the dragged box's centre and covering it, widened on the side
-// that falls short (to whole pixels, rounded outwards). It may reach past the picture. A box
-// without width or height, or an empty picture, stays as it is.
-struct PixelBox {
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-PixelBox ShapedBox(PixelBox box, int width, int height) noexcept;
+// The view of the box from pixel (x1, y1) to (x2, y2): DeepBoxedView for a deep view, BoxedView
+// for a view of corners.
+PlaneView Boxed(const PlaneView& view, int x1, int y1, int x2, int y2, int width, int height);
+
+// The picture's shape about a dragged box (engine::ShapedBox).
+using engine::PixelBox;
+using engine::ShapedBox;
 
 // Whether the view has a window to draw: a deep view always (its place gives its size), a view of
 // corners when they are finite and differ in x and in y.

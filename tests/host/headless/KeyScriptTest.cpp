@@ -58,6 +58,15 @@ class HeadlessTest : public ::testing::Test {
   std::unique_ptr<host::HeadlessFrontEnd> frontEnd_;
 };
 
+TEST(KeyScriptParse, AResizeGivesTheWindowsPixels) {
+  KeyScript script;
+  ASSERT_EQ(script.Parse("resize:1280,720"), "");
+  ASSERT_EQ(script.Tokens().size(), 1u);
+  EXPECT_EQ(script.Tokens()[0].kind, Kind::Resize);
+  EXPECT_EQ(script.Tokens()[0].x, 1280);
+  EXPECT_EQ(script.Tokens()[0].y, 720);
+}
+
 TEST(KeyScriptParse, ADropNamesItsFileAndShiftIsKeptWithTheKey) {
   KeyScript script;
   ASSERT_EQ(script.Parse("drop:in/A.PNG Shift+Backspace Backspace Shift+Backspace!"), "");
@@ -143,6 +152,9 @@ TEST(KeyScriptParse, RejectsAMalformedTokenNamingItAndItsLine) {
       {"\n\nsnap:../x", "line 3: unknown token \"snap:../x\""},
       {"snap:", "line 1: unknown token \"snap:\""},
       {"drop:", "line 1: unknown token \"drop:\""},
+      {"resize:0,720", "line 1: unknown token \"resize:0,720\""},
+      {"resize:1280", "line 1: unknown token \"resize:1280\""},
+      {"resize:16385,2", "line 1: unknown token \"resize:16385,2\""},
       {"Ctrl+", "line 1: unknown token \"Ctrl+\""},
       {"a\n\"open text\nb", "line 2: text without its closing quote"},
       {"\"tab\there\"", "line 1: cannot type '\t' in \"tab\there\""},

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "TempDirectory.h"
 #include "engine/core/EngineState.h"
@@ -243,6 +244,51 @@ TEST_F(CommandLineTest, AMaskThatFindsNothingLeavesALogWithItsHeaderOnly) {
   const std::string log(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(log, std::string(71, '=') + "\r\n" + std::string(BannerText()) +
                      "\r\n Starting at  5.12.1996\r\n");
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+// The name helpers batch runs and movies share: a found entry's base must name its files again
+// (".PAR" has base ""), while what a movie is called keeps a leading-dot name whole.
+TEST(EntryNames, BaseStemAndSafeNameOfEdgeNames) {
+  struct Case {
+    std::string_view path;
+    std::string_view entryBase;
+    std::string_view stem;
+  };
+  const Case cases[] = {
+      {"ZOOM.PAR", "ZOOM", "ZOOM"},     {".PAR", "", ".PAR"},
+      {"A.B.FRA", "A.B", "A.B"},        {".A.PNG", ".A", ".A"},
+      {"NOEXT", "NOEXT", "NOEXT"},      {"KEYS/ZOOM.FRA", "KEYS/ZOOM", "ZOOM"},
+      {"C:ZOOM.FRA", "C:ZOOM", "ZOOM"}, {"DIR\\A.FRA", "DIR\\A", "A"},
+      {"DIR.X/NAME", "DIR", "NAME"},    {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EntryBase(c.path), c.entryBase) << c.path;
+    EXPECT_EQ(FileStem(c.path), c.stem) << c.path;
+  }
+  EXPECT_EQ(SafeFileName("A/B\\C:D*E?F", "X"), "A_B_C_D_E_F");
+  EXPECT_EQ(SafeFileName(std::string_view("T\x01\x7F", 3), "X"), "T__");
+  EXPECT_EQ(SafeFileName("..", "ENTRY3"), "ENTRY3");
+  EXPECT_EQ(SafeFileName("", "MOVIE"), "MOVIE");
+  EXPECT_EQ(SafeFileName(".HIDDEN", "MOVIE"), ".HIDDEN");
+}
+
+TEST(FormatClock, RoundsAsAskedAndShowsNoNumberForTimesThatMeanNothing) {
+  EXPECT_EQ(FormatClock(59.6), "0:59");
+  EXPECT_EQ(FormatClock(59.6, ClockRounding::Nearest), "1:00");
+  EXPECT_EQ(FormatClock(3599.4, ClockRounding::Nearest), "59:59");
+  EXPECT_EQ(FormatClock(3599.5, ClockRounding::Nearest), "1:00:00");
+  EXPECT_EQ(FormatClock(7384.9), "2:03:04");
+  EXPECT_EQ(FormatClock(0.0), "0:00");
+  EXPECT_EQ(FormatClock(-1.0), "--:--");
+  EXPECT_EQ(FormatClock(std::numeric_limits<double>::quiet_NaN()), "--:--");
+  EXPECT_EQ(FormatClock(std::numeric_limits<double>::infinity()), "--:--");
+  EXPECT_EQ(FormatClock(1e20), "--:--");
 }
 
 }  // namespace

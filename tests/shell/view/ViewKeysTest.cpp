@@ -159,6 +159,22 @@ TEST(ViewKeys, DroppedFilesDrawInTheMenuAndInTheView) {
   RunKeys("drop:in/NOTHING.TXT Enter S M Q");
 }
 
+TEST(ViewKeys, ADroppedPictureIsShownWithItsValuesOrRefusedWithoutThem) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "] S M Q");
+  std::filesystem::create_directory("in");
+  std::filesystem::rename("ZELVA001.PCX", "in/PIC.PCX");
+  std::filesystem::rename("ZELVA001.FRA", "in/PIC.FRA");
+  RunKeys("drop:in/PIC.PCX S M Q");
+  EXPECT_EQ(ReadFile("ZELVA001.PCX"), ReadFile("in/PIC.PCX"));
+  EXPECT_EQ(ReadFile("ZELVA001.FRA"), ReadFile("in/PIC.FRA"));
+  // Without its values the picture is not opened: the error box, nothing saved.
+  std::filesystem::remove("ZELVA001.PCX");
+  std::filesystem::remove("in/PIC.FRA");
+  RunKeys("drop:in/PIC.PCX Enter S M Q");
+  EXPECT_FALSE(std::filesystem::exists("ZELVA001.PCX"));
+}
+
 TEST(ViewKeys, ADroppedParameterFileDrawsItsEntryOrOpensTheBrowserForSeveral) {
   testsupport::TempDirectory temp;
   {

@@ -1,0 +1,100 @@
+// The window view's held zoom, played through the whole program without a display: a 1280 x 720
+// window into seahorse valley (MANDEL, Max Iteration 1000), the left button held still at the
+// centre for 8 seconds, then released; once more with the automatic iterations on. Printed per
+// run: display frames a second during the motion (held to >= 60), exact full-size frames a
+// second (held to >= 15), the time from the release to the settled exact frame, and beside it
+// one batch drawing of the final view (`zelvarin FINAL.PNG /SIZE=1280x720`): settle held to at
+// most 1.2 x the batch drawing. The program writes the hold's figures to the file named by
+// ZELVARIN_EXPLORE_STATS. BENCH_EXPLORE_SIZE=WxH plays it at another window size.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "BenchSupport.h"
+#include "engine/core/FractalParams.h"
+
+namespace {
+
+using benchsupport::Clock;
+using benchsupport::Seconds;
+using benchsupport::Verdict;
+
+int Run(const std::string& keys, const std::string& parameters) {
+  ::setenv("ZELVARIN_DISPLAY", "none", 1);
+  if (keys.empty()) {
+    ::unsetenv("ZELVARIN_KEYS");
+  } else {
+    ::setenv("ZELVARIN_KEYS", keys.c_str(), 1);
+  }
+  const std::string command =
+      std::string("'") + ZELVARIN_BINARY + "' " + parameters + " >/dev/null 2>&1 </dev/null";
+  return std::system(command.c_str());
+}
+
+bool Play(const char* title, const std::string& size, bool automatic) {
+  std::filesystem::remove("stats.txt");
+  for (const char* name : {"ZELVA001.PNG", "FINAL.PNG"}) std::filesystem::remove(name);
+  const std::string width = size.substr(0, size.find('x'));
+  const std::string height = size.substr(size.find('x') + 1);
+  const std::string centre =
+      "mouse:" + std::to_string(std::stoi(width) / 2) + "," + std::to_string(std::stoi(height) / 2);
+  const std::string keys = "drop:SEA.FRA resize:" + width + "," + height + " F11 " +
+                           (automatic ? "A " : "") + centre +
+                           " press:left wait:8000 release P F11 M Q";
+  ::setenv("ZELVARIN_EXPLORE_STATS", (std::filesystem::current_path() / "stats.txt").c_str(), 1);
+  Run(keys, "");
+  ::unsetenv("ZELVARIN_EXPLORE_STATS");
+  std::ifstream stats("stats.txt");
+  unsigned long long display = 0;
+  unsigned long long exact = 0;
+  double motion = 0.0;
+  double settle = 0.0;
+  std::string word;
+  stats >> word >> display >> word >> exact >> word >> motion >> word >> settle;
+  if (!stats || motion <= 0.0) {
+    std::printf("%s: the program gave no figures\n", title);
+    return false;
+  }
+  std::filesystem::rename("ZELVA001.PNG", "FINAL.PNG");
+  const Clock::time_point start = Clock::now();
+  Run("", "FINAL.PNG /SIZE=" + size);
+  const double batch = Seconds(start);
+  const double displayRate = static_cast<double>(display) / motion;
+  const double exactRate = static_cast<double>(exact) / motion;
+  const bool pass = displayRate >= 60.0 && exactRate >= 15.0 && settle <= 1.2 * batch;
+  std::printf("%s (%s):\n", title, size.c_str());
+  std::printf("  display frames a second during motion  %7.1f   (>= 60)   %s\n", displayRate,
+              Verdict(displayRate >= 60.0));
+  std::printf("  exact frames a second during motion    %7.1f   (>= 15)   %s\n", exactRate,
+              Verdict(exactRate >= 15.0));
+  std::printf("  settle after the release               %7.3f s\n", settle);
+  std::printf("  one batch /SIZE=%s drawing        %7.3f s (process included)\n", size.c_str(),
+              batch);
+  std::printf("  settle / batch                         %7.2f   (<= 1.2)  %s\n\n", settle / batch,
+              Verdict(settle <= 1.2 * batch));
+  return pass;
+}
+
+}  // namespace
+
+int main() {
+  benchsupport::ScratchDirectory scratch;
+  benchsupport::StartScreenEngine();
+  // Seahorse valley at 16:9, Max Iteration 1000.
+  engine::SetCorners(-0.7600L, 0.0900L, -0.7300L, 0.1069L);
+  engine::SetMaxIter(1000);
+  if (engine::SaveValues("SEA.FRA") != error::kNone) {
+    std::printf("cannot write the value file\n");
+    return 1;
+  }
+  const char* sizeVariable = std::getenv("BENCH_EXPLORE_SIZE");
+  const std::string size = sizeVariable != nullptr ? sizeVariable : "1280x720";
+  std::printf("%u hardware threads\n\n", std::thread::hardware_concurrency());
+  const bool fixed = Play("held zoom, Max Iteration 1000", size, false);
+  const bool automatic = Play("held zoom, automatic iterations", size, true);
+  return fixed && automatic ? 0 : 1;
+}

@@ -1,0 +1,1033 @@
+#include "shell/view/WindowView.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <thread>
+#include <utility>
+
+#include "engine/core/EngineState.h"
+#include "engine/core/FractalParams.h"
+#include "engine/core/FractalTypeTable.h"
+#include "engine/core/Picture.h"
+#include "engine/core/PictureShape.h"
+#include "engine/deep/Perturbation.h"
+#include "engine/draw/DrawFractal.h"
+#include "engine/draw/Render.h"
+#include "files/AutoSave.h"
+#include "platform/AsciiCase.h"
+#include "platform/Font8x8.h"
+#include "platform/FrontEnd.h"
+#include "platform/Keyboard.h"
+#include "platform/Mouse.h"
+#include "platform/TextConsole.h"
+#include "platform/WindowCaption.h"
+#include "shell/batch/PngDrawing.h"
+#include "shell/program/ShellState.h"
+#include "shell/view/ExactFrames.h"
+#include "shell/view/PictureWindow.h"
+#include "shell/view/ViewHistory.h"
+#include "shell/view/ViewIterations.h"
+#include "shell/view/ViewZoom.h"
+#include "tui/Input.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::uint16_t kLeftButton = 1;
+constexpr std::uint16_t kRightButton = 2;
+// A left drag becomes a box once the pointer has moved this far from the press.
+constexpr int kDragThreshold = 4;
+// A drawing shows its bands at most this often.
+constexpr auto kBandShowInterval = std::chrono::milliseconds(16);
+// The held zoom's display pace: 60 frames a second.
+constexpr auto kDisplayInterval = std::chrono::microseconds(16667);
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+// A button held this long without a drag's move zooms continuously.
+constexpr auto kHoldDelay = std::chrono::milliseconds(300);
+// The continuous zoom's rate in doublings a second: 1 (2x a second) to start, "+" and "-"
+// change it by half a doubling within these bounds.
+constexpr double kStartRate = 1.0;
+constexpr double kLeastRate = 0.25;
+constexpr double kMostRate = 8.0;
+
+void Bell() noexcept {
+  platform::ConsoleWrite("\a");
+}
+
+bool IsCursorKey(std::uint16_t code, std::uint8_t scan) noexcept {
+  return platform::IsExtendedKey(code) && (code >> 8) == scan;
+}
+
+// Takes the renderer's RGB bands into the frame's rows.
+class FrameSink final : public engine::BandSink {
+ public:
+  FrameSink(std::vector<std::uint32_t>& pixels, int width) : pixels_(pixels), width_(width) {}
+  bool TakeBand(const engine::RgbBand& band) noexcept override {
+    if (band.width != width_ || band.firstRow < 0 || band.rows < 0) return false;
+    const std::size_t first = static_cast<std::size_t>(band.firstRow) * width_;
+    const std::size_t count = static_cast<std::size_t>(band.rows) * width_;
+    if (first + count > pixels_.size()) return false;
+    const std::uint8_t* rgb = band.rgb;
+    for (std::size_t i = 0; i < count; ++i, rgb += 3) {
+      pixels_[first + i] = kOpaque | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) |
+                           std::uint32_t{rgb[2]};
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::uint32_t>& pixels_;
+  int width_;
+};
+
+// The same into an exact frame of its own size.
+class FrameSinkOf final : public engine::BandSink {
+ public:
+  explicit FrameSinkOf(ExactFrame& frame) : sink_(frame.pixels, frame.width) {}
+  bool TakeBand(const engine::RgbBand& band) noexcept override { return sink_.TakeBand(band); }
+
+ private:
+  FrameSink sink_;
+};
+
+class WindowView {
+ public:
+  bool Run() noexcept;
+
+ private:
+  enum class Drag : std::uint8_t { None, Box, Plane };
+
+  // The size of the window now; true when it differs from the one drawn at.
+  bool SizeChanged() noexcept;
+  // The current values at the window's size: square pixels, then a drawing.
+  void Fit() noexcept;
+  // Draws the current values into exact_, showing the bands as they come; input waiting stops
+  // it (the loop then acts on the input).
+  void Draw() noexcept;
+  void ShowExact() noexcept;
+  void Describe() noexcept;
+
+  PlaneView Shown() const;
+  PlaneView Settle(PlaneView next) const;
+  void GoTo(PlaneView next) noexcept;
+  void Back(bool forward) noexcept;
+  void ChangeIterations(char key) noexcept;
+  void SavePng() noexcept;
+  void SaveValues() noexcept;
+  void ShowHelp() noexcept;
+  // J: the Julia set of the plane point under the pointer over the whole window, following the
+  // pointer (a quarter of the size while it moves, whole when it rests), until Enter or a click
+  // adopts it or J or Esc leaves it.
+  void JuliaMode() noexcept;
+  bool DrawJulia(const engine::Picture& julia, int divisor) noexcept;
+
+  // False when the key leaves the view.
+  bool HandleKey(std::uint16_t code) noexcept;
+  void HandleMouse(std::uint16_t buttons, int x, int y, int notches) noexcept;
+  void ShowBox(int x, int y) noexcept;
+  void ShowMoved(int dx, int dy) noexcept;
+  void EndDrag(int x, int y) noexcept;
+  // A press held still turns into the continuous zoom; each call then zooms by the time
+  // passed since the last one, toward the pointer, and draws the new view.
+  void HoldStep(int x, int y) noexcept;
+  // The button let go: the picture settles on the whole drawing of the view reached.
+  void EndHold() noexcept;
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> exact_;  // the current view's frame, as far as it is drawn
+  bool complete_ = false;             // exact_ holds the whole drawing of the current view
+  bool stopped_ = false;              // the last drawing stopped for input
+  bool changed_ = false;
+  bool mouse_ = false;
+  bool helpShown_ = false;
+  bool waitForRelease_ = false;
+  std::uint16_t lastButtons_ = 0;
+  Drag drag_ = Drag::None;
+  int startX_ = 0;
+  int startY_ = 0;
+  int lastX_ = 0;
+  int lastY_ = 0;
+  bool boxShown_ = false;
+  std::chrono::steady_clock::time_point pressTime_{};
+  std::chrono::steady_clock::time_point lastStep_{};
+  bool holding_ = false;
+  double rate_ = kStartRate;
+  // The held zoom away from the program's state: the view of the moment, the worker drawing
+  // it and the newest exact frame it gave; without them (a deep view) each step draws at once.
+  bool smooth_ = false;
+  FrameView holdView_;
+  ExactFrames worker_;
+  ExactFrame newest_;
+  std::chrono::steady_clock::time_point holdStart_{};
+  std::chrono::steady_clock::time_point lastShown_{};
+  std::uint64_t displayFrames_ = 0;
+};
+
+// The figures of each held zoom, for the benchmark that plays one: appended to the file
+// ZELVARIN_EXPLORE_STATS names, "display FRAMES exact FRAMES motion SECONDS settle SECONDS".
+void NoteHoldFigures(std::uint64_t displayFrames, std::uint64_t exactFrames, double motionSeconds,
+                     double settleSeconds) noexcept {
+  const char* name = std::getenv("ZELVARIN_EXPLORE_STATS");
+  if (name == nullptr || *name == '\0') return;
+  if (std::FILE* file = std::fopen(name, "a"); file != nullptr) {
+    std::fprintf(file, "display %llu exact %llu motion %.3f settle %.3f\n",
+                 static_cast<unsigned long long>(displayFrames),
+                 static_cast<unsigned long long>(exactFrames), motionSeconds, settleSeconds);
+    std::fclose(file);
+  }
+}
+
+void WindowView::EndHold() noexcept {
+  holding_ = false;
+  drag_ = Drag::None;
+  if (!smooth_) {
+    if (!complete_) Draw();
+    return;
+  }
+  smooth_ = false;
+  const auto released = std::chrono::steady_clock::now();
+  worker_.Stop();
+  // The view reached becomes the current values and settles on its whole drawing.
+  PlaneView reached;
+  reached.xMin = holdView_.xMin;
+  reached.yMin = holdView_.yMin;
+  reached.xMax = holdView_.xMax;
+  reached.yMax = holdView_.yMax;
+  reached.maxIter = holdView_.maxIter;
+  try {
+    reached = Settle(reached);
+  } catch (const std::bad_alloc&) {
+    // The corners as they are.
+  }
+  ApplyPlaneView(reached);
+  engine::WidenToPictureShape(width_, height_);
+  changed_ = true;
+  Draw();
+  const auto settled = std::chrono::steady_clock::now();
+  NoteHoldFigures(displayFrames_, worker_.FullFrames(),
+                  std::chrono::duration<double>(released - holdStart_).count(),
+                  std::chrono::duration<double>(settled - released).count());
+}
+
+void WindowView::HoldStep(int x, int y) noexcept {
+  if (drag_ == Drag::None || boxShown_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!holding_) {
+    if (now - pressTime_ < kHoldDelay ||
+        std::max(std::abs(x - startX_), std::abs(y - startY_)) >= kDragThreshold) {
+      return;
+    }
+    holding_ = true;
+    lastStep_ = now;
+    // The view the hold starts from is the one Backspace comes back to.
+    try {
+      viewHistory.Push(CurrentPlaneView());
+    } catch (const std::bad_alloc&) {
+      // Without memory the history only misses this view.
+    }
+    const engine::Picture base = engine::PictureFromGlobals();
+    smooth_ = ExactFrames::CanDraw(base) && worker_.Start(base, width_, height_);
+    if (smooth_) {
+      const engine::FractalParams& params = engine::fractalParams;
+      holdView_ = {params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
+      try {
+        newest_.pixels = exact_;
+      } catch (const std::bad_alloc&) {
+        newest_.pixels.clear();
+      }
+      newest_.width = width_;
+      newest_.height = height_;
+      newest_.view = holdView_;
+      holdStart_ = now;
+      lastShown_ = now;
+      displayFrames_ = 0;
+      worker_.Want(holdView_);
+    }
+    return;
+  }
+  if (smooth_) {
+    // The display's pace: a frame about every 16 ms, resampled from the newest exact one.
+    const auto due = lastShown_ + kDisplayInterval;
+    if (now < due) {
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::milliseconds(4)));
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(now - lastStep_).count();
+    lastStep_ = now;
+    // Frames keep to their pace: a late one does not put off the next, a frame far behind
+    // starts the pace again.
+    lastShown_ = now - due < kDisplayInterval ? due : now;
+    const double doublings = std::min(seconds * rate_, 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
+    PlaneView next;
+    next.xMin = holdView_.xMin;
+    next.yMin = holdView_.yMin;
+    next.xMax = holdView_.xMax;
+    next.yMax = holdView_.yMax;
+    next.maxIter = holdView_.maxIter;
+    try {
+      next = ZoomedAboutPixel(next, x, y, width_, height_,
+                              static_cast<Extended>(std::exp2(doublings)));
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    // Past what the 80-bit corners resolve the motion stops where it is.
+    const Extended least = std::fabs(next.xMin) * 1e-15L * width_;
+    if (HasWindow(next) && std::fabs(next.xMax - next.xMin) > least &&
+        std::fabs(next.yMax - next.yMin) > std::fabs(next.yMin) * 1e-15L * height_) {
+      holdView_ = {next.xMin, next.yMin, next.xMax, next.yMax, MaxIterForNewView(next)};
+      worker_.Want(holdView_);
+    }
+    ExactFrame taken;
+    if (worker_.TakeNewest(taken)) std::swap(newest_, taken);
+    platform::HostFrame& frame = platform::HostFrameBuffer();
+    ResampleFrame(newest_, holdView_, width_, height_, frame.pixels);
+    frame.width = width_;
+    frame.height = height_;
+    platform::PresentHostFrame();
+    ++displayFrames_;
+    return;
+  }
+  const double seconds = std::chrono::duration<double>(now - lastStep_).count();
+  if (!(seconds > 0.0)) return;
+  lastStep_ = now;
+  const double doublings = std::min(seconds * rate_, 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
+  const auto factor = static_cast<Extended>(std::exp2(doublings));
+  try {
+    PlaneView next = Settle(ZoomedAboutPixel(Shown(), x, y, width_, height_, factor));
+    if (!HasWindow(next)) {
+      Bell();
+      holding_ = false;
+      drag_ = Drag::None;
+      return;
+    }
+    next.maxIter = MaxIterForNewView(next);
+    ApplyPlaneView(next);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  engine::WidenToPictureShape(width_, height_);
+  changed_ = true;
+  Draw();
+}
+
+bool WindowView::SizeChanged() noexcept {
+  int width = 0;
+  int height = 0;
+  if (!platform::HostWindowPixels(width, height)) return false;
+  width = std::min(width, engine::kLargestPictureSide);
+  height = std::min(height, engine::kLargestPictureSide);
+  if (width == width_ && height == height_) return false;
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+void WindowView::Fit() noexcept {
+  try {
+    exact_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kOpaque);
+  } catch (const std::bad_alloc&) {
+    exact_.clear();
+  }
+  if (mouse_) tui::MouseSetRange(0, 0, width_ - 1, height_ - 1);
+  if (engine::WidenToPictureShape(width_, height_)) changed_ = true;
+  Draw();
+}
+
+void WindowView::ShowExact() noexcept {
+  platform::HostFrame& frame = platform::HostFrameBuffer();
+  try {
+    frame.pixels = exact_;
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  frame.width = width_;
+  frame.height = height_;
+  platform::PresentHostFrame();
+}
+
+void WindowView::Describe() noexcept {
+  const engine::FractalParams& params = engine::fractalParams;
+  platform::PicturePlane plane;
+  plane.xMin = params.xMin;
+  plane.yMax = params.yMax;
+  plane.stepX = (params.xMax - params.xMin) / static_cast<Extended>(width_);
+  plane.stepY = (params.yMax - params.yMin) / static_cast<Extended>(height_);
+  plane.width = width_;
+  plane.height = height_;
+  plane.maxIter = params.maxIter;
+  try {
+    plane.zoom = ViewZoomOf(CurrentPlaneView());
+  } catch (const std::bad_alloc&) {
+    plane.zoom = 1.0L;
+  }
+  platform::DescribePicturePlane(plane);
+}
+
+void WindowView::Draw() noexcept {
+  complete_ = false;
+  stopped_ = false;
+  if (exact_.empty()) return;
+  engine::Picture picture = engine::PictureFromGlobals();
+  picture.width = width_;
+  picture.height = height_;
+  picture.supersampling = 1;
+  std::atomic<bool> stop{false};
+  auto lastShown = std::chrono::steady_clock::now();
+  engine::BandTarget target;
+  target.stop = &stop;
+  target.progress = [&](std::uint64_t done, std::uint64_t total) {
+    if (total > 0) platform::SetDrawingProgress(static_cast<int>(done * 100 / total));
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastShown >= kBandShowInterval) {
+      ShowExact();
+      lastShown = now;
+    }
+    // The drawing counts as busy (a key script hands over only keys marked to come at once);
+    // a key, a button or the wheel stops it for the view to act on.
+    platform::NoteScreenWrite();
+    const platform::MouseStatus mouse = platform::MouseHostView();
+    if (tui::KeyWaiting() || platform::DroppedFileWaiting() ||
+        (mouse_ && (mouse.wheel != 0 || mouse.buttons != lastButtons_))) {
+      stop.store(true);
+    }
+  };
+  FrameSink sink(exact_, width_);
+  const engine::RenderResult result = engine::Render(picture, target, sink);
+  platform::SetDrawingProgress(-1);
+  complete_ = result == engine::RenderResult::Complete;
+  stopped_ = result == engine::RenderResult::Stopped;
+  ShowExact();
+  Describe();
+}
+
+PlaneView WindowView::Shown() const {
+  return Widened(CurrentPlaneView(), width_, height_);
+}
+
+PlaneView WindowView::Settle(PlaneView next) const {
+  return Settled(std::move(next), width_, height_, engine::FormulaDrawsDeep());
+}
+
+void WindowView::GoTo(PlaneView next) noexcept {
+  bool unchanged = false;
+  try {
+    unchanged = next.deep && next == CurrentPlaneView();
+    if (!HasWindow(next) || unchanged) {
+      Bell();
+      return;
+    }
+    viewHistory.Push(CurrentPlaneView());
+  } catch (const std::bad_alloc&) {
+    // Without memory the history only misses this view.
+  }
+  next.maxIter = MaxIterForNewView(next);
+  ApplyPlaneView(next);
+  engine::WidenToPictureShape(width_, height_);
+  changed_ = true;
+  Draw();
+}
+
+void WindowView::Back(bool forward) noexcept {
+  PlaneView other;
+  try {
+    const PlaneView shown = CurrentPlaneView();
+    if (!(forward ? viewHistory.Forward(shown, other) : viewHistory.Back(shown, other))) {
+      Bell();
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    Bell();
+    return;
+  }
+  ApplyPlaneView(other);
+  // A view remembered in a window of another shape gets this window's.
+  engine::WidenToPictureShape(width_, height_);
+  changed_ = true;
+  Draw();
+}
+
+void WindowView::ChangeIterations(char key) noexcept {
+  const std::uint16_t current = engine::fractalParams.maxIter;
+  PlaneView next;
+  try {
+    next = Shown();
+  } catch (const std::bad_alloc&) {
+    Bell();
+    return;
+  }
+  switch (ViewAfterIterationKey(key, next, current)) {
+    case IterationKeyOutcome::Refused:
+      Bell();
+      return;
+    case IterationKeyOutcome::Unchanged:
+      Describe();
+      return;
+    case IterationKeyOutcome::NewView:
+      break;
+  }
+  try {
+    viewHistory.Push(CurrentPlaneView());
+  } catch (const std::bad_alloc&) {
+    // Without memory the history only misses this view.
+  }
+  ApplyPlaneView(next);
+  changed_ = true;
+  Draw();
+}
+
+void WindowView::SavePng() noexcept {
+  std::uint16_t number = 0;
+  if (!FindFreeAutoSaveNumber(number)) return;
+  std::string name;
+  try {
+    name = files::AutoSaveName(number);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  // The frame's picture, drawn again as the PNG road draws it: the same pixels.
+  engine::Picture picture = engine::PictureFromGlobals();
+  picture.width = width_;
+  picture.height = height_;
+  picture.supersampling = 1;
+  const ErrorCode code = DrawPngPicture(name + ".PNG", name, picture, engine::BandTarget{});
+  if (code != error::kNone) shellState.pendingError = code;
+  NoteSave(name + ".PNG", code);
+  Bell();
+  shellState.autoSaveNumber = static_cast<std::uint16_t>(number + 1);
+}
+
+void WindowView::SaveValues() noexcept {
+  std::uint16_t number = 0;
+  if (!FindFreeAutoSaveNumber(number)) return;
+  std::string name;
+  try {
+    name = files::AutoSaveName(number);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const ErrorCode code = engine::SaveValues(name + ".FRA");
+  if (code != error::kNone) {
+    shellState.pendingError = code;
+  } else if (engine::DeepViewIsDeepInWindow()) {
+    shellState.deepValuesNotice = true;
+  }
+  NoteSave(name + ".FRA", code);
+  Bell();
+  shellState.autoSaveNumber = static_cast<std::uint16_t>(number + 1);
+}
+
+void WindowView::ShowHelp() noexcept {
+  std::vector<std::string> lines;
+  try {
+    lines = WindowViewHelpLines();
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  platform::HostFrame& frame = platform::HostFrameBuffer();
+  frame.pixels = exact_;
+  frame.width = width_;
+  frame.height = height_;
+  // The card in the 8 x 8 font, larger on a large window, on a dark box at the top left.
+  const int scale = std::clamp(height_ / 300, 1, 4);
+  std::size_t longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  const int margin = 4 * scale;
+  const int boxWidth = std::min(width_, static_cast<int>(longest) * 8 * scale + 2 * margin);
+  const int boxHeight = std::min(height_, static_cast<int>(lines.size()) * 10 * scale + 2 * margin);
+  for (int y = 0; y < boxHeight; ++y) {
+    for (int x = 0; x < boxWidth; ++x) {
+      frame.pixels[static_cast<std::size_t>(y) * width_ + x] = kOpaque | 0x101830u;
+    }
+  }
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    const std::string& line = lines[row];
+    for (std::size_t column = 0; column < line.size(); ++column) {
+      const auto glyph = static_cast<unsigned char>(line[column]);
+      for (int gy = 0; gy < platform::kFont8x8Height; ++gy) {
+        const std::uint8_t bits = platform::kFont8x8[glyph * platform::kFont8x8Height + gy];
+        for (int gx = 0; gx < 8; ++gx) {
+          if ((bits & (0x80 >> gx)) == 0) continue;
+          for (int sy = 0; sy < scale; ++sy) {
+            for (int sx = 0; sx < scale; ++sx) {
+              const int x = margin + (static_cast<int>(column) * 8 + gx) * scale + sx;
+              const int y = margin + (static_cast<int>(row) * 10 + gy) * scale + sy;
+              if (x < boxWidth && y < boxHeight)
+                frame.pixels[static_cast<std::size_t>(y) * width_ + x] = kOpaque | 0xFFFFFFu;
+            }
+          }
+        }
+      }
+    }
+  }
+  platform::PresentHostFrame();
+  helpShown_ = true;
+}
+
+void WindowView::ShowBox(int x, int y) noexcept {
+  if (!boxShown_ && std::max(std::abs(x - startX_), std::abs(y - startY_)) < kDragThreshold) {
+    return;
+  }
+  boxShown_ = true;
+  const PixelBox shaped = ShapedBox(
+      {std::min(startX_, x), std::min(startY_, y), std::max(startX_, x), std::max(startY_, y)},
+      width_, height_);
+  platform::HostFrame& frame = platform::HostFrameBuffer();
+  frame.pixels = exact_;
+  frame.width = width_;
+  frame.height = height_;
+  const int left = std::clamp(shaped.x1, 0, width_ - 1);
+  const int right = std::clamp(shaped.x2, 0, width_ - 1);
+  const int top = std::clamp(shaped.y1, 0, height_ - 1);
+  const int bottom = std::clamp(shaped.y2, 0, height_ - 1);
+  // The box's outline in the inverse of the picture under it.
+  const auto invert = [&](int px, int py) {
+    std::uint32_t& pixel = frame.pixels[static_cast<std::size_t>(py) * width_ + px];
+    pixel ^= 0x00FFFFFFu;
+  };
+  for (int px = left; px <= right; ++px) {
+    invert(px, top);
+    if (bottom != top) invert(px, bottom);
+  }
+  for (int py = top + 1; py < bottom; ++py) {
+    invert(left, py);
+    if (right != left) invert(right, py);
+  }
+  platform::PresentHostFrame();
+}
+
+void WindowView::ShowMoved(int dx, int dy) noexcept {
+  platform::HostFrame& frame = platform::HostFrameBuffer();
+  frame.width = width_;
+  frame.height = height_;
+  frame.pixels.assign(exact_.size(), kOpaque);
+  for (int y = std::max(0, dy); y < std::min(height_, height_ + dy); ++y) {
+    const int first = std::max(0, dx);
+    const int last = std::min(width_, width_ + dx);
+    if (last <= first) break;
+    std::copy_n(exact_.begin() + static_cast<std::ptrdiff_t>(
+                                     static_cast<std::size_t>(y - dy) * width_ + (first - dx)),
+                last - first,
+                frame.pixels.begin() +
+                    static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width_ + first));
+  }
+  platform::PresentHostFrame();
+}
+
+void WindowView::EndDrag(int x, int y) noexcept {
+  const Drag drag = drag_;
+  drag_ = Drag::None;
+  const int dx = x - startX_;
+  const int dy = y - startY_;
+  const bool far = boxShown_ || std::max(std::abs(dx), std::abs(dy)) >= kDragThreshold;
+  boxShown_ = false;
+  try {
+    if (drag == Drag::Box) {
+      if (!far || dx == 0 || dy == 0) {
+        ShowExact();
+        return;
+      }
+      const PixelBox box = ShapedBox(
+          {std::min(startX_, x), std::min(startY_, y), std::max(startX_, x), std::max(startY_, y)},
+          width_, height_);
+      const PlaneView current = Shown();
+      GoTo(Settle(current.deep
+                      ? DeepBoxedView(current, box.x1, box.y1, box.x2, box.y2, width_, height_)
+                      : BoxedView(current, box.x1, box.y1, box.x2, box.y2, width_, height_)));
+      return;
+    }
+    if (dx == 0 && dy == 0) {
+      ShowExact();
+      return;
+    }
+    GoTo(Settle(Dragged(Shown(), dx, dy, width_, height_)));
+  } catch (const std::bad_alloc&) {
+    Bell();
+    ShowExact();
+  }
+}
+
+void WindowView::HandleMouse(std::uint16_t buttons, int x, int y, int notches) noexcept {
+  const bool leftPressed = (buttons & kLeftButton) != 0 && (lastButtons_ & kLeftButton) == 0;
+  const bool rightPressed = (buttons & kRightButton) != 0 && (lastButtons_ & kRightButton) == 0;
+  lastButtons_ = buttons;
+  const bool moved = x != lastX_ || y != lastY_;
+  lastX_ = x;
+  lastY_ = y;
+  if (helpShown_) {
+    if (notches != 0 || leftPressed || rightPressed) {
+      helpShown_ = false;
+      waitForRelease_ = leftPressed || rightPressed;
+      ShowExact();
+    }
+    return;
+  }
+  if (waitForRelease_) {
+    if (buttons == 0) waitForRelease_ = false;
+    return;
+  }
+  switch (drag_) {
+    case Drag::None:
+      if (notches != 0) {
+        const Extended factor = std::ldexp(1.0L, -std::clamp(notches, -64, 64));
+        try {
+          GoTo(Settle(ZoomedAboutPixel(Shown(), x, y, width_, height_, factor)));
+        } catch (const std::bad_alloc&) {
+          Bell();
+        }
+      } else if (leftPressed && buttons == kLeftButton) {
+        drag_ = Drag::Box;
+      } else if (rightPressed && buttons == kRightButton) {
+        drag_ = Drag::Plane;
+      }
+      if (drag_ != Drag::None) {
+        startX_ = x;
+        startY_ = y;
+        boxShown_ = false;
+        holding_ = false;
+        pressTime_ = std::chrono::steady_clock::now();
+      }
+      break;
+    case Drag::Box:
+      if (holding_) {
+        if ((buttons & kLeftButton) == 0) EndHold();
+      } else if ((buttons & kLeftButton) == 0) {
+        EndDrag(x, y);
+      } else if (moved) {
+        ShowBox(x, y);
+      }
+      break;
+    case Drag::Plane:
+      if (holding_) {
+        if ((buttons & kRightButton) == 0) EndHold();
+      } else if ((buttons & kRightButton) == 0) {
+        EndDrag(x, y);
+      } else if (moved) {
+        ShowMoved(x - startX_, y - startY_);
+      }
+      break;
+  }
+}
+
+bool WindowView::HandleKey(std::uint16_t code) noexcept {
+  if (helpShown_) {
+    helpShown_ = false;
+    ShowExact();
+    return true;
+  }
+  if (drag_ != Drag::None) {
+    drag_ = Drag::None;
+    boxShown_ = false;
+    if (holding_) {
+      holding_ = false;
+      if (!complete_) Draw();
+    }
+    ShowExact();
+    return true;
+  }
+  if (code == platform::kKeyF11) return false;
+  if (code == platform::kKeyEscape) {
+    // Esc stops a drawing first; on a finished (or stopped) picture it leaves.
+    if (stopped_) {
+      stopped_ = false;
+      return true;
+    }
+    return false;
+  }
+  if (code == platform::kKeyF1) {
+    ShowHelp();
+    return true;
+  }
+  if (IsCursorKey(code, platform::kScanPgUp) || IsCursorKey(code, platform::kScanPgDn)) {
+    const Extended factor = IsCursorKey(code, platform::kScanPgUp) ? kZoomInFactor : kZoomOutFactor;
+    try {
+      GoTo(Settle(ZoomedAboutCentre(Shown(), factor)));
+    } catch (const std::bad_alloc&) {
+      Bell();
+    }
+    return true;
+  }
+  if (code == platform::kKeyBackspace) {
+    Back(platform::LastKeyShifted());
+    return true;
+  }
+  if (platform::IsExtendedKey(code)) return true;
+  switch (platform::LowerAscii(static_cast<char>(code & 0xFF))) {
+    case ']':
+    case '[':
+    case 'a':
+      ChangeIterations(platform::LowerAscii(static_cast<char>(code & 0xFF)));
+      return true;
+    case 'j':
+      JuliaMode();
+      return true;
+    case 'p':
+      SavePng();
+      return true;
+    case 's':
+      SaveValues();
+      return true;
+    case 'm':
+      return false;
+    case '+':
+    case '=':
+      rate_ = std::min(kMostRate, rate_ * 1.5);
+      return true;
+    case '-':
+      rate_ = std::max(kLeastRate, rate_ / 1.5);
+      return true;
+    default:
+      // A stopped drawing goes on from the start at any other key.
+      if (!complete_) Draw();
+      return true;
+  }
+}
+
+// The Julia type of a Mandelbrot type, and the Julia picture of plane point (cx, cy) of the
+// Mandelbrot picture `from` for a width x height window: the Julia type's start window widened
+// to the window's shape, the point as its parameter (a power kept as the power), every other
+// value (iterations, bailout, colouring) as it was. False for a type without one.
+bool JuliaOf(const engine::Picture& from, Extended cx, Extended cy, int width, int height,
+             engine::Picture& julia) noexcept {
+  int type = 0;
+  switch (from.values.fractalType) {
+    case 1:  // MANDEL
+    case 2:  // MANDEL-BIO
+    case 3:  // MANDEL-POWER
+    case 4:  // MANDEL-BIO-POWER
+      type = from.values.fractalType + 4;
+      break;
+    default:
+      return false;
+  }
+  julia = from;
+  julia.deep = engine::DeepView{};
+  const engine::FractalTypeEntry& entry = engine::FractalType(type);
+  julia.values.fractalType = static_cast<std::uint16_t>(type);
+  const Extended power = from.values.params[0];
+  julia.values.params = {cx, cy, type >= 7 ? power : 0.0L, 0.0L};
+  Extended planeWidth = entry.xMax - entry.xMin;
+  Extended planeHeight = entry.yMax - entry.yMin;
+  engine::WidenedToShape(planeWidth, planeHeight, width, height);
+  const Extended centreX = (entry.xMin + entry.xMax) / 2.0L;
+  const Extended centreY = (entry.yMin + entry.yMax) / 2.0L;
+  julia.values.xMin = centreX - planeWidth / 2.0L;
+  julia.values.xMax = centreX + planeWidth / 2.0L;
+  julia.values.yMin = centreY - planeHeight / 2.0L;
+  julia.values.yMax = centreY + planeHeight / 2.0L;
+  julia.values.calcPosX = 0;
+  julia.values.calcPosY = 0;
+  julia.width = width;
+  julia.height = height;
+  julia.supersampling = 1;
+  return true;
+}
+
+bool WindowView::DrawJulia(const engine::Picture& julia, int divisor) noexcept {
+  engine::Picture picture = julia;
+  picture.width = std::max(1, width_ / divisor);
+  picture.height = std::max(1, height_ / divisor);
+  ExactFrame frame;
+  frame.width = picture.width;
+  frame.height = picture.height;
+  frame.view = {julia.values.xMin, julia.values.yMin, julia.values.xMax, julia.values.yMax,
+                julia.values.maxIter};
+  try {
+    frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, kOpaque);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::atomic<bool> stop{false};
+  engine::BandTarget target;
+  target.stop = &stop;
+  target.progress = [&](std::uint64_t, std::uint64_t) {
+    // A full drawing gives way to the pointer's next move or a key.
+    platform::NoteScreenWrite();
+    const platform::MouseStatus mouse = platform::MouseHostView();
+    if (divisor == 1 && (tui::KeyWaiting() || mouse.x != lastX_ || mouse.y != lastY_ ||
+                         mouse.buttons != lastButtons_)) {
+      stop.store(true);
+    }
+  };
+  FrameSinkOf sink(frame);
+  // From the picture's own values: the current values stay the Mandelbrot picture's.
+  if (engine::RenderAlone(picture, target, sink) != engine::RenderResult::Complete) return false;
+  platform::HostFrame& shown = platform::HostFrameBuffer();
+  ResampleFrame(frame, frame.view, width_, height_, shown.pixels);
+  shown.width = width_;
+  shown.height = height_;
+  platform::PresentHostFrame();
+  return true;
+}
+
+void WindowView::JuliaMode() noexcept {
+  const engine::Picture from = engine::PictureFromGlobals();
+  const auto pointOf = [&](int x, int y, Extended& cx, Extended& cy) {
+    const engine::FractalParams& params = from.values;
+    cx = params.xMin + (params.xMax - params.xMin) * static_cast<Extended>(x) / width_;
+    cy = params.yMax - (params.yMax - params.yMin) * static_cast<Extended>(y) / height_;
+  };
+  engine::Picture julia;
+  Extended cx = 0.0L;
+  Extended cy = 0.0L;
+  pointOf(lastX_, lastY_, cx, cy);
+  if (engine::PictureHoldsDeepView(from) || !JuliaOf(from, cx, cy, width_, height_, julia)) {
+    Bell();
+    return;
+  }
+  constexpr auto kRest = std::chrono::milliseconds(150);
+  DrawJulia(julia, 4);
+  bool fine = false;
+  auto moved = std::chrono::steady_clock::now();
+  bool adopt = false;
+  for (;;) {
+    if (platform::DroppedFileWaiting()) break;
+    if (tui::KeyWaiting()) {
+      const std::uint16_t code = tui::ReadKeyCode();
+      if (code == platform::kKeyEnter) {
+        adopt = true;
+        break;
+      }
+      if (code == platform::kKeyEscape || code == platform::kKeyDroppedFile ||
+          platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'j') {
+        break;
+      }
+      continue;
+    }
+    if (!mouse_) {
+      if (!fine) fine = DrawJulia(julia, 1);
+      const std::uint16_t code = tui::ReadKeyCode();
+      if (code == platform::kKeyEnter) adopt = true;
+      break;
+    }
+    std::uint16_t buttons = 0;
+    int x = 0;
+    int y = 0;
+    int notches = 0;
+    tui::MouseState(buttons, x, y, notches);
+    const bool leftPressed = (buttons & kLeftButton) != 0 && (lastButtons_ & kLeftButton) == 0;
+    lastButtons_ = buttons;
+    if (leftPressed) {
+      adopt = true;
+      break;
+    }
+    if (x != lastX_ || y != lastY_) {
+      lastX_ = x;
+      lastY_ = y;
+      pointOf(x, y, cx, cy);
+      JuliaOf(from, cx, cy, width_, height_, julia);
+      DrawJulia(julia, 4);
+      fine = false;
+      moved = std::chrono::steady_clock::now();
+      continue;
+    }
+    if (!fine && std::chrono::steady_clock::now() - moved >= kRest) fine = DrawJulia(julia, 1);
+  }
+  if (!adopt) {
+    ShowExact();
+    return;
+  }
+  // The Julia picture becomes the current values: a new start, so the views of the other type
+  // in the history (which keeps corners and iterations, not types) are forgotten.
+  if (mouse_) waitForRelease_ = (lastButtons_ & kLeftButton) != 0;
+  viewHistory.Clear();
+  engine::ApplyPictureToGlobals(julia);
+  engine::SetCalcPosition(0, 0);
+  changed_ = true;
+  Draw();
+}
+
+bool WindowView::Run() noexcept {
+  // Busy from the key on until the first frame is up.
+  platform::NoteScreenWrite();
+  platform::SetHostFullscreen(true);
+  if (!SizeChanged()) {
+    platform::SetHostFullscreen(false);
+    Bell();
+    return false;
+  }
+  mouse_ = tui::MouseUsable();
+  if (mouse_) {
+    tui::MouseSetRange(0, 0, width_ - 1, height_ - 1);
+    // Notches turned before the view are not meant for it.
+    int notches = 0;
+    tui::MouseState(lastButtons_, lastX_, lastY_, notches);
+  }
+  Fit();
+  for (;;) {
+    // A file dropped on the window ends the view; the menu opens it.
+    if (platform::DroppedFileWaiting()) break;
+    if (SizeChanged()) {
+      Fit();
+      continue;
+    }
+    if (tui::KeyWaiting()) {
+      const std::uint16_t code = tui::ReadKeyCode();
+      if (code == platform::kKeyDroppedFile) break;
+      if (!HandleKey(code)) break;
+      continue;
+    }
+    if (mouse_) {
+      std::uint16_t buttons = 0;
+      int x = 0;
+      int y = 0;
+      int notches = 0;
+      tui::MouseState(buttons, x, y, notches);
+      if (notches != 0 || buttons != lastButtons_ || x != lastX_ || y != lastY_)
+        HandleMouse(buttons, x, y, notches);
+      if (buttons == lastButtons_) HoldStep(x, y);
+      continue;
+    }
+    const std::uint16_t code = tui::ReadKeyCode();
+    if (code == platform::kKeyDroppedFile) break;
+    if (!HandleKey(code)) break;
+  }
+  platform::EndHostFrame();
+  platform::SetHostFullscreen(false);
+  platform::ForgetPicturePlane();
+  return changed_;
+}
+
+}  // namespace
+
+bool WindowViewAvailable() noexcept {
+  int width = 0;
+  int height = 0;
+  return platform::HostWindowPixels(width, height);
+}
+
+bool RunWindowView() noexcept {
+  WindowView view;
+  return view.Run();
+}
+
+std::vector<std::string> WindowViewHelpLines() {
+  std::vector<std::string> lines;
+  lines.emplace_back("Window view: keys and mouse");
+  lines.emplace_back("");
+  lines.emplace_back("Wheel       zoom in/out at pointer");
+  lines.emplace_back("Left drag   zoom into the box");
+  lines.emplace_back("Right drag  move the picture");
+  lines.emplace_back("Hold L / R  zoom in/out, steer with it");
+  lines.emplace_back("+ -         hold zoom faster, slower");
+  lines.emplace_back("PgUp PgDn   zoom in/out at centre");
+  lines.emplace_back("Backspace   back a view (Shift: fwd)");
+  lines.emplace_back("] [ A       iter x2, /2, automatic");
+  lines.emplace_back("J           Julia set at the pointer");
+  lines.emplace_back("            (Enter/click: take it)");
+  lines.emplace_back("Esc         stop a drawing");
+  lines.emplace_back("S           save the values (.FRA)");
+  lines.emplace_back("P           save as PNG with values");
+  lines.emplace_back("F11 Esc M   back to the picture view");
+  lines.emplace_back("Any key or click closes this card");
+  return lines;
+}
+
+}  // namespace shell

@@ -1,0 +1,152 @@
+// The window view (F11), walked with key scripts through the built program at a window size set
+// by resize:, its frames compared with the PNG drawings of their values.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempDirectory.h"
+#include "engine/core/FractalParams.h"
+#include "files/PngPicture.h"
+#include "shell/ProgramRunner.h"
+
+namespace {
+
+using programrun::RunKeys;
+using programrun::RunZelvarin;
+using programrun::ValuesOf;
+
+// The default MANDEL at 320 x 200 drawn from the menu, leaving the program in the view.
+const std::string kDraw =
+    "F D Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter ";
+
+struct Pixels {
+  unsigned width = 0;
+  unsigned height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+Pixels ReadPixels(const std::string& name) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Pixels pixels;
+  if (png_image_begin_read_from_file(&image, name.c_str()) == 0) {
+    ADD_FAILURE() << name << ": " << image.message;
+    return pixels;
+  }
+  image.format = PNG_FORMAT_RGB;
+  pixels.width = image.width;
+  pixels.height = image.height;
+  pixels.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, pixels.rgb.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << name << ": " << image.message;
+    pixels.rgb.clear();
+  }
+  return pixels;
+}
+
+engine::FractalParams PngValues(const std::string& name) {
+  files::PngPictureInfo info;
+  EXPECT_EQ(files::ReadPngPicture(name, info), files::PngReadStatus::Ok) << name;
+  engine::FractalParams params;
+  engine::DecodePersistentBlock(info.values.block, params);
+  return params;
+}
+
+TEST(WindowView, AFrameIsThePngOfItsValuesWithSquarePixelsCoveringTheOldView) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "S resize:1280,720 F11 shot:FRAME P F11 S M Q");
+  const engine::FractalParams old = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams saved = PngValues("ZELVA002.PNG");
+  const Pixels png = ReadPixels("ZELVA002.PNG");
+  EXPECT_EQ(png.width, 1280u);
+  EXPECT_EQ(png.height, 720u);
+  EXPECT_NEAR(static_cast<double>((saved.xMax - saved.xMin) / (saved.yMax - saved.yMin)),
+              1280.0 / 720.0, 1e-12);
+  EXPECT_LE(saved.xMin, old.xMin);
+  EXPECT_GE(saved.xMax, old.xMax);
+  EXPECT_LE(saved.yMin, old.yMin);
+  EXPECT_GE(saved.yMax, old.yMax);
+  // What the window showed is the PNG, and the PNG redrawn from its values is itself.
+  const Pixels frame = ReadPixels("FRAME.png");
+  EXPECT_EQ(frame.width, 1280u);
+  EXPECT_TRUE(frame.rgb == png.rgb);
+  std::filesystem::copy_file("ZELVA002.PNG", "REDRAW.PNG");
+  ASSERT_EQ(RunZelvarin("none", std::nullopt, "REDRAW.PNG /SIZE=1280x720").exitCode, 0);
+  EXPECT_TRUE(ReadPixels("REDRAW.PNG").rgb == png.rgb);
+  // Back in the picture view the window's corners are the current values.
+  const engine::FractalParams after = ValuesOf("ZELVA003.FRA");
+  EXPECT_EQ(after.xMin, saved.xMin);
+  EXPECT_EQ(after.yMax, saved.yMax);
+}
+
+TEST(WindowView, TheViewsMovesGiveNewViewsAtTheWindowsShape) {
+  testsupport::TempDirectory temp;
+  // PgUp halves the window; "]" doubles Max Iteration; a wheel notch at the left edge's middle
+  // keeps that point; Backspace goes back over the notch; a resize keeps square pixels.
+  RunKeys(kDraw + "resize:800,400 F11 S PgUp S ] S mouse:0,200 wheel:up S Backspace S " +
+          "resize:400,400 S F11 M Q");
+  const engine::FractalParams start = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams zoomed = ValuesOf("ZELVA002.FRA");
+  EXPECT_NEAR(static_cast<double>(zoomed.xMax - zoomed.xMin),
+              static_cast<double>(start.xMax - start.xMin) / 2, 1e-15);
+  EXPECT_EQ(ValuesOf("ZELVA003.FRA").maxIter, 2 * start.maxIter);
+  const engine::FractalParams notched = ValuesOf("ZELVA004.FRA");
+  EXPECT_EQ(notched.xMin, zoomed.xMin);
+  EXPECT_NEAR(static_cast<double>(notched.xMax - notched.xMin),
+              static_cast<double>(zoomed.xMax - zoomed.xMin) / 2, 1e-15);
+  EXPECT_EQ(ValuesOf("ZELVA005.FRA").xMax, zoomed.xMax);
+  const engine::FractalParams square = ValuesOf("ZELVA006.FRA");
+  EXPECT_NEAR(static_cast<double>((square.xMax - square.xMin) / (square.yMax - square.yMin)), 1.0,
+              1e-12);
+}
+
+TEST(WindowView, AHeldButtonZoomsTowardThePointerAndSettlesOnTheDrawingOfItsValues) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "resize:640,360 F11 S mouse:100,100 press:left wait:1500 release shot:HOLD P " +
+          "S F11 M Q");
+  const engine::FractalParams start = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams held = PngValues("ZELVA002.PNG");
+  // About 2x a second for a second and more after the hold's start.
+  const long double zoom = (start.xMax - start.xMin) / (held.xMax - held.xMin);
+  EXPECT_GT(zoom, 1.5L);
+  EXPECT_LT(zoom, 8.0L);
+  // The plane point under the pointer stays there, within a pixel of the start view.
+  const auto pointX = [](const engine::FractalParams& p) {
+    return p.xMin + (p.xMax - p.xMin) * 100 / 640;
+  };
+  const auto pointY = [](const engine::FractalParams& p) {
+    return p.yMax - (p.yMax - p.yMin) * 100 / 360;
+  };
+  const long double pixel = (start.xMax - start.xMin) / 640;
+  EXPECT_NEAR(static_cast<double>(pointX(held)), static_cast<double>(pointX(start)),
+              static_cast<double>(pixel));
+  EXPECT_NEAR(static_cast<double>(pointY(held)), static_cast<double>(pointY(start)),
+              static_cast<double>(pixel));
+  EXPECT_EQ(ValuesOf("ZELVA003.FRA").xMin, held.xMin);
+  EXPECT_TRUE(ReadPixels("HOLD.png").rgb == ReadPixels("ZELVA002.PNG").rgb);
+}
+
+TEST(WindowView, TheJuliaKeyAdoptsTheJuliaSetOfThePointUnderThePointer) {
+  testsupport::TempDirectory temp;
+  // J follows the pointer; the resting frame is the whole drawing of the adopted values.
+  RunKeys(kDraw + "resize:640,360 F11 S mouse:200,120 J mouse:210,110 wait:400 shot:JULIA " +
+          "Enter S shot:ADOPTED J S F11 M Q");
+  const engine::FractalParams mandel = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams julia = ValuesOf("ZELVA002.FRA");
+  EXPECT_EQ(julia.fractalType, 5);
+  const long double x = mandel.xMin + (mandel.xMax - mandel.xMin) * 210 / 640;
+  const long double y = mandel.yMax - (mandel.yMax - mandel.yMin) * 110 / 360;
+  EXPECT_EQ(julia.params[0], x);
+  EXPECT_EQ(julia.params[1], y);
+  EXPECT_EQ(julia.maxIter, mandel.maxIter);
+  EXPECT_NEAR(static_cast<double>((julia.xMax - julia.xMin) / (julia.yMax - julia.yMin)),
+              640.0 / 360.0, 1e-12);
+  EXPECT_TRUE(ReadPixels("JULIA.png").rgb == ReadPixels("ADOPTED.png").rgb);
+  // J on a JULIA picture has no Julia set to show: the bell, and the values stay.
+  EXPECT_EQ(ValuesOf("ZELVA003.FRA").params[0], x);
+}
+
+}  // namespace
