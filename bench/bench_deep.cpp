@@ -16,6 +16,8 @@
 //  4. Accuracy past the 80-bit exponent: the engine test's wide views (and, without --quick, a
 //     JULIA-POWER view 1e-100000 across), every determined pixel (its MPFR count the same under
 //     a shift of 1e-15 pixel) drawn with its MPFR count.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -66,7 +68,27 @@ void Prepare(const deepviews::DeepCase& view, std::uint16_t maxIter, std::int32_
 // one's best of three whole processes, taken in turn; negative when one did not draw.
 struct WholeProcess {
   double now = -1.0, before = -1.0;
+  double nowCpu = 0.0, beforeCpu = 0.0;  // the processor time (all threads) of those runs
 };
+
+// The processor time of the finished child processes so far.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One whole process's wall time (negative when it failed), its processor time into cpu.
+double TimedProcess(const std::vector<std::string>& args, const std::string& directory,
+                    double& cpu) {
+  const double cpuStart = ChildrenCpuSeconds();
+  const double seconds = benchsupport::RunProcess(args, directory);
+  cpu = std::min(cpu, ChildrenCpuSeconds() - cpuStart);
+  return seconds;
+}
 
 WholeProcess WholeProcessSeconds() {
   WholeProcess result;
@@ -97,18 +119,19 @@ WholeProcess WholeProcessSeconds() {
       std::fclose(file);
       const char* before = std::getenv("ZELVARIN_OLD_BINARY");
       const bool compare = before != nullptr && *before != '\0';
-      double now = 1e30, old = compare ? 1e30 : -1.0;
+      double now = 1e30, old = compare ? 1e30 : -1.0, nowCpu = 1e30, oldCpu = 1e30;
       for (int round = 0; round < 3 && now >= 0.0; ++round) {
-        now =
-            std::min(now, benchsupport::RunProcess(
-                              {ZELVARIN_BINARY, "MINI.PAR", "/SIZE=1280x720", "/DEMO"}, directory));
+        now = std::min(now, TimedProcess({ZELVARIN_BINARY, "MINI.PAR", "/SIZE=1280x720", "/DEMO"},
+                                         directory, nowCpu));
         if (compare && old >= 0.0) {
-          old = std::min(old, benchsupport::RunProcess(
-                                  {before, "MINI.PAR", "/SIZE=1280x720", "/DEMO"}, directory));
+          old = std::min(old, TimedProcess({before, "MINI.PAR", "/SIZE=1280x720", "/DEMO"},
+                                           directory, oldCpu));
         }
       }
       result.now = now;
       result.before = old;
+      result.nowCpu = nowCpu;
+      result.beforeCpu = oldCpu;
     }
   }
   std::filesystem::remove_all(directory, error);
@@ -191,14 +214,18 @@ int main(int argc, char** argv) {
     std::printf("  whole process: the program did not draw the MINI300 entry: FAIL\n\n");
     pass = false;
   } else if (whole.before < 0.0) {
-    std::printf("  whole process %.2f s (best of 3); set ZELVARIN_OLD_BINARY to compare\n\n",
-                whole.now);
+    std::printf(
+        "  whole process %.2f s, processor time %.2f s (best of 3); set ZELVARIN_OLD_BINARY to "
+        "compare\n\n",
+        whole.now, whole.nowCpu);
   } else {
     const double ratio = whole.now / whole.before;
     std::printf(
         "  whole process %.2f s, the binary of before %.2f s (best of 3 each, taken in turn): "
-        "%.2fx, target <= 0.5x: %s; per-pixel MPFR %.0f s\n\n",
-        whole.now, whole.before, ratio, Verdict(ratio <= 0.5), exactEstimate);
+        "%.2fx, target <= 0.5x: %s; per-pixel MPFR %.0f s\n"
+        "  processor time of those runs (all threads, best of 3): %.2f s against %.2f s, %.2fx\n\n",
+        whole.now, whole.before, ratio, Verdict(ratio <= 0.5), exactEstimate, whole.nowCpu,
+        whole.beforeCpu, whole.nowCpu / whole.beforeCpu);
     pass = pass && ratio <= 0.5;
   }
 
