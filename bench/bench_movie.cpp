@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   // The frames' drawing alone, each into a frame buffer: the odd frames before the movie run and
   // the even ones after it, so that a change in the machine's load during the measurement
   // weighs on both sides alike (neighbouring frames cost nearly the same).
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                3);
   auto drawAlone = [&](std::int64_t firstFrame) {
     double seconds = 0.0;
     for (std::int64_t frame = firstFrame; frame < frames; frame += 2) {

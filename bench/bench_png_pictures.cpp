@@ -42,7 +42,8 @@ class DiscardBands : public engine::BandSink {
 class KeepBands : public engine::BandSink {
  public:
   bool TakeBand(const engine::RgbBand& band) noexcept override {
-    rgb.insert(rgb.end(), band.rgb, band.rgb + std::size_t(band.rows) * band.width * 3);
+    rgb.insert(rgb.end(), band.rgb,
+               band.rgb + std::size_t(band.rows) * std::size_t(band.width) * 3);
     return true;
   }
   std::vector<std::uint8_t> rgb;

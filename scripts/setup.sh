@@ -29,9 +29,20 @@ if [ "${#zelvarin_missing[@]}" -gt 0 ]; then
 fi
 unset zelvarin_missing zelvarin_package
 
-ZELVARIN_JOBS="$(nproc 2>/dev/null || echo 2)"
-[ "$ZELVARIN_JOBS" -gt 8 ] && ZELVARIN_JOBS=8
+# Build jobs: one per core, as far as memory allows one GiB each (the largest compiles, links
+# and clang-tidy runs stay under half of that). ZELVARIN_JOBS set beforehand is kept, so a
+# shared machine can be asked for less.
+if [ -z "${ZELVARIN_JOBS:-}" ]; then
+  zelvarin_cores="$(nproc 2>/dev/null || echo 2)"
+  zelvarin_memory_gib="$(awk '/^MemTotal:/ { print int($2 / 1048576) }' /proc/meminfo 2>/dev/null)"
+  ZELVARIN_JOBS="$zelvarin_cores"
+  if [ -n "$zelvarin_memory_gib" ] && [ "$zelvarin_memory_gib" -lt "$ZELVARIN_JOBS" ]; then
+    ZELVARIN_JOBS="$zelvarin_memory_gib"
+  fi
+  [ "$ZELVARIN_JOBS" -lt 1 ] && ZELVARIN_JOBS=1
+  unset zelvarin_cores zelvarin_memory_gib
+fi
 
 # The window front end is always built (stated, so an older build folder configured without it
-# picks it up again).
-ZELVARIN_CMAKE_FLAGS=(-DZELVARIN_BUILD_SDL=ON)
+# picks it up again); clang-tidy's test takes the same number of jobs as the build.
+ZELVARIN_CMAKE_FLAGS=(-DZELVARIN_BUILD_SDL=ON -DZELVARIN_TIDY_JOBS="$ZELVARIN_JOBS")

@@ -69,7 +69,8 @@ inline std::vector<Frame> DecodeMovie(const std::string& fileName, int width, in
       RunCommand("ffmpeg -v error -i '" + fileName +
                  "' -vf scale=flags=accurate_rnd+full_chroma_int -f rawvideo -pix_fmt rgb24 "
                  "-fps_mode passthrough - 2>/dev/null");
-  const std::size_t frameBytes = static_cast<std::size_t>(width) * height * 3;
+  const std::size_t frameBytes =
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
   std::vector<Frame> frames;
   for (std::size_t offset = 0; offset + frameBytes <= rgb.size(); offset += frameBytes) {
     frames.emplace_back(rgb.begin() + static_cast<std::ptrdiff_t>(offset),

@@ -197,21 +197,21 @@ ChunkEffect DecodeFliChunk(std::uint16_t type, std::span<const std::uint8_t> dat
 
 void FliPlayer::Reset() noexcept {
   paletteTable = graphics::Palette{};
-  cache.reset();
+  cache_.reset();
   framesShown = 0;
-  position = kUnknownPosition;
+  position_ = kUnknownPosition;
 }
 
 bool FliPlayer::ReadAt(ByteSource& source, std::uint64_t offset, void* buffer,
                        std::size_t count) noexcept {
-  if (offset != position) {
-    position = kUnknownPosition;
+  if (offset != position_) {
+    position_ = kUnknownPosition;
     if (!source.Seek(offset)) return false;
-    position = offset;
+    position_ = offset;
   }
   std::size_t got = 0;
   const bool read = source.Read(buffer, count, got);
-  position += got;
+  position_ += got;
   return read && got == count;
 }
 
@@ -227,16 +227,16 @@ bool FliPlayer::WaitTick(std::uint32_t& tick) noexcept {
 }
 
 ErrorCode FliPlayer::PlayFrames(ByteSource& source, std::uint16_t frameCount) noexcept {
-  const bool ownCache = !cache;
+  const bool ownCache = !cache_;
   if (ownCache) {
-    cache.reset(new (std::nothrow) std::uint8_t[fli::kMaxChunkDataBytes]);
-    if (!cache) return error::kMemory;
+    cache_.reset(new (std::nothrow) std::uint8_t[fli::kMaxChunkDataBytes]);
+    if (!cache_) return error::kMemory;
   }
   const ScreenSpan screen(platform::VideoWindow(0), fli::kScreenBytes);
   const PaletteSpan palette(paletteTable.bytes(), fli::kPaletteBytes);
 
   framesShown = 0;
-  position = kUnknownPosition;  // the first read seeks to the first frame
+  position_ = kUnknownPosition;  // the first read seeks to the first frame
   ErrorCode code = error::kNone;
   bool keyPressed = false;
   bool waited = false;
@@ -287,7 +287,7 @@ ErrorCode FliPlayer::PlayFrames(ByteSource& source, std::uint16_t frameCount) no
           }
           readSize = fli::kMaxChunkDataBytes;  // a colour or copy chunk needs no more
         }
-        if (!ReadAt(source, chunkStart + fli::kChunkHeaderBytes, cache.get(), readSize)) {
+        if (!ReadAt(source, chunkStart + fli::kChunkHeaderBytes, cache_.get(), readSize)) {
           broken = true;
           break;
         }
@@ -295,7 +295,7 @@ ErrorCode FliPlayer::PlayFrames(ByteSource& source, std::uint16_t frameCount) no
         continue;  // passed over
       }
       const ChunkEffect effect = DecodeFliChunk(
-          type, std::span<const std::uint8_t>(cache.get(), readSize), screen, palette);
+          type, std::span<const std::uint8_t>(cache_.get(), readSize), screen, palette);
       if (effect.screenChanged) platform::NoteScreenWrite();
       if (effect.paletteChanged) platform::DacSetBlock(0, 256, paletteTable.bytes());
     }
@@ -310,17 +310,17 @@ ErrorCode FliPlayer::PlayFrames(ByteSource& source, std::uint16_t frameCount) no
   }
   // Every pass takes a clock tick at least, so a movie without readable frames does not spin.
   if (code == error::kNone && !keyPressed && !waited) WaitTick(tick);
-  if (ownCache) cache.reset();
+  if (ownCache) cache_.reset();
   return code;
 }
 
 ErrorCode FliPlayer::PlayMovie(ByteSource& source) noexcept {
-  cache.reset(new (std::nothrow) std::uint8_t[fli::kMaxChunkDataBytes]);
-  if (!cache) return error::kMemory;
-  position = kUnknownPosition;
+  cache_.reset(new (std::nothrow) std::uint8_t[fli::kMaxChunkDataBytes]);
+  if (!cache_) return error::kMemory;
+  position_ = kUnknownPosition;
   std::uint8_t header[fli::kHeaderBytes];
   if (!ReadAt(source, 0, header, sizeof header)) {
-    cache.reset();
+    cache_.reset();
     return error::kDiskRead;
   }
   const std::uint16_t frameCount = platform::ReadLe16(header + 6);
@@ -328,7 +328,7 @@ ErrorCode FliPlayer::PlayMovie(ByteSource& source) noexcept {
   do {
     code = PlayFrames(source, frameCount);
   } while (code == error::kNone && !platform::DosInputStatus());
-  cache.reset();
+  cache_.reset();
   return code;
 }
 

@@ -59,9 +59,9 @@ class FliPlayer {
   std::uint32_t framesShown = 0;
 
  private:
-  // Invariant: cache holds kMaxChunkDataBytes while a movie plays, and is freed afterwards.
-  std::unique_ptr<std::uint8_t[]> cache;
-  std::uint64_t position = 0;  // the source's position as the player last left it
+  // Invariant: cache_ holds kMaxChunkDataBytes while a movie plays, and is freed afterwards.
+  std::unique_ptr<std::uint8_t[]> cache_;
+  std::uint64_t position_ = 0;  // the source's position as the player last left it
 
   bool ReadAt(ByteSource& source, std::uint64_t offset, void* buffer, std::size_t count) noexcept;
   bool WaitTick(std::uint32_t& tick) noexcept;  // false: a key was pressed

@@ -287,31 +287,31 @@ bool MemoryMovieSink::Finish(bool keep) noexcept {
 
 void FliWriter::Init() noexcept {
   ReleaseMovie();
-  fileSink.reset();
+  fileSink_.reset();
 }
 
 void FliWriter::Done() noexcept {
-  if (sink != nullptr) sink->Finish(false);
+  if (sink_ != nullptr) sink_->Finish(false);
   ReleaseMovie();
-  fileSink.reset();
+  fileSink_.reset();
 }
 
 void FliWriter::ReleaseMovie() noexcept {
-  frameBuffer.reset();
-  previousScreen.reset();
-  sink = nullptr;
-  fileSize = 0;
-  failed = false;
+  frameBuffer_.reset();
+  previousScreen_.reset();
+  sink_ = nullptr;
+  fileSize_ = 0;
+  failed_ = false;
 }
 
 ErrorCode FliWriter::CreateMovie(std::string_view fileName) noexcept {
   Done();
   // The buffers come first, so a lack of memory leaves no file behind.
-  frameBuffer.reset(new (std::nothrow) std::uint8_t[fli::kFrameBufferBytes]);
-  previousScreen.reset(new (std::nothrow) std::uint8_t[fli::kScreenBytes]());
+  frameBuffer_.reset(new (std::nothrow) std::uint8_t[fli::kFrameBufferBytes]);
+  previousScreen_.reset(new (std::nothrow) std::uint8_t[fli::kScreenBytes]());
   auto* output = new (std::nothrow) DosFileMovieSink;
-  fileSink.reset(output);
-  if (!frameBuffer || !previousScreen || output == nullptr) {
+  fileSink_.reset(output);
+  if (!frameBuffer_ || !previousScreen_ || output == nullptr) {
     Done();
     return error::kMemory;
   }
@@ -324,9 +324,9 @@ ErrorCode FliWriter::CreateMovie(std::string_view fileName) noexcept {
 
 ErrorCode FliWriter::CreateMovie(MovieSink& output) noexcept {
   Done();
-  frameBuffer.reset(new (std::nothrow) std::uint8_t[fli::kFrameBufferBytes]);
-  previousScreen.reset(new (std::nothrow) std::uint8_t[fli::kScreenBytes]());
-  if (!frameBuffer || !previousScreen) {
+  frameBuffer_.reset(new (std::nothrow) std::uint8_t[fli::kFrameBufferBytes]);
+  previousScreen_.reset(new (std::nothrow) std::uint8_t[fli::kScreenBytes]());
+  if (!frameBuffer_ || !previousScreen_) {
     Done();
     return error::kMemory;
   }
@@ -334,12 +334,12 @@ ErrorCode FliWriter::CreateMovie(MovieSink& output) noexcept {
 }
 
 ErrorCode FliWriter::StartMovie(MovieSink& output) noexcept {
-  sink = &output;
-  failed = false;
-  fileSize = static_cast<std::uint32_t>(fli::kHeaderBytes);
+  sink_ = &output;
+  failed_ = false;
+  fileSize_ = static_cast<std::uint32_t>(fli::kHeaderBytes);
   std::uint8_t header[fli::kHeaderBytes];
-  BuildFliHeader(fileSize, 1, header);
-  if (!sink->Write(header, sizeof header)) {
+  BuildFliHeader(fileSize_, 1, header);
+  if (!sink_->Write(header, sizeof header)) {
     Done();
     return error::kMemory;  // created, but not even the header could be written
   }
@@ -348,12 +348,12 @@ ErrorCode FliWriter::StartMovie(MovieSink& output) noexcept {
 
 ErrorCode FliWriter::WriteFrame(std::size_t frameSize) noexcept {
   // The header's size field is 32 bits; a movie that would outgrow it is refused.
-  if (frameSize > std::numeric_limits<std::uint32_t>::max() - fileSize ||
-      !sink->Write(frameBuffer.get(), frameSize)) {
-    failed = true;
+  if (frameSize > std::numeric_limits<std::uint32_t>::max() - fileSize_ ||
+      !sink_->Write(frameBuffer_.get(), frameSize)) {
+    failed_ = true;
     return error::kDiskWrite;
   }
-  fileSize += static_cast<std::uint32_t>(frameSize);
+  fileSize_ += static_cast<std::uint32_t>(frameSize);
   return error::kNone;
 }
 
@@ -362,8 +362,8 @@ ErrorCode FliWriter::WriteFirstFrame() noexcept {
 }
 
 ErrorCode FliWriter::WriteFirstFrame(ScreenView screen, const graphics::Palette& palette) noexcept {
-  if (sink == nullptr || failed) return error::kDiskWrite;
-  return WriteFrame(BuildFirstFrame(screen, palette, frameBuffer.get()));
+  if (sink_ == nullptr || failed_) return error::kDiskWrite;
+  return WriteFrame(BuildFirstFrame(screen, palette, frameBuffer_.get()));
 }
 
 ErrorCode FliWriter::WriteDeltaFrame() noexcept {
@@ -371,9 +371,9 @@ ErrorCode FliWriter::WriteDeltaFrame() noexcept {
 }
 
 ErrorCode FliWriter::WriteDeltaFrame(ScreenView screen) noexcept {
-  if (sink == nullptr || failed) return error::kDiskWrite;
-  const ScreenView previous(previousScreen.get(), fli::kScreenBytes);
-  return WriteFrame(BuildDeltaFrame(screen, previous, frameBuffer.get()));
+  if (sink_ == nullptr || failed_) return error::kDiskWrite;
+  const ScreenView previous(previousScreen_.get(), fli::kScreenBytes);
+  return WriteFrame(BuildDeltaFrame(screen, previous, frameBuffer_.get()));
 }
 
 ErrorCode FliWriter::WriteFullFrame() noexcept {
@@ -381,8 +381,8 @@ ErrorCode FliWriter::WriteFullFrame() noexcept {
 }
 
 ErrorCode FliWriter::WriteFullFrame(ScreenView screen) noexcept {
-  if (sink == nullptr || failed) return error::kDiskWrite;
-  return WriteFrame(BuildFullFrame(screen, frameBuffer.get()));
+  if (sink_ == nullptr || failed_) return error::kDiskWrite;
+  return WriteFrame(BuildFullFrame(screen, frameBuffer_.get()));
 }
 
 void FliWriter::KeepScreen() noexcept {
@@ -390,7 +390,7 @@ void FliWriter::KeepScreen() noexcept {
 }
 
 void FliWriter::KeepScreen(ScreenView screen) noexcept {
-  if (previousScreen) std::memcpy(previousScreen.get(), screen.data(), fli::kScreenBytes);
+  if (previousScreen_) std::memcpy(previousScreen_.get(), screen.data(), fli::kScreenBytes);
 }
 
 ErrorCode FliWriter::SaveScreenToTemp() noexcept {
@@ -434,16 +434,16 @@ void FliWriter::ClearScreen() noexcept {
 }
 
 ErrorCode FliWriter::CloseMovie(std::uint16_t frameCount) noexcept {
-  if (sink == nullptr) return error::kNone;
-  bool good = !failed;
+  if (sink_ == nullptr) return error::kNone;
+  bool good = !failed_;
   if (good) {
     std::uint8_t header[fli::kHeaderBytes];
-    BuildFliHeader(fileSize, frameCount, header);
-    good = sink->Seek(0) && sink->Write(header, sizeof header);
+    BuildFliHeader(fileSize_, frameCount, header);
+    good = sink_->Seek(0) && sink_->Write(header, sizeof header);
   }
-  good = sink->Finish(good) && good;
+  good = sink_->Finish(good) && good;
   ReleaseMovie();
-  fileSink.reset();
+  fileSink_.reset();
   return good ? error::kNone : error::kDiskWrite;
 }
 

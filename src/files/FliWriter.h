@@ -151,17 +151,17 @@ class FliWriter {
   // the broken movie is then removed (its file deleted). Without an open movie it gives kNone.
   ErrorCode CloseMovie(std::uint16_t frameCount) noexcept;
 
-  bool MovieOpen() const noexcept { return sink != nullptr; }
-  std::uint32_t FileSize() const noexcept { return fileSize; }
+  bool MovieOpen() const noexcept { return sink_ != nullptr; }
+  std::uint32_t FileSize() const noexcept { return fileSize_; }
 
  private:
-  // Invariant: the buffers are allocated exactly while a movie is open (sink != nullptr).
-  std::unique_ptr<std::uint8_t[]> frameBuffer;
-  std::unique_ptr<std::uint8_t[]> previousScreen;
-  std::uint32_t fileSize = 0;  // bytes written so far, header included
-  MovieSink* sink = nullptr;
-  std::unique_ptr<MovieSink> fileSink;  // the sink of a movie made by name
-  bool failed = false;
+  // Invariant: the buffers are allocated exactly while a movie is open (sink_ != nullptr).
+  std::unique_ptr<std::uint8_t[]> frameBuffer_;
+  std::unique_ptr<std::uint8_t[]> previousScreen_;
+  std::uint32_t fileSize_ = 0;  // bytes written so far, header included
+  MovieSink* sink_ = nullptr;
+  std::unique_ptr<MovieSink> fileSink_;  // the sink of a movie made by name
+  bool failed_ = false;
 
   ErrorCode StartMovie(MovieSink& output) noexcept;
   ErrorCode WriteFrame(std::size_t frameSize) noexcept;

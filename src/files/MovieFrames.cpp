@@ -67,7 +67,7 @@ void FrameListing::Read() noexcept {
 }
 
 std::string FrameListing::Spelling(std::string_view name) const {
-  const std::string own(name);
+  std::string own(name);
   if (!known_ || names_.count(own) != 0) return own;
   const auto first = firstByCase_.find(platform::UpperAscii(name));
   return first == firstByCase_.end() ? std::string() : first->second;

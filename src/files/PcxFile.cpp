@@ -31,32 +31,32 @@ void PcxFile::Init() noexcept {
 }
 
 void PcxFile::Done() noexcept {
-  buffer.reset();
+  buffer_.reset();
 }
 
 bool PcxFile::AllocateBuffer() noexcept {
   if (bufferSize == 0) Init();
-  buffer.reset(new (std::nothrow) std::uint8_t[bufferSize]);
-  bufferIndex = 0;
-  bufferFill = 0;
-  ioFailed = false;
-  endOfData = false;
-  return buffer != nullptr;
+  buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize]);
+  bufferIndex_ = 0;
+  bufferFill_ = 0;
+  ioFailed_ = false;
+  endOfData_ = false;
+  return buffer_ != nullptr;
 }
 
 void PcxFile::FlushBuffer() noexcept {
-  if (bufferIndex != 0 && !sink->Write(buffer.get(), bufferIndex)) ioFailed = true;
-  bufferIndex = 0;
+  if (bufferIndex_ != 0 && !sink_->Write(buffer_.get(), bufferIndex_)) ioFailed_ = true;
+  bufferIndex_ = 0;
 }
 
 // A run of one below C0h is the bare byte; every other run is a count byte and the value.
 void PcxFile::PutPair(std::uint8_t countByte, std::uint8_t value) noexcept {
-  if (bufferIndex + 2 > bufferSize) FlushBuffer();
+  if (bufferIndex_ + 2 > bufferSize) FlushBuffer();
   if (countByte == (kRunMark | 1) && value < kRunMark) {
-    buffer[bufferIndex++] = value;
+    buffer_[bufferIndex_++] = value;
   } else {
-    buffer[bufferIndex++] = countByte;
-    buffer[bufferIndex++] = value;
+    buffer_[bufferIndex_++] = countByte;
+    buffer_[bufferIndex_++] = value;
   }
 }
 
@@ -106,13 +106,13 @@ ErrorCode PcxFile::SavePicture(std::uint16_t x1, std::uint16_t y1, std::uint16_t
                                std::uint8_t bitsPerPixel) noexcept {
   const ErrorCode refusal = SaveRefusal(x1, y1, x2, y2, bitsPerPixel);
   if (refusal != error::kNone) {
-    buffer.reset();
+    buffer_.reset();
     return refusal;
   }
-  if (!buffer && !AllocateBuffer()) return error::kMemory;
+  if (!buffer_ && !AllocateBuffer()) return error::kMemory;
   graphics::VesaScreen& screen = graphics::vesaScreen;
   const std::uint8_t planes = bitsPerPixel <= 8 ? 1 : 3;
-  sink = &output;
+  sink_ = &output;
 
   graphics::Palette dac;
   screen.ReadDacBlock(dac);
@@ -128,46 +128,46 @@ ErrorCode PcxFile::SavePicture(std::uint16_t x1, std::uint16_t y1, std::uint16_t
   header.planes = planes;
   header.bytesPerLine = width;
   std::memcpy(header.signature, kPcxSignature, sizeof header.signature);
-  if (!sink->Write(&header, sizeof header)) ioFailed = true;
+  if (!sink_->Write(&header, sizeof header)) ioFailed_ = true;
 
   std::uint8_t line[3 * graphics::kLinePixels];  // red, green, blue (or the index) per column
-  for (std::uint32_t y = y1; y <= y2 && !ioFailed; ++y) {
+  for (std::uint32_t y = y1; y <= y2 && !ioFailed_; ++y) {
     for (std::uint32_t x = x1; x <= x2; ++x) {
       const graphics::Colour3 colour =
           screen.GetPixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-      std::memcpy(line + x * 3, colour.data(), 3);
+      std::memcpy(line + static_cast<std::size_t>(x) * 3, colour.data(), 3);
     }
     for (std::uint32_t plane = 0; plane < planes; ++plane) EncodePlane(line, x1, x2, plane);
   }
   FlushBuffer();
 
-  if (planes == 1 && !ioFailed) {
+  if (planes == 1 && !ioFailed_) {
     std::uint8_t tail[1 + kPaletteBytes];
     tail[0] = kPaletteTailMark;
     for (std::size_t i = 0; i < kPaletteBytes; ++i) {
       tail[1 + i] = static_cast<std::uint8_t>((dac.bytes()[i] & 0x3F) * 4);
     }
-    if (!sink->Write(tail, sizeof tail)) ioFailed = true;
+    if (!sink_->Write(tail, sizeof tail)) ioFailed_ = true;
   }
-  buffer.reset();
-  sink = nullptr;
-  return ioFailed ? error::kDiskWrite : error::kNone;
+  buffer_.reset();
+  sink_ = nullptr;
+  return ioFailed_ ? error::kDiskWrite : error::kNone;
 }
 
 // Past the end of the data the picture continues in zeros.
 std::uint8_t PcxFile::GetByte() noexcept {
-  if (bufferIndex >= bufferFill) {
-    if (endOfData) return 0;
+  if (bufferIndex_ >= bufferFill_) {
+    if (endOfData_) return 0;
     std::size_t got = 0;
-    if (!source->Read(buffer.get(), bufferSize, got)) ioFailed = true;
-    bufferFill = static_cast<std::uint32_t>(got);
-    bufferIndex = 0;
+    if (!source_->Read(buffer_.get(), bufferSize, got)) ioFailed_ = true;
+    bufferFill_ = static_cast<std::uint32_t>(got);
+    bufferIndex_ = 0;
     if (got == 0) {
-      endOfData = true;
+      endOfData_ = true;
       return 0;
     }
   }
-  return buffer[bufferIndex++];
+  return buffer_[bufferIndex_++];
 }
 
 ErrorCode PcxFile::DecodePicture(const PcxHeader& header) noexcept {
@@ -175,13 +175,13 @@ ErrorCode PcxFile::DecodePicture(const PcxHeader& header) noexcept {
   const std::uint32_t planes = header.planes;
 
   if (planes == 1) {
-    const std::int64_t size = source->Size();
+    const std::int64_t size = source_->Size();
     if (size < 0) return error::kDiskRead;
     if (size >= kSmallestFileWithTail) {
       std::uint8_t tail[1 + kPaletteBytes];
       std::size_t got = 0;
-      if (!source->Seek(static_cast<std::uint64_t>(size - 769)) ||
-          !source->Read(tail, sizeof tail, got) || got != sizeof tail) {
+      if (!source_->Seek(static_cast<std::uint64_t>(size - 769)) ||
+          !source_->Read(tail, sizeof tail, got) || got != sizeof tail) {
         return error::kDiskRead;
       }
       if (tail[0] == kPaletteTailMark) {
@@ -191,9 +191,9 @@ ErrorCode PcxFile::DecodePicture(const PcxHeader& header) noexcept {
       }
     }
   }
-  if (!source->Seek(sizeof(PcxHeader))) return error::kDiskRead;
-  bufferIndex = 0;
-  bufferFill = 0;
+  if (!source_->Seek(sizeof(PcxHeader))) return error::kDiskRead;
+  bufferIndex_ = 0;
+  bufferFill_ = 0;
 
   // Where plane p of column x goes in the line: red to 3x + 2, green to 3x + 1, blue (or the
   // only plane) to 3x.
@@ -219,7 +219,7 @@ ErrorCode PcxFile::DecodePicture(const PcxHeader& header) noexcept {
         }
       }
     }
-    if (ioFailed) return error::kDiskRead;
+    if (ioFailed_) return error::kDiskRead;
     // Columns beyond the screen are not drawn.
     if (xMin <= screen.MaxX()) {
       screen.PutRgbLine(static_cast<std::int32_t>(y), static_cast<std::int32_t>(xMin),
@@ -227,16 +227,16 @@ ErrorCode PcxFile::DecodePicture(const PcxHeader& header) noexcept {
                         line);
     }
   }
-  return ioFailed ? error::kDiskRead : error::kNone;
+  return ioFailed_ ? error::kDiskRead : error::kNone;
 }
 
 ErrorCode PcxFile::LoadPicture(ByteSource& input) noexcept {
-  if (!buffer && !AllocateBuffer()) return error::kMemory;
-  source = &input;
+  if (!buffer_ && !AllocateBuffer()) return error::kMemory;
+  source_ = &input;
   const ErrorCode code = [&]() -> ErrorCode {
     PcxHeader header;
     std::size_t got = 0;
-    if (!source->Seek(0) || !source->Read(&header, sizeof header, got) || got != sizeof header) {
+    if (!source_->Seek(0) || !source_->Read(&header, sizeof header, got) || got != sizeof header) {
       return error::kDiskRead;
     }
     if (header.manufacturer != 10 || header.bitsPerPixel != 8) return error::kNotPcx;
@@ -259,8 +259,8 @@ ErrorCode PcxFile::LoadPicture(ByteSource& input) noexcept {
     if (header.xMax >= graphics::kLinePixels) return error::kVesaMode;
     return DecodePicture(header);
   }();
-  buffer.reset();
-  source = nullptr;
+  buffer_.reset();
+  source_ = nullptr;
   return code;
 }
 

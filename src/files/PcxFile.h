@@ -71,15 +71,15 @@ class PcxFile {
   ErrorCode LoadPicture(ByteSource& source) noexcept;
 
  private:
-  // Invariant: buffer is allocated only during a save or a load (the file forms allocate it
+  // Invariant: buffer_ is allocated only during a save or a load (the file forms allocate it
   // before they touch the file; the byte forms use it or allocate it).
-  std::unique_ptr<std::uint8_t[]> buffer;
-  std::uint32_t bufferIndex = 0;  // next byte to use (reading) or to fill (writing)
-  std::uint32_t bufferFill = 0;   // bytes the last read brought
-  ByteSource* source = nullptr;
-  ByteSink* sink = nullptr;
-  bool ioFailed = false;
-  bool endOfData = false;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::uint32_t bufferIndex_ = 0;  // next byte to use (reading) or to fill (writing)
+  std::uint32_t bufferFill_ = 0;   // bytes the last read brought
+  ByteSource* source_ = nullptr;
+  ByteSink* sink_ = nullptr;
+  bool ioFailed_ = false;
+  bool endOfData_ = false;
 
   bool AllocateBuffer() noexcept;
   // Why a save of this rectangle and depth cannot be made, or 0.

@@ -15,7 +15,7 @@ ErrorCode PcxFile::SavePicture(std::uint16_t x1, std::uint16_t y1, std::uint16_t
   if (!AllocateBuffer()) return error::kMemory;
   platform::DosFile file;
   if (!file.Create(fileName)) {
-    buffer.reset();
+    buffer_.reset();
     return error::kDiskWrite;
   }
   DosFileSink output(file);
@@ -31,7 +31,7 @@ ErrorCode PcxFile::LoadPicture(std::string_view fileName) noexcept {
   if (!AllocateBuffer()) return error::kMemory;
   platform::DosFile file;
   if (!file.OpenRead(fileName)) {
-    buffer.reset();
+    buffer_.reset();
     return error::kDiskRead;
   }
   DosFileSource input(file);

@@ -29,7 +29,7 @@ constexpr char kMagic[4] = {'Z', 'E', 'L', 'V'};
 constexpr char kDeepTag[4] = {'D', 'E', 'E', 'P'};
 constexpr char kSpecialTag[4] = {'S', 'P', 'E', 'C'};
 constexpr char kPaletteTag[4] = {'P', 'A', 'L', 'T'};
-constexpr std::size_t kSpecialSize = 3 * platform::kExtendedBytes + 4 * 2;
+constexpr std::size_t kSpecialSize = 3 * platform::kExtendedBytes + 4 * sizeof(std::int16_t);
 // The format's limit for a chunk length.
 constexpr std::uint32_t kLongestChunk = 0x7FFFFFFFu;
 // The chunks the reader keeps in memory are small; anything longer is not one of ours.
@@ -217,7 +217,7 @@ PngReadStatus DecodePictureValues(std::span<const std::uint8_t> data,
         v.invertY = platform::LoadExtended(field + 20);
         std::int16_t* words[4] = {&v.decompColors, &v.biomorphColor, &v.potentialMaxColor,
                                   &v.potentialSlope};
-        for (int i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < 4; ++i) {
           *words[i] = static_cast<std::int16_t>(platform::ReadLe16(field + 30 + 2 * i));
         }
         values.hasSpecial = true;
@@ -340,8 +340,31 @@ PngReadStatus ReadPngPicture(ByteSource& source, PngPictureInfo& info) noexcept 
   info = PngPictureInfo{};
   const PngReadStatus status = ReadChunks(source, info);
   // Values only come with a sound file.
-  if (status != PngReadStatus::Ok) info.values = PictureValues{};
+  if (status != PngReadStatus::Ok) {
+    info.values = PictureValues{};
+    return status;
+  }
+  info.picture = PictureOfValues(info.values);
   return status;
+}
+
+engine::Picture PictureOfValues(const PictureValues& values,
+                                const engine::SpecialValues& absentSpecial) noexcept {
+  engine::Picture picture = engine::PictureFromBlock(values.block);
+  picture.special = values.hasSpecial ? values.special : absentSpecial;
+  picture.hasPalette = values.hasPalette;
+  if (values.hasPalette) picture.palette = values.palette;
+  picture.width = static_cast<std::int32_t>(std::min<std::uint32_t>(values.width, INT32_MAX));
+  picture.height = static_cast<std::int32_t>(std::min<std::uint32_t>(values.height, INT32_MAX));
+  picture.supersampling = values.supersampling;
+  // "X/Y/MAG[/XMAG]": the view's centre as its texts; the corners are those of the value block,
+  // which the view gave.
+  engine::DeepViewTextFields fields;
+  if (!values.deepCentre.empty() && engine::ParseDeepViewText(values.deepCentre, fields)) {
+    engine::MakeDeepView(fields.centreX, fields.centreY, fields.magnification, fields.xMagFactor,
+                         picture.values, picture.deep);
+  }
+  return picture;
 }
 
 PngReadStatus ReadPngPicture(std::string_view fileName, PngPictureInfo& info) noexcept {
@@ -422,12 +445,7 @@ PictureValues PictureValuesOf(const engine::Picture& picture, PictureOrigin orig
 }
 
 void ApplyPictureValues(const PictureValues& values) noexcept {
-  engine::LoadValuesBlock(values.block);
-  if (values.hasSpecial) engine::specialValues = values.special;
-  engine::ClearDeepView();
-  // "X/Y/MAG[/XMAG]": the view's centre as its texts; the corners are those of the value block,
-  // which the view gave.
-  if (!values.deepCentre.empty()) engine::RecordDeepViewText(values.deepCentre);
+  engine::ApplyPictureToGlobals(PictureOfValues(values, engine::specialValues));
 }
 
 std::string CreationTimeText(std::int64_t secondsSinceEpoch) {

@@ -91,10 +91,20 @@ std::vector<std::uint8_t> EncodePictureValues(const PictureValues& values);
 PngReadStatus DecodePictureValues(std::span<const std::uint8_t> data,
                                   PictureValues& values) noexcept;
 
+// The picture a PNG's values draw: the value block's values and escape test, the special
+// values (`absentSpecial` when the PNG has none of its own), the palette when it has one, the
+// size and supersampling stored, and the deep view its text names held on the block's corners
+// (none when the text is not a sound view).
+engine::Picture PictureOfValues(const PictureValues& values,
+                                const engine::SpecialValues& absentSpecial = {}) noexcept;
+
 struct PngPictureInfo {
   std::uint32_t width = 0;  // from IHDR
   std::uint32_t height = 0;
-  PictureValues values;   // when the status is Ok
+  PictureValues values;  // when the status is Ok
+  // PictureOfValues(values) when the status is Ok; a PNG without special values of its own
+  // gets the start values (see values.hasSpecial).
+  engine::Picture picture;
   std::string entryText;  // the "Zelvarin entry" text, empty when there is none
 };
 
@@ -136,7 +146,8 @@ PictureValues CurrentPictureValues(std::uint32_t width, std::uint32_t height,
 PictureValues PictureValuesOf(const engine::Picture& picture, PictureOrigin origin) noexcept;
 
 // Puts a picture's values in force: the persistent block as a value file's, the special values
-// when the picture has them, and its deep view (or none).
+// when the picture has them, and its deep view (or none); ApplyPictureToGlobals of its
+// PictureOfValues with the current special values where it has none.
 void ApplyPictureValues(const PictureValues& values) noexcept;
 
 // The time in the form of RFC 1123 that the Creation Time chunk takes ("Sat, 02 Jan 2027

@@ -35,7 +35,8 @@ inline std::int64_t IntegerOperand(Extended value) noexcept {
 inline Extended IntegerDivide(Extended a, Extended b) noexcept {
   const std::int64_t divisor = IntegerOperand(b);
   if (divisor == 0) return 0.0L;
-  return static_cast<Extended>(IntegerOperand(a) / divisor);
+  const std::int64_t quotient = IntegerOperand(a) / divisor;  // whole: DIV drops the remainder
+  return static_cast<Extended>(quotient);
 }
 
 inline Extended IntegerModulo(Extended a, Extended b) noexcept {

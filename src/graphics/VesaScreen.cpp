@@ -42,7 +42,7 @@ bool ModeAvailable(std::uint16_t mode) noexcept {
 
 std::uint16_t VideoMemoryKB() noexcept {
   std::uint16_t largest = 0;
-  for (const VideoMode& mode : videoModeTable) {
+  for (const VideoMode& mode : kVideoModeTable) {
     if (mode.videoMemoryKB > largest && ModeAvailable(mode.modeNumber))
       largest = mode.videoMemoryKB;
   }
@@ -61,7 +61,7 @@ void VesaScreen::Init() noexcept {
   showingNoPicture = false;
   windowSegment = 0xA000;
   currentBank = 0;
-  windowBase = platform::VideoWindow(window);
+  windowBase_ = platform::VideoWindow(window);
   xmsBytes = 0;
   ReserveScreenStore();
 }
@@ -106,7 +106,7 @@ ErrorCode VesaScreen::SetMode(std::uint16_t width, std::uint16_t height,
     bytesPerLine = 320;
     currentBank = 0;
     windowSegment = 0xA000;
-    windowBase = platform::VideoWindow(window);
+    windowBase_ = platform::VideoWindow(window);
   } else {
     status = SetVesaMode(mode);
   }
@@ -149,7 +149,7 @@ void VesaScreen::SwitchBank(std::uint16_t bank) noexcept {
   const std::uint32_t granularity = granularityKB == 0 ? 64u : granularityKB;
   bankPosition = static_cast<std::uint16_t>(std::uint32_t{bank} * 64u / granularity);
   platform::VbeSetWindowPosition(window, bankPosition);
-  windowBase = platform::VideoWindow(window);
+  windowBase_ = platform::VideoWindow(window);
 }
 
 Colour3 VesaScreen::GetPixel(std::int32_t x, std::int32_t y) noexcept {
@@ -157,7 +157,7 @@ Colour3 VesaScreen::GetPixel(std::int32_t x, std::int32_t y) noexcept {
                                 static_cast<std::uint32_t>(x) * BytesPerPixel(depth);
   SetBank(static_cast<std::uint16_t>(address >> 16));
   const std::uint32_t offset = address & 0xFFFF;
-  const std::uint8_t* p = windowBase + offset;
+  const std::uint8_t* p = windowBase_ + offset;
   switch (depth) {
     case 8:
       return {p[0], 0, 0};
@@ -183,7 +183,7 @@ Colour3 VesaScreen::GetPixel(std::int32_t x, std::int32_t y) noexcept {
     const std::uint32_t before = kBankBytes - offset;  // 2 at FFFEh, 1 at FFFFh
     std::memcpy(bgr, p, before);
     SetBank(static_cast<std::uint16_t>(currentBank + 1));
-    std::memcpy(bgr + before, windowBase, 3 - before);
+    std::memcpy(bgr + before, windowBase_, 3 - before);
   }
   return {bgr[2], bgr[1], bgr[0]};
 }
@@ -193,7 +193,7 @@ void VesaScreen::CopyToScreen(std::uint32_t address, const std::uint8_t* bytes,
   platform::NoteScreenWrite();
   for (std::uint32_t i = 0; i < count; ++i, ++address) {
     SetBank(static_cast<std::uint16_t>(address >> 16));
-    windowBase[address & 0xFFFF] = bytes[i];
+    windowBase_[address & 0xFFFF] = bytes[i];
   }
 }
 
@@ -201,7 +201,7 @@ void VesaScreen::CopyFromScreen(std::uint32_t address, std::uint8_t* bytes,
                                 std::uint32_t count) noexcept {
   for (std::uint32_t i = 0; i < count; ++i, ++address) {
     SetBank(static_cast<std::uint16_t>(address >> 16));
-    bytes[i] = windowBase[address & 0xFFFF];
+    bytes[i] = windowBase_[address & 0xFFFF];
   }
 }
 
@@ -233,7 +233,7 @@ void VesaScreen::GetLine(std::int32_t y, std::int32_t x1, std::int32_t x2,
   const std::uint32_t end = start + count - 1;
   if ((start >> 16) == (end >> 16)) {
     SetBank(static_cast<std::uint16_t>(start >> 16));
-    std::memcpy(data, windowBase + (start & 0xFFFF), count);
+    std::memcpy(data, windowBase_ + (start & 0xFFFF), count);
     return;
   }
   const std::uint32_t split = bytesPerPixel == 3 ? 0 : SplitOffset(y, first, first + count - 1);
@@ -243,9 +243,9 @@ void VesaScreen::GetLine(std::int32_t y, std::int32_t x1, std::int32_t x2,
   }
   const std::uint32_t firstPiece = split - first;
   SetBank(static_cast<std::uint16_t>(start >> 16));
-  std::memcpy(data, windowBase + (start & 0xFFFF), firstPiece);
+  std::memcpy(data, windowBase_ + (start & 0xFFFF), firstPiece);
   SetBank(static_cast<std::uint16_t>(end >> 16));
-  std::memcpy(data + firstPiece, windowBase, count - firstPiece);
+  std::memcpy(data + firstPiece, windowBase_, count - firstPiece);
 }
 
 void VesaScreen::PutLine(std::int32_t y, std::int32_t x1, std::int32_t x2,
@@ -263,7 +263,7 @@ void VesaScreen::PutLine(std::int32_t y, std::int32_t x1, std::int32_t x2,
   platform::NoteScreenWrite();
   if ((start >> 16) == (end >> 16)) {
     SetBank(static_cast<std::uint16_t>(start >> 16));
-    std::memcpy(windowBase + (start & 0xFFFF), data, count);
+    std::memcpy(windowBase_ + (start & 0xFFFF), data, count);
     return;
   }
   const std::uint32_t split = bytesPerPixel == 3 ? 0 : SplitOffset(y, first, first + count - 1);
@@ -273,9 +273,9 @@ void VesaScreen::PutLine(std::int32_t y, std::int32_t x1, std::int32_t x2,
   }
   const std::uint32_t firstPiece = split - first;
   SetBank(static_cast<std::uint16_t>(start >> 16));
-  std::memcpy(windowBase + (start & 0xFFFF), data, firstPiece);
+  std::memcpy(windowBase_ + (start & 0xFFFF), data, firstPiece);
   SetBank(static_cast<std::uint16_t>(end >> 16));
-  std::memcpy(windowBase, data + firstPiece, count - firstPiece);
+  std::memcpy(windowBase_, data + firstPiece, count - firstPiece);
 }
 
 void VesaScreen::PutRgbLine(std::int32_t y, std::int32_t x1, std::int32_t x2,
@@ -288,7 +288,7 @@ void VesaScreen::PutRgbLine(std::int32_t y, std::int32_t x1, std::int32_t x2,
     if ((start >> 16) == ((start + count - 1) >> 16)) {
       platform::NoteScreenWrite();
       SetBank(static_cast<std::uint16_t>(start >> 16));
-      std::memcpy(windowBase + (start & 0xFFFF), line.data() + first, count);
+      std::memcpy(windowBase_ + (start & 0xFFFF), line.data() + first, count);
       return;
     }
     for (std::int32_t x = x1; x <= x2; ++x) {

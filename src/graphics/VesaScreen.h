@@ -29,7 +29,7 @@ using LineBuffer = std::array<std::uint8_t, 1 + 3 * kLinePixels>;
 
 // One line for PutRgbLine: pixel x at bytes 3x, 3x + 1, 3x + 2 holding blue, green, red; at 8
 // bits the palette index is byte 3x.
-using RgbLine = std::array<std::uint8_t, 3 * kLinePixels>;
+using RgbLine = std::array<std::uint8_t, std::size_t{3} * kLinePixels>;
 
 // True when the video BIOS answers 4F00h with the "VESA" signature.
 bool VesaPresent() noexcept;
@@ -67,7 +67,7 @@ class VesaScreen {
   std::int32_t windowSize = 65536;  // window size in bytes
   std::uint16_t maxX = 0;           // largest x of the drawing area
   std::uint16_t maxY = 0;
-  std::uint16_t modeIndex = 0;       // row of videoModeTable in use; 0 = text mode
+  std::uint16_t modeIndex = 0;       // row of kVideoModeTable in use; 0 = text mode
   ErrorCode saveResult = 0;          // result of the last screen save
   std::int32_t xmsBytes = 0;         // XMS reserved for screen saves; 0 = none
   XmsBlock screenStore;              // holds the saved screen
@@ -133,9 +133,9 @@ class VesaScreen {
   void ShowingNoPicture() noexcept { showingNoPicture = true; }
 
  private:
-  // Invariant: windowBase is the window's memory for currentBank after every bank switch and
+  // Invariant: windowBase_ is the window's memory for currentBank after every bank switch and
   // mode set.
-  std::uint8_t* windowBase = nullptr;
+  std::uint8_t* windowBase_ = nullptr;
 
   void SwitchBank(std::uint16_t bank) noexcept;
   void ReserveScreenStore() noexcept;
@@ -160,7 +160,7 @@ inline void VesaScreen::PutPixel(std::int32_t x, std::int32_t y, const Colour3& 
                                 static_cast<std::uint32_t>(x) * BytesPerPixel(depth);
   SetBank(static_cast<std::uint16_t>(address >> 16));
   const std::uint32_t offset = address & 0xFFFF;
-  std::uint8_t* p = windowBase + offset;
+  std::uint8_t* p = windowBase_ + offset;
   platform::NoteScreenWrite();
   switch (depth) {
     case 8:
@@ -187,12 +187,12 @@ inline void VesaScreen::PutPixel(std::int32_t x, std::int32_t y, const Colour3& 
     p[0] = colour[2];
     p[1] = colour[1];
     SetBank(next);
-    windowBase[0] = colour[0];
+    windowBase_[0] = colour[0];
   } else {
     p[0] = colour[2];
     SetBank(next);
-    windowBase[0] = colour[1];
-    windowBase[1] = colour[0];
+    windowBase_[0] = colour[1];
+    windowBase_[1] = colour[0];
   }
 }
 

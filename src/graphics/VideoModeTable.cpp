@@ -4,7 +4,7 @@ namespace graphics {
 
 // modeNumber, width, height, bitsPerPixel, videoMemoryKB. Row 14 holds 1024 KB, not the 2048 of
 // row 9; the column only estimates the card's memory.
-const std::array<VideoMode, kVideoModeCount> videoModeTable = {{
+const std::array<VideoMode, kVideoModeCount> kVideoModeTable = {{
     {0x013, 320, 200, 8, 256},     {0x101, 640, 480, 8, 512},     {0x103, 800, 600, 8, 512},
     {0x105, 1024, 768, 8, 1024},   {0x107, 1280, 1024, 8, 2048},  {0x10D, 320, 200, 15, 1024},
     {0x110, 640, 480, 15, 1024},   {0x113, 800, 600, 15, 1024},   {0x116, 1024, 768, 15, 2048},

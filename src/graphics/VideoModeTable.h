@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace graphics {
@@ -19,11 +20,11 @@ constexpr int kVideoModeCount = 20;
 
 // Row = depth code x 5 + resolution class (depth codes 0..3 for 8, 15, 16, 24 bits; classes
 // 1..5 for 320x200 up to 1280x1024).
-extern const std::array<VideoMode, kVideoModeCount> videoModeTable;
+extern const std::array<VideoMode, kVideoModeCount> kVideoModeTable;
 
 // Row 1..20 of the table. Pre: 1 <= row <= 20.
 inline const VideoMode& VideoModeRow(int row) noexcept {
-  return videoModeTable[row - 1];
+  return kVideoModeTable[static_cast<std::size_t>(row - 1)];
 }
 
 // Whether a stored mode number names a row.

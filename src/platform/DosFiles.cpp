@@ -450,21 +450,21 @@ bool FillEntry(const std::string& directory, const std::string& name, bool speci
   if (!isDirectory && !S_ISREG(info.st_mode)) return false;  // no devices, FIFOs or sockets
   entry.name = UpperAscii(name);
   entry.size = isDirectory ? 0 : static_cast<std::uint64_t>(info.st_size);
-  entry.attribute = isDirectory ? DosAttribute::kDirectory : DosAttribute::kArchive;
+  entry.attribute = isDirectory ? attribute::kDirectory : attribute::kArchive;
   // "." and ".." are plain directories, as DOS reports them; only other entries carry the
   // read-only and hidden bits, so the parent can always be entered.
   if (!special) {
-    if (::access(path.c_str(), W_OK) != 0) entry.attribute |= DosAttribute::kReadOnly;
-    if (name.front() == '.') entry.attribute |= DosAttribute::kHidden;
+    if (::access(path.c_str(), W_OK) != 0) entry.attribute |= attribute::kReadOnly;
+    if (name.front() == '.') entry.attribute |= attribute::kHidden;
   }
   return true;
 }
 
 bool Wanted(std::uint8_t entryAttribute, std::uint8_t attributes) noexcept {
-  if ((entryAttribute & DosAttribute::kDirectory) && !(attributes & DosAttribute::kDirectory)) {
+  if ((entryAttribute & attribute::kDirectory) && !(attributes & attribute::kDirectory)) {
     return false;
   }
-  if ((entryAttribute & DosAttribute::kHidden) && !(attributes & DosAttribute::kHidden)) {
+  if ((entryAttribute & attribute::kHidden) && !(attributes & attribute::kHidden)) {
     return false;
   }
   return true;
@@ -527,7 +527,7 @@ bool DosFindFirst(std::string_view mask, std::uint8_t attributes, DosSearch& sea
   });
 
   auto& entries = search.state->entries;
-  if (attributes & DosAttribute::kDirectory) {
+  if (attributes & attribute::kDirectory) {
     for (const char* special : {".", ".."}) {
       if (!DosWildcardMatch(pattern, special) && pattern != special) continue;
       DosSearch::State::Entry entry;

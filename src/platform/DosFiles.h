@@ -16,7 +16,7 @@
 
 namespace platform {
 
-namespace DosAttribute {
+namespace attribute {
 constexpr std::uint8_t kReadOnly = 0x01;
 constexpr std::uint8_t kHidden = 0x02;
 constexpr std::uint8_t kSystem = 0x04;
@@ -25,7 +25,7 @@ constexpr std::uint8_t kDirectory = 0x10;
 constexpr std::uint8_t kArchive = 0x20;
 constexpr std::uint8_t kFiles = 0x27;  // ordinary files of any attribute
 constexpr std::uint8_t kAll = 0x3F;    // also directories and volume labels
-}  // namespace DosAttribute
+}  // namespace attribute
 
 // A binary file. Closed on destruction.
 class DosFile {

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
 
 constexpr int kFont8x8Height = 8;
-extern const std::array<std::uint8_t, 256 * kFont8x8Height> kFont8x8;
+extern const std::array<std::uint8_t, std::size_t{256} * kFont8x8Height> kFont8x8;
 
 }  // namespace platform

@@ -26,7 +26,8 @@ bool IsMode13(const DisplayMode& mode) {
 // Pre: 1 <= column <= 40, 1 <= row <= 25. Background pixels become colour 0.
 void DrawGlyph(std::uint8_t* screen, int column, int row, std::uint8_t code, std::uint8_t colour) {
   const std::uint8_t* glyph = &kFont8x8[static_cast<std::size_t>(code) * kFont8x8Height];
-  std::uint8_t* line = screen + ((row - 1) * kFont8x8Height) * kWidth + (column - 1) * 8;
+  std::uint8_t* line =
+      screen + static_cast<std::size_t>((row - 1) * kFont8x8Height * kWidth + (column - 1) * 8);
   for (int y = 0; y < kFont8x8Height; ++y, line += kWidth) {
     for (int x = 0; x < 8; ++x) line[x] = (glyph[y] & (0x80 >> x)) != 0 ? colour : 0;
   }
@@ -34,9 +35,10 @@ void DrawGlyph(std::uint8_t* screen, int column, int row, std::uint8_t code, std
 
 // A line feed on the bottom row moves the picture up by one character row, as the BIOS does.
 void ScrollUp(std::uint8_t* screen) {
-  constexpr int kRowBytes = kWidth * kFont8x8Height;
-  std::memmove(screen, screen + kRowBytes, static_cast<std::size_t>(kWidth * kHeight - kRowBytes));
-  std::memset(screen + kWidth * kHeight - kRowBytes, 0, kRowBytes);
+  constexpr std::size_t kScreenBytes = std::size_t{kWidth} * kHeight;
+  constexpr std::size_t kRowBytes = std::size_t{kWidth} * kFont8x8Height;
+  std::memmove(screen, screen + kRowBytes, kScreenBytes - kRowBytes);
+  std::memset(screen + kScreenBytes - kRowBytes, 0, kRowBytes);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ std::uint32_t Darkened(std::uint32_t pixel) {
 }
 
 void Fill(std::uint32_t* pixels, int width, int x, int y, int w, int h, std::uint32_t colour) {
-  for (int row = y; row < y + h; ++row) std::fill_n(pixels + row * width + x, w, colour);
+  for (int row = y; row < y + h; ++row)
+    std::fill_n(pixels + static_cast<std::ptrdiff_t>(row) * width + x, w, colour);
 }
 
 }  // namespace

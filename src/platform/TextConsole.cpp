@@ -25,14 +25,15 @@ struct Console {
 Console console;
 
 void PutCell(int column, int row, std::uint8_t character) {
-  const int offset = ((row - 1) * kTextColumns + (column - 1)) * 2;
+  const std::size_t offset = TextCellOffset(column, row);
   console.memory[offset] = character;
   console.memory[offset + 1] = console.attribute;
 }
 
 void ScrollUp() {
-  std::memmove(console.memory.data(), console.memory.data() + kTextColumns * 2,
-               (kTextRows - 1) * kTextColumns * 2);
+  constexpr std::size_t kRowBytes = TextCellOffset(1, 2);
+  std::memmove(console.memory.data(), console.memory.data() + kRowBytes,
+               console.memory.size() - kRowBytes);
   for (int column = 1; column <= kTextColumns; ++column) PutCell(column, kTextRows, ' ');
 }
 
@@ -41,7 +42,7 @@ void ScrollUp() {
 namespace detail {
 void ResetTextConsole() noexcept {
   console = Console{};
-  for (int i = 0; i < kTextMemoryBytes; i += 2) {
+  for (std::size_t i = 0; i < console.memory.size(); i += 2) {
     console.memory[i] = ' ';
     console.memory[i + 1] = 0x07;
   }
@@ -95,7 +96,7 @@ std::uint16_t BiosCursorShape() noexcept {
 }
 
 std::uint8_t BiosReadCharAtCursor() noexcept {
-  return console.memory[((console.row - 1) * kTextColumns + (console.column - 1)) * 2];
+  return console.memory[TextCellOffset(console.column, console.row)];
 }
 
 void ConsoleWrite(std::string_view text) noexcept {
@@ -155,7 +156,7 @@ void ConsoleWriteLine(std::string_view text) noexcept {
 
 void ConsoleClear() noexcept {
   NoteScreenWrite();
-  for (int i = 0; i < kTextMemoryBytes; i += 2) {
+  for (std::size_t i = 0; i < console.memory.size(); i += 2) {
     console.memory[i] = ' ';
     console.memory[i + 1] = console.attribute;
   }

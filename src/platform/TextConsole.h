@@ -1,6 +1,7 @@
 // The 80 x 25 colour text screen in the B800h layout, with the BIOS and CRT services on it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -9,6 +10,12 @@ namespace platform {
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
 constexpr int kTextMemoryBytes = kTextColumns * kTextRows * 2;
+
+// Where the cell of column 1..80 and row 1..25 starts in screen memory (its character; the
+// attribute follows). Pre: both lie on the screen.
+constexpr std::size_t TextCellOffset(int column, int row) noexcept {
+  return static_cast<std::size_t>((row - 1) * kTextColumns + (column - 1)) * 2;
+}
 
 // Screen memory: row after row, character then attribute. Writers use TextMemoryForWrite,
 // which marks the screen as written.

@@ -310,25 +310,25 @@ std::uint8_t* VideoWindow(std::uint8_t window) noexcept {
 }
 
 void DacSetBlock(std::uint16_t first, std::uint16_t count, const std::uint8_t* rgb) noexcept {
-  const unsigned registers = std::min<unsigned>(count, 256);
-  for (unsigned i = 0; i < registers; ++i) {
-    const unsigned index = (first + i) & 0xFF;
-    for (unsigned c = 0; c < 3; ++c) card.dac[index * 3 + c] = rgb[i * 3 + c] & 0x3F;
+  const std::size_t registers = std::min<std::size_t>(count, 256);
+  for (std::size_t i = 0; i < registers; ++i) {
+    const std::size_t index = (first + i) & 0xFF;
+    for (std::size_t c = 0; c < 3; ++c) card.dac[index * 3 + c] = rgb[i * 3 + c] & 0x3F;
   }
   ++card.dacWrites;
 }
 
 void DacGetBlock(std::uint16_t first, std::uint16_t count, std::uint8_t* rgb) noexcept {
-  const unsigned registers = std::min<unsigned>(count, 256);
-  for (unsigned i = 0; i < registers; ++i) {
-    const unsigned index = (first + i) & 0xFF;
+  const std::size_t registers = std::min<std::size_t>(count, 256);
+  for (std::size_t i = 0; i < registers; ++i) {
+    const std::size_t index = (first + i) & 0xFF;
     std::memcpy(rgb + i * 3, card.dac + index * 3, 3);
   }
 }
 
 void DacSumToGrey(std::uint16_t first, std::uint16_t count) noexcept {
-  const unsigned registers = std::min<unsigned>(count, 256);
-  for (unsigned i = 0; i < registers; ++i) {
+  const std::size_t registers = std::min<std::size_t>(count, 256);
+  for (std::size_t i = 0; i < registers; ++i) {
     std::uint8_t* entry = card.dac + ((first + i) & 0xFF) * 3;
     const unsigned grey = (30u * entry[0] + 59u * entry[1] + 11u * entry[2] + 50u) / 100u;
     entry[0] = entry[1] = entry[2] = static_cast<std::uint8_t>(grey);
@@ -404,17 +404,20 @@ void RenderGraphics(std::uint32_t* out) noexcept {
   const DisplayMode& mode = card.mode;
   if (mode.kind != DisplayKind::Graphics) return;
   const std::uint8_t* memory = card.memory.data();
-  const int bytesPerPixel = BytesPerPixel(mode.bitsPerPixel);
+  const auto bytesPerPixel = static_cast<std::size_t>(BytesPerPixel(mode.bitsPerPixel));
   std::uint32_t dacColours[256];
-  for (unsigned i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < 256; ++i) {
     dacColours[i] = 0xFF000000u | (std::uint32_t{Scale(card.dac[i * 3], 63)} << 16) |
                     (std::uint32_t{Scale(card.dac[i * 3 + 1], 63)} << 8) |
                     Scale(card.dac[i * 3 + 2], 63);
   }
-  for (int y = 0; y < mode.height; ++y) {
-    const std::uint8_t* line = memory + static_cast<std::size_t>(y) * mode.bytesPerLine;
-    std::uint32_t* row = out + static_cast<std::size_t>(y) * mode.width;
-    for (int x = 0; x < mode.width; ++x) {
+  const auto width = static_cast<std::size_t>(std::max(mode.width, 0));
+  const auto height = static_cast<std::size_t>(std::max(mode.height, 0));
+  const auto lineBytes = static_cast<std::size_t>(std::max(mode.bytesPerLine, 0));
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* line = memory + y * lineBytes;
+    std::uint32_t* row = out + y * width;
+    for (std::size_t x = 0; x < width; ++x) {
       const std::uint8_t* p = line + x * bytesPerPixel;
       unsigned red = 0, green = 0, blue = 0;
       switch (mode.bitsPerPixel) {

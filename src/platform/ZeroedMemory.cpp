@@ -12,7 +12,7 @@ namespace {
 
 // Below this a buffer is cleared by writing; above it the pages are given back, which costs
 // only what was written since.
-constexpr std::size_t kWriteClearLimit = 64 * 1024;
+constexpr std::size_t kWriteClearLimit = std::size_t{64} * 1024;
 
 std::size_t PageSize() noexcept {
   const long page = sysconf(_SC_PAGESIZE);

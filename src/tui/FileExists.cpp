@@ -5,7 +5,7 @@ namespace tui {
 
 bool FileExists(std::string_view name) {
   platform::DosSearch search;
-  return platform::DosFindFirst(name, platform::DosAttribute::kFiles, search);
+  return platform::DosFindFirst(name, platform::attribute::kFiles, search);
 }
 
 }  // namespace tui

@@ -132,7 +132,7 @@ void TextWindow::CopyCovered(bool toScreen) noexcept {
 }
 
 void TextWindow::DrawFrame() const noexcept {
-  const FrameStyle& chars = FrameChars[frameStyle];
+  const FrameStyle& chars = kFrameChars[frameStyle];
   SetColours(frameColour, background);
   const std::string blanks(innerWidth, ' ');
   for (int y = 1; y <= innerHeight; ++y) WriteText(1, y, blanks, frameColour);
@@ -203,7 +203,7 @@ void TextWindow::WriteCentred(int y, std::string_view text, std::uint8_t colour)
 void TextWindow::WriteFrameText(int y, std::string_view text, std::uint8_t colour) const noexcept {
   if (text.empty()) return;
   SetColours(frameColour, background);
-  WriteText(1, y, std::string(innerWidth, static_cast<char>(FrameChars[frameStyle].horizontal)),
+  WriteText(1, y, std::string(innerWidth, static_cast<char>(kFrameChars[frameStyle].horizontal)),
             frameColour);
   SetColours(colour, background);
   std::string framed = "[ ";

@@ -16,7 +16,7 @@ namespace tui {
 struct FrameStyle {
   std::uint8_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
 };
-inline constexpr std::array<FrameStyle, 4> FrameChars = {{
+inline constexpr std::array<FrameStyle, 4> kFrameChars = {{
     {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA},
     {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3},
     {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA},

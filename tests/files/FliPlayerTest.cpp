@@ -67,7 +67,7 @@ Bytes Movie(std::uint16_t frameCount, const std::vector<Bytes>& frames, std::uin
   file.resize(128, 0);
   for (const Bytes& frame : frames) Append(file, frame);
   const auto size = static_cast<std::uint32_t>(file.size());
-  for (int i = 0; i < 4; ++i) file[i] = static_cast<std::uint8_t>(size >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i) file[i] = static_cast<std::uint8_t>(size >> (8 * i));
   return file;
 }
 
@@ -81,7 +81,7 @@ Bytes ColourData(std::vector<std::pair<int, int>> packets, std::uint8_t level = 
     for (int i = 0; i < (count == 0 ? 256 : count) * 3; ++i) {
       data.push_back(static_cast<std::uint8_t>(level + i % 3));
     }
-    entries += count == 0 ? 256 : count;
+    entries += static_cast<unsigned>(count == 0 ? 256 : count);
   }
   if (entries % 2 != 0) data.push_back(0xEE);
   return data;
@@ -177,22 +177,22 @@ TEST(FliDecoder, ActsOnEachKindOfChunk) {
   const Case cases[] = {
       {"colour (skip 0, count 0) sets all 256 entries", 11, ColourData({{0, 0}}), 772,
        [](Bytes&, Bytes& p) {
-         for (int i = 0; i < 768; ++i) p[i] = static_cast<std::uint8_t>(20 + i % 3);
+         for (std::size_t i = 0; i < 768; ++i) p[i] = static_cast<std::uint8_t>(20 + i % 3);
        }},
       {"colour (skip 10, count 5) sets entries 10 to 14 and reads a pad byte", 11,
        ColourData({{10, 5}}), 20,
        [](Bytes&, Bytes& p) {
-         for (int i = 30; i < 45; ++i) p[i] = static_cast<std::uint8_t>(20 + i % 3);
+         for (std::size_t i = 30; i < 45; ++i) p[i] = static_cast<std::uint8_t>(20 + i % 3);
        }},
       {"colour packets move on from where the last one ended", 11, ColourData({{2, 1}, {3, 2}}, 40),
        2 + 5 + 8 + 1,
        [](Bytes&, Bytes& p) {
-         for (int i : {6, 7, 8, 18, 19, 20, 21, 22, 23})
+         for (const std::size_t i : {6u, 7u, 8u, 18u, 19u, 20u, 21u, 22u, 23u})
            p[i] = static_cast<std::uint8_t>(40 + i % 3);
        }},
       {"colour entries wrap at 256", 11, ColourData({{254, 4}}), 2 + 2 + 12,
        [](Bytes&, Bytes& p) {
-         for (int i : {762, 763, 764, 765, 766, 767, 0, 1, 2, 3, 4, 5}) {
+         for (const std::size_t i : {762u, 763u, 764u, 765u, 766u, 767u, 0u, 1u, 2u, 3u, 4u, 5u}) {
            p[i] = static_cast<std::uint8_t>(20 + (i + 768 - 762) % 3);
          }
        }},
@@ -303,7 +303,7 @@ TEST(FliDecoder, RandomChunksStayWithinTheScreenAndThePalette) {
         files::DecodeFliChunk(type, data, files::ScreenSpan(screen.get(), kScreenBytes),
                               files::PaletteSpan(palette.get(), 768));
     ASSERT_LE(effect.bytesUsed, data.size());
-    for (int i = 0; i < 768; ++i) ASSERT_LE(palette[i], 63);
+    for (std::size_t i = 0; i < 768; ++i) ASSERT_LE(palette[i], 63);
   }
 }
 

@@ -39,7 +39,7 @@ inline Bytes Pattern(int seed) {
   Bytes screen(kScreenBytes);
   for (std::size_t y = 0; y < kHeight; ++y) {
     for (std::size_t x = 0; x < kWidth; ++x) {
-      int value = static_cast<int>(x / (7 + seed) + y / 3) * (seed + 1);
+      int value = static_cast<int>(x / static_cast<std::size_t>(7 + seed) + y / 3) * (seed + 1);
       if ((x + 2 * y + static_cast<std::size_t>(seed)) % 29 == 0) value ^= 0xA5;
       if (x == y + static_cast<std::size_t>(seed)) value = 255;
       screen[y * kWidth + x] = static_cast<std::uint8_t>(value);
@@ -73,7 +73,7 @@ inline Bytes SinglesAndPairs() {
 // A palette whose red, green and blue differ in every entry and use all 64 levels.
 inline graphics::Palette TestPalette() {
   graphics::Palette palette;
-  for (int i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < 256; ++i) {
     palette.entries[i] = {static_cast<std::uint8_t>(i % 64),
                           static_cast<std::uint8_t>((i * 5 + 7) % 64),
                           static_cast<std::uint8_t>((255 - i) % 64)};

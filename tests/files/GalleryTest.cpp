@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
@@ -45,7 +46,7 @@ class GalleryTest : public ::testing::Test {
 TEST_F(GalleryTest, ListsAnEntryForEveryFractalType) {
   ASSERT_GE(count, engine::kFractalTypeCount);
   std::set<int> types;
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; std::cmp_less(i, count); ++i) {
     ReadParEntry(kGallery, list[i].entryNumber);
     types.insert(fractalParams.fractalType);
   }
@@ -56,7 +57,7 @@ TEST_F(GalleryTest, ListsAnEntryForEveryFractalType) {
 
 TEST_F(GalleryTest, EntryNamesAreDistinctUpperCaseDosNames) {
   std::set<std::string> names;
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; std::cmp_less(i, count); ++i) {
     const std::string name = list[i].name.str();
     SCOPED_TRACE(name);
     EXPECT_FALSE(name.empty());
@@ -70,7 +71,7 @@ TEST_F(GalleryTest, EntryNamesAreDistinctUpperCaseDosNames) {
 }
 
 TEST_F(GalleryTest, EveryEntrySetsValidFormulasAndAShippedMap) {
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; std::cmp_less(i, count); ++i) {
     SCOPED_TRACE(list[i].name.str());
     engine::SetFractalType(1);
     engine::SetMapFile("");

@@ -81,8 +81,9 @@ TEST(MovieOutput, EncodesDrawnAndExistingFramesInTheirOrder) {
   const std::vector<mp4test::Frame> movie = mp4test::DecodeMovie("F.MP4", kWidth, kHeight);
   ASSERT_EQ(movie.size(), 5u);
   for (int k = 1; k <= 5; ++k) {
-    const std::array<double, 3> difference = mp4test::MeanDifference(Flat(k), movie[k - 1]);
-    for (int channel = 0; channel < 3; ++channel) {
+    const std::array<double, 3> difference =
+        mp4test::MeanDifference(Flat(k), movie[static_cast<std::size_t>(k - 1)]);
+    for (std::size_t channel = 0; channel < 3; ++channel) {
       EXPECT_LT(difference[channel], 3.0) << "frame " << k << " channel " << channel;
     }
   }

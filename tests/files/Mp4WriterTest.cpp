@@ -20,10 +20,10 @@ using mp4test::Frame;
 // An asymmetric picture with distinct red, green and blue that moves with k: red along x,
 // green along y, a blue square walking to the right on the 2 x 2 grid of the colour samples.
 Frame Pattern(int width, int height, int k) {
-  Frame rgb(static_cast<std::size_t>(width) * height * 3);
+  Frame rgb(static_cast<std::size_t>(width * height * 3));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      std::uint8_t* p = &rgb[static_cast<std::size_t>((y * width + x) * 3)];
       const bool square = x >= 4 + 4 * k && x < 20 + 4 * k && y >= 8 && y < 24;
       p[0] = static_cast<std::uint8_t>(x * 255 / (width - 1));
       p[1] = static_cast<std::uint8_t>(40 + y * 150 / (height - 1));
@@ -62,7 +62,7 @@ TEST(Mp4Writer, DecodesToEveryFrameCloseToItsPicture) {
   ASSERT_EQ(decoded.size(), pictures.size());
   for (std::size_t k = 0; k < decoded.size(); ++k) {
     const std::array<double, 3> difference = mp4test::MeanDifference(pictures[k], decoded[k]);
-    for (int channel = 0; channel < 3; ++channel) {
+    for (std::size_t channel = 0; channel < 3; ++channel) {
       EXPECT_LT(difference[channel], 3.0) << "frame " << k + 1 << " channel " << channel;
     }
   }

@@ -66,7 +66,7 @@ void DrawPicture(int width, int height, int depth) {
 // A distinct 6-bit palette: red, green, blue differ in every entry.
 graphics::Palette TestPalette() {
   graphics::Palette palette;
-  for (int i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < 256; ++i) {
     palette.entries[i] = {std::uint8_t(i % 64), std::uint8_t((i * 5 + 7) % 64),
                           std::uint8_t((255 - i) % 64)};
   }
@@ -143,7 +143,7 @@ TEST(PcxSave, HeaderOfAFullScreenAndThePaletteTail) {
     EXPECT_EQ(Word(file, 10), 479);
     EXPECT_EQ(Word(file, 12), 640);
     EXPECT_EQ(Word(file, 14), 480);
-    for (int i = 16; i <= 64; ++i) EXPECT_EQ(file[i], 0) << i;
+    for (std::size_t i = 16; i <= 64; ++i) EXPECT_EQ(file[i], 0) << i;
     EXPECT_EQ(file[65], c.planes);
     EXPECT_EQ(Word(file, 66), 640);
     EXPECT_EQ(Word(file, 68), 1);
@@ -153,7 +153,8 @@ TEST(PcxSave, HeaderOfAFullScreenAndThePaletteTail) {
     const std::size_t tail = file.size() - 769;
     if (c.planes == 1) {
       EXPECT_EQ(file[tail], 12);
-      for (int i = 0; i < 768; ++i) ASSERT_EQ(file[tail + 1 + i], palette.bytes()[i] * 4) << i;
+      for (std::size_t i = 0; i < 768; ++i)
+        ASSERT_EQ(file[tail + 1 + i], palette.bytes()[i] * 4) << i;
     } else {
       // No tail: the rows run to the end. Decoding them all consumes the whole file.
       MemorySource source(file);

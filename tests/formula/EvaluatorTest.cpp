@@ -18,7 +18,7 @@ constexpr Extended kInfinity = std::numeric_limits<Extended>::infinity();
 // A palette whose red, green and blue levels differ per entry, so a wrong index or channel shows.
 graphics::Palette MakePalette() {
   graphics::Palette palette;
-  for (int i = 0; i < 256; ++i) {
+  for (std::size_t i = 0; i < 256; ++i) {
     palette.entries[i] = {static_cast<std::uint8_t>(i % 64),
                           static_cast<std::uint8_t>((i + 21) % 64),
                           static_cast<std::uint8_t>((i * 7 + 5) % 64)};

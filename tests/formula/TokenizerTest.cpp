@@ -96,7 +96,7 @@ TEST(Tokenize, ReadsAtMostFiftyNineTokens) {
   for (int i = 0; i < 30; ++i) text += "+X";  // 61 tokens
   FormulaParser parser;
   EXPECT_EQ(parser.Tokenize(text), 0);
-  for (int slot = 0; slot < 59; ++slot) {
+  for (std::size_t slot = 0; slot < 59; ++slot) {
     EXPECT_EQ(parser.tokens[slot].code, slot % 2 == 0 ? 1 : 20) << "slot " << slot + 1;
   }
   EXPECT_EQ(parser.tokens[59].code, kEndToken);

@@ -114,8 +114,8 @@ class ColourMapEditorTest : public ::testing::Test {
   }
 
   Rgb Standard(int index) const {
-    return {standardPalette[3 * index], standardPalette[3 * index + 1],
-            standardPalette[3 * index + 2]};
+    const auto at = static_cast<std::size_t>(3 * index);
+    return {standardPalette[at], standardPalette[at + 1], standardPalette[at + 2]};
   }
 
   testsupport::TempDirectory directory;

@@ -42,8 +42,9 @@ void ExpectRegister(const Palette& palette, int index, Rgb expected) {
 
 // The first register in which the two palettes differ, or -1.
 int FirstDifference(const Palette& a, const Palette& b) {
-  for (int i = 0; i < 256; ++i) {
-    if (std::memcmp(&a.entries[i], &b.entries[i], sizeof(PaletteEntry)) != 0) return i;
+  for (std::size_t i = 0; i < 256; ++i) {
+    if (std::memcmp(&a.entries[i], &b.entries[i], sizeof(PaletteEntry)) != 0)
+      return static_cast<int>(i);
   }
   return -1;
 }

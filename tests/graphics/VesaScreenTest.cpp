@@ -16,7 +16,7 @@ using graphics_test::StartMachine;
 
 std::uint32_t MemoryWord(std::uint32_t address) {
   const std::uint8_t* memory = platform::VideoMemory();
-  return memory[address] | (memory[address + 1] << 8);
+  return memory[address] | (std::uint32_t{memory[address + 1]} << 8);
 }
 
 // A colour that differs per pixel and per channel, so a swap or a skipped pixel shows.
@@ -43,7 +43,7 @@ Colour3 Stored(Colour3 c, int depth) {
 }
 
 TEST(VideoModeTable, RowsFollowDepthTimesFivePlusClass) {
-  ASSERT_EQ(graphics::videoModeTable.size(), 20u);
+  ASSERT_EQ(graphics::kVideoModeTable.size(), 20u);
   static constexpr int kWidths[5] = {320, 640, 800, 1024, 1280};
   static constexpr int kDepths[4] = {8, 15, 16, 24};
   static constexpr std::uint16_t kModes[20] = {0x013, 0x101, 0x103, 0x105, 0x107, 0x10D, 0x110,
@@ -192,7 +192,7 @@ TEST(VesaScreenLines, ALineCrossingABankMovesInTwoPieces) {
   ASSERT_EQ(vesaScreen.SetMode(640, 480, 8), 0);
   graphics::LineBuffer line{};
   line[0] = 8;
-  for (int x = 0; x < 640; ++x) line[1 + x] = static_cast<std::uint8_t>(x * 3 + 1);
+  for (std::size_t x = 0; x < 640; ++x) line[1 + x] = static_cast<std::uint8_t>(x * 3 + 1);
   vesaScreen.SetBank(0);
   const std::uint32_t start = platform::BankSwitchCount();
   vesaScreen.PutLine(102, 0, 639, line);
@@ -234,9 +234,10 @@ TEST(VesaScreenLines, PutRgbLineConvertsBlueGreenRedEntries) {
     const int y = depth == 24 ? 34 : 102;  // crosses a bank
     for (int x = 3; x <= 638; ++x) {
       const Colour3 c = Pattern(x, y, depth);
-      rgb[x * 3] = depth == 8 ? c[0] : c[2];
-      rgb[x * 3 + 1] = c[1];
-      rgb[x * 3 + 2] = depth == 8 ? c[2] : c[0];
+      const auto at = static_cast<std::size_t>(x * 3);
+      rgb[at] = depth == 8 ? c[0] : c[2];
+      rgb[at + 1] = c[1];
+      rgb[at + 2] = depth == 8 ? c[2] : c[0];
     }
     vesaScreen.PutRgbLine(y, 3, 638, rgb);
     for (int x = 0; x <= 639; ++x) {
@@ -287,7 +288,7 @@ TEST(VesaScreenDac, ColoursThroughPortsBlocksAndGreySum) {
   EXPECT_EQ(green, 20);
   EXPECT_EQ(blue, 30);
   graphics::Palette palette;
-  for (int i = 0; i < 256; ++i)
+  for (std::size_t i = 0; i < 256; ++i)
     palette.entries[i] = {std::uint8_t(i % 64), std::uint8_t(63 - i % 64), 5};
   vesaScreen.WriteDacBlock(palette);
   graphics::Palette back;

@@ -15,11 +15,11 @@
 
 namespace {
 
-using platform::DosAttribute::kAll;
-using platform::DosAttribute::kDirectory;
-using platform::DosAttribute::kFiles;
-using platform::DosAttribute::kHidden;
-using platform::DosAttribute::kReadOnly;
+using platform::attribute::kAll;
+using platform::attribute::kDirectory;
+using platform::attribute::kFiles;
+using platform::attribute::kHidden;
+using platform::attribute::kReadOnly;
 using testsupport::TempDirectory;
 
 struct Found {

@@ -27,7 +27,7 @@ class GraphicsText : public testing::Test {
   // Whether the 8 x 8 cell at the 1-based grid position shows the glyph in the colour on 0.
   bool CellShows(int column, int row, std::uint8_t code, std::uint8_t colour) const {
     for (int y = 0; y < 8; ++y) {
-      const std::uint8_t bits = platform::kFont8x8[code * 8 + y];
+      const std::uint8_t bits = platform::kFont8x8[static_cast<std::size_t>(code * 8 + y)];
       for (int x = 0; x < 8; ++x) {
         const std::uint8_t expected = (bits & (0x80 >> x)) != 0 ? colour : 0;
         if (screen[((row - 1) * 8 + y) * 320 + (column - 1) * 8 + x] != expected) return false;
@@ -41,7 +41,7 @@ class GraphicsText : public testing::Test {
 
 TEST(Font8x8, HoldsTheCodePage437Glyphs) {
   int letterBits = 0;
-  for (int row = 0; row < 8; ++row) {
+  for (std::size_t row = 0; row < 8; ++row) {
     EXPECT_EQ(platform::kFont8x8[' ' * 8 + row], 0);
     EXPECT_EQ(platform::kFont8x8[0xDB * 8 + row], 0xFF);
     letterBits += __builtin_popcount(platform::kFont8x8['A' * 8 + row]);

@@ -41,14 +41,14 @@ inline Screen ScreenCopy() {
 inline std::string RowText(const Screen& screen, int y, int x1 = 1, int x2 = 80) {
   std::string out;
   for (int x = x1; x <= x2; ++x)
-    out.push_back(static_cast<char>(screen[((y - 1) * 80 + x - 1) * 2]));
+    out.push_back(static_cast<char>(screen[platform::TextCellOffset(x, y)]));
   return out;
 }
 inline std::string RowText(int y, int x1 = 1, int x2 = 80) {
   return RowText(ScreenCopy(), y, x1, x2);
 }
 inline std::uint8_t AttrAt(const Screen& screen, int x, int y) {
-  return screen[((y - 1) * 80 + x - 1) * 2 + 1];
+  return screen[platform::TextCellOffset(x, y) + 1];
 }
 // Whether some row of the screen holds the text.
 inline bool ScreenHolds(const Screen& screen, std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "TuiFixture.h"
 #include "platform/Keyboard.h"
+#include "platform/TextConsole.h"
 
 namespace tuitest {
 namespace {
@@ -80,8 +81,8 @@ TEST_F(EditFieldTest, ShowsTheFieldBarWhileEditingAndRemovesItAfterwards) {
 
   ASSERT_FALSE(feeder.screens.empty());
   const auto& editing = feeder.screens.front();
-  const auto attr = [&](int x) { return editing[((7 - 1) * 80 + (x - 1)) * 2 + 1]; };
-  const auto chr = [&](int x) { return editing[((7 - 1) * 80 + (x - 1)) * 2]; };
+  const auto attr = [&](int x) { return editing[platform::TextCellOffset(x, 7) + 1]; };
+  const auto chr = [&](int x) { return editing[platform::TextCellOffset(x, 7)]; };
   EXPECT_EQ(chr(12), 'N');
   EXPECT_EQ(attr(12), 0x1F);  // prompt in the window's text colour
   EXPECT_EQ(chr(18), 'x');

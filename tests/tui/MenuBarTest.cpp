@@ -21,7 +21,7 @@ class MenuBarTest : public TuiTest {
     std::array<MenuEntry, tui::kMenuColumns> titles{};
     const char* names[] = {" Differents", " Fractales", " Resolution",
                            " Colors",     " Work",      " Movie & PAR"};
-    for (int i = 0; i < 6; ++i) titles[i] = {names[i], 1};
+    for (std::size_t i = 0; i < 6; ++i) titles[i] = {names[i], 1};
     std::array<tui::MenuColumn, tui::kMenuColumns> items{};
     items[0] = {{{" About            ", 2}, {" Screenshot       ", 2}, {" Quit             ", 2}}};
     items[1] = {{{" Type             ", 2}, {" Values           ", 2}}};

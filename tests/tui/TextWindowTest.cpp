@@ -136,7 +136,7 @@ TEST_F(TextWindowTest, ShadowAtTheScreenEdgesStaysOnTheScreen) {
             y <= c.coveredBottom) {
           continue;
         }
-        const int offset = ((y - 1) * 80 + (x - 1)) * 2;
+        const std::size_t offset = platform::TextCellOffset(x, y);
         ASSERT_EQ(platform::TextMemory()[offset + 1], before[offset + 1]) << x << "," << y;
       }
     }

@@ -42,7 +42,7 @@ enum class Formula : std::uint8_t {
 struct TypeRoutines {
   Formula formula = Formula::None;  // the routine of the type
   Formula fast = Formula::None;     // taken instead with a coprocessor and the MOD test
-  std::int8_t squareSlot = -1;      // parameter slot fixed to 2 for `formula`; -1: none
+  int squareSlot = -1;              // parameter slot fixed to 2 for `formula`; -1: none
   bool biomorph = false;            // draws in biomorph mode with the BIO test
 };
 

@@ -69,7 +69,7 @@ bool DeepPlaceOfCorners(Extended xMin, Extended yMin, Extended xMax, Extended yM
   const auto spread = [](Extended a, Extended b) {
     const int ea = a == 0.0L ? 0 : std::ilogb(a);
     const int eb = b == 0.0L ? 0 : std::ilogb(b);
-    return static_cast<mpfr_prec_t>(std::abs(ea - eb) + 2 * 64 + 8);
+    return static_cast<mpfr_prec_t>(std::abs(ea - eb)) + 2 * mpfr_prec_t{64} + 8;
   };
   MpfrReal x(std::min(spread(xMin, xMax), kMostBits)), y(std::min(spread(yMin, yMax), kMostBits));
   mpfr_set_ld(x, xMin, MPFR_RNDN);

@@ -207,7 +207,8 @@ void DrawFast(const Drawing& drawing, Source& source) noexcept {
   std::int32_t row = state.posY / kBlock * kBlock;
   Extended y = drawing.yMax - row * drawing.stepY;
   for (std::int32_t i = 0; i < sampleColumns; ++i) {
-    buffer[i] = source.Sample(i, row, drawing.xMin + i * kBlock * drawing.stepX, y);
+    buffer[static_cast<std::size_t>(i)] =
+        source.Sample(i, row, drawing.xMin + i * kBlock * drawing.stepX, y);
   }
   if (row == 0) ComputeRect(drawing, source, 0, drawing.width - 1, FastRows{-1, y, 0, y}, 0);
 
@@ -224,16 +225,17 @@ void DrawFast(const Drawing& drawing, Source& source) noexcept {
     for (std::int32_t i = 1; i < sampleColumns; ++i) {
       const std::int32_t col = i * kBlock;
       const graphics::Colour3 right = source.Sample(i, row, drawing.xMin + col * drawing.stepX, y);
-      if (SameColour(buffer[i - 1], right) && SameColour(buffer[i], left) &&
+      graphics::Colour3& before = buffer[static_cast<std::size_t>(i - 1)];
+      if (SameColour(before, right) && SameColour(buffer[static_cast<std::size_t>(i)], left) &&
           SameColour(left, right)) {
         FillRect(drawing, col - kBlock + 1, col, row - kBlock + 1, row, right);
       } else {
         ComputeRect(drawing, source, col - kBlock + 1, col, block, row);
       }
-      buffer[i - 1] = left;
+      before = left;
       left = right;
     }
-    if (sampleColumns > 0) buffer[sampleColumns - 1] = left;
+    if (sampleColumns > 0) buffer[static_cast<std::size_t>(sampleColumns - 1)] = left;
     ComputeRect(drawing, source, 0, 0, block, row);
     ComputeRect(drawing, source, lastSampled + 1, drawing.width - 1, block, row);
     if (CheckEscapeKey()) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -113,10 +114,11 @@ class WorkerPool {
   std::size_t threads_ = 0;
 };
 
-// Made on first use and never destroyed: its threads may still be asleep in it when the
-// program ends.
+// Made on first use, in storage of its own (no allocation that could fail here), and never
+// destroyed: its threads may still be asleep in it when the program ends.
 WorkerPool& Pool() noexcept {
-  static WorkerPool* const pool = new WorkerPool;
+  alignas(WorkerPool) static unsigned char storage[sizeof(WorkerPool)];
+  static WorkerPool* const pool = new (storage) WorkerPool;
   return *pool;
 }
 

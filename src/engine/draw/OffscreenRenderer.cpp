@@ -106,7 +106,7 @@ class StandardSamples final : public SampleSource {
             continue;
           }
         } else {
-          x = columnX_[static_cast<std::size_t>(colFirst + i)];
+          x = columnX_[static_cast<std::size_t>(colFirst) + static_cast<std::size_t>(i)];
           y = rowY_[static_cast<std::size_t>(sampleRow)];
         }
         blank[i] = 0;
@@ -257,7 +257,7 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
         }
       }
     }
-    std::uint8_t* out = rgb + static_cast<std::size_t>(r) * job.width * 3;
+    std::uint8_t* out = rgb + static_cast<std::size_t>(r) * static_cast<std::size_t>(job.width) * 3;
     for (std::size_t c = 0; c < scratch.sums.size(); ++c) {
       // The mean, rounded half up.
       out[c] = static_cast<std::uint8_t>((2u * scratch.sums[c] + n2) / (2u * n2));
@@ -284,7 +284,8 @@ class BandRing {
  public:
   BandRing(Job& job, unsigned threads)
       : job_(job), workers_(threads > 1 ? threads : 0), slots_(threads > 1 ? 2 * threads + 2 : 1) {
-    const std::size_t bandBytes = static_cast<std::size_t>(job.bandRows) * job.width * 3;
+    const std::size_t bandBytes =
+        static_cast<std::size_t>(job.bandRows) * static_cast<std::size_t>(job.width) * 3;
     buffers_.resize(slots_);
     for (std::vector<std::uint8_t>& buffer : buffers_) buffer.resize(bandBytes);
     scratch_.resize(slots_);
@@ -342,8 +343,10 @@ RenderResult HandOn(Job& job, BandSink& sink, const BandTarget& request, std::in
   const RgbBand out = BandOf(job, band, rgb);
   if (!sink.TakeBand(out)) return RenderResult::SinkFailed;
   if (request.progress) {
-    const auto total = static_cast<std::uint64_t>(job.width) * job.height;
-    const auto done = static_cast<std::uint64_t>(out.firstRow + out.rows) * job.width;
+    const auto total =
+        static_cast<std::uint64_t>(job.width) * static_cast<std::uint64_t>(job.height);
+    const auto done =
+        static_cast<std::uint64_t>(out.firstRow + out.rows) * static_cast<std::uint64_t>(job.width);
     try {
       request.progress(done, total);
     } catch (...) {
@@ -443,6 +446,21 @@ RenderResult DrawBands(const Picture& picture, SampleSource& source, const Colou
 
 }  // namespace
 
+void LeaveAsRendered(const Picture& picture, RenderResult result) noexcept {
+  if (result == RenderResult::BadRequest || !ValidPicture(picture)) return;
+  ApplyPictureToGlobals(picture);
+  PrepareOffscreenDrawing();
+  const bool stopped = result == RenderResult::Stopped;
+  engineState.interrupted = stopped ? 1 : 0;
+  fractalParams.interrupted = stopped ? 1 : 0;
+}
+
+RenderResult RenderOwnValues(const Picture& picture, const BandTarget& target,
+                             BandSink& sink) noexcept {
+  const bool throughGlobals = PictureDrawnDeep(picture) || target.source != nullptr;
+  return throughGlobals ? Render(picture, target, sink) : RenderAlone(picture, target, sink);
+}
+
 RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept {
   if (!ValidPicture(picture)) return RenderResult::BadRequest;
   ApplyPictureToGlobals(picture);
@@ -463,15 +481,21 @@ RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& 
   return result;
 }
 
+bool PictureDrawnDeep(const Picture& picture) noexcept {
+  const DeepView& deep = picture.deep;
+  // Sample sizes held within 32 bits for a picture of any size, valid or not.
+  const auto samples = [&](std::int32_t side) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(side) * picture.supersampling, 0, INT32_MAX));
+  };
+  return PictureHoldsDeepView(picture) &&
+         DeepPlaceIsDeep(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor,
+                         samples(picture.width), samples(picture.height));
+}
+
 RenderResult RenderAlone(const Picture& picture, const BandTarget& target,
                          BandSink& sink) noexcept {
-  if (!ValidPicture(picture) || target.source != nullptr) return RenderResult::BadRequest;
-  const std::int32_t sampleWidth = picture.width * picture.supersampling;
-  const std::int32_t sampleHeight = picture.height * picture.supersampling;
-  const DeepView& deep = picture.deep;
-  if (PictureHoldsDeepView(picture) &&
-      DeepPlaceIsDeep(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor, sampleWidth,
-                      sampleHeight)) {
+  if (!ValidPicture(picture) || target.source != nullptr || PictureDrawnDeep(picture)) {
     return RenderResult::BadRequest;
   }
   std::unique_ptr<PictureSetup> setup;

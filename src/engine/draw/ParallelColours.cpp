@@ -133,11 +133,12 @@ class PointBatch {
 void AddRect(PointBatch& batch, const Drawing& drawing, std::int32_t colFirst, std::int32_t colLast,
              const FastRows& rows, std::int32_t rowLast, graphics::Colour3* buffer,
              std::int32_t bufferRow) noexcept {
-  ForEachPixel(
-      drawing, colFirst, colLast, rows, rowLast,
-      [&](std::int32_t col, std::int32_t row, Extended x, Extended y) {
-        batch.Add(x, y, &buffer[static_cast<std::size_t>(row - bufferRow) * drawing.width + col]);
-      });
+  ForEachPixel(drawing, colFirst, colLast, rows, rowLast,
+               [&](std::int32_t col, std::int32_t row, Extended x, Extended y) {
+                 batch.Add(
+                     x, y,
+                     &buffer[static_cast<std::ptrdiff_t>(row - bufferRow) * drawing.width + col]);
+               });
 }
 
 std::unique_ptr<UnitPipeline> StartPipeline(std::size_t units, unsigned threads,

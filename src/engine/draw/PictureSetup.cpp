@@ -43,7 +43,7 @@ void SetUpPicture(const Picture& picture, PictureSetup& setup) noexcept {
   state.maxIter = values.maxIter;
   state.bailout = values.bailout;
   state.workParams = values.params;
-  SelectFormulaFor(values, state, false);
+  SelectFormulaFor(values, state, true);
   setup.constants = IterationConstantsOf(state, values, setup.settled.special);
   setup.mapPalette = graphics::vesaScreen.palette;
 }

@@ -14,9 +14,9 @@ namespace engine {
 
 // SelectFormula for the given values and engine state: the routine for the values' type, the
 // working parameters and roots it needs, a biomorph type's BIO test. With `specialised` the
-// instance fixed at compile time for the current engine state's test and power (as the
-// program's drawings take it); without, the fast loops or the instance that reads test and
-// power from its constants.
+// instance fixed at compile time for the given state's test and power (as the program's
+// drawings take it); without, the fast loops or the instance that reads test and power from
+// its constants.
 void SelectFormulaFor(FractalParams& values, EngineState& state, bool specialised) noexcept;
 
 struct PictureSetup {

@@ -52,4 +52,19 @@ RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& 
 // refused (BadRequest).
 RenderResult RenderAlone(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept;
 
+// Puts in force what Render(picture, target, sink) leaves in the program's current fractal
+// when it ends with `result`: the picture's values as the drawing settles them, its routine
+// chosen, and the stop recorded. For roads that draw alone and go on from the globals (a batch
+// run's log and value file). Nothing for a BadRequest, as Render writes nothing then.
+void LeaveAsRendered(const Picture& picture, RenderResult result) noexcept;
+
+// Render or RenderAlone, whichever draws the picture from its own values: RenderAlone, unless
+// the picture is drawn deep (its reference orbit is the program's one), when Render draws it.
+RenderResult RenderOwnValues(const Picture& picture, const BandTarget& target,
+                             BandSink& sink) noexcept;
+
+// The picture is drawn deep at its own size and supersampling: it holds its deep view, and the
+// view is deeper than the 80-bit corners draw (RenderAlone refuses it; Render draws it).
+bool PictureDrawnDeep(const Picture& picture) noexcept;
+
 }  // namespace engine

@@ -28,15 +28,15 @@ struct ExpPair {
 
 ExpPair ExpOfITimes(const Complex& z) noexcept {
   const Complex p = ComplexExp(Complex{-z.im, z.re});
-  return ExpPair{p, ComplexDiv(ComplexOne, p)};
+  return ExpPair{p, ComplexDiv(kComplexOne, p)};
 }
 
 }  // namespace
 
-Complex ComplexE{std::exp(1.0L), 0.0L};
+Complex complexE{std::exp(1.0L), 0.0L};
 
 void InitComplex() noexcept {
-  ComplexE = Complex{std::exp(1.0L), 0.0L};
+  complexE = Complex{std::exp(1.0L), 0.0L};
 }
 
 Complex ComplexExp(const Complex& z) noexcept {
@@ -52,7 +52,7 @@ Complex ComplexSin(const Complex& z) noexcept {
 
 Complex ComplexCos(const Complex& z) noexcept {
   const ExpPair halves = ExpOfITimes(z);
-  const Complex r = ComplexDiv(ComplexAdd(halves.p, halves.q), ComplexTwo);
+  const Complex r = ComplexDiv(ComplexAdd(halves.p, halves.q), kComplexTwo);
   return Complex{Snapped(r.re), Snapped(r.im)};
 }
 
@@ -149,7 +149,7 @@ Complex ApplyFunctionCode(std::uint8_t code, const Complex& z) noexcept {
     case 8:
       return ComplexSqr(z);
     case 9:  // RECIP
-      return ComplexDiv(ComplexOne, z);
+      return ComplexDiv(kComplexOne, z);
     case 10:  // CONJ
       return Complex{z.re, -z.im};
     case 11:  // FLIP

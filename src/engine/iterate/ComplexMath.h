@@ -14,13 +14,13 @@
 
 namespace engine {
 
-inline constexpr Complex ComplexOne{1.0L, 0.0L};
-inline constexpr Complex ComplexTwo{2.0L, 0.0L};
+inline constexpr Complex kComplexOne{1.0L, 0.0L};
+inline constexpr Complex kComplexTwo{2.0L, 0.0L};
 
 // (e, 0) with e = exp(1), computed by InitComplex (and at program load, so it is never zero).
-extern Complex ComplexE;
+extern Complex complexE;
 
-// Start-up of the complex arithmetic: computes ComplexE.
+// Start-up of the complex arithmetic: computes complexE.
 void InitComplex() noexcept;
 
 // Parts of ComplexSin and ComplexCos smaller in magnitude than this are set to 0, so sin(pi) is

@@ -92,13 +92,13 @@ void SelectFormulaFor(FractalParams& values, EngineState& state, bool specialise
     if (state.escapeTest == nullptr) state.escapeTest = EscapeTestForCode(0);
   }
 
-  // The fast loops fix nothing further; the other specialised instances are looked up by the
-  // current engine state's test and power, so a drawing of its own state takes the instance
-  // that reads them from its constants.
+  // The specialised instances are looked up by the state's own test and power; without them
+  // (the fast loops fix nothing further) the instance that reads both from its constants.
   const bool fast = formula == Formula::FastMandelbrot || formula == Formula::FastJulia;
-  const IterationRoutine chosen = specialised || fast
-                                      ? RoutineFor(formula, state.cycleChecks)
-                                      : UnspecialisedRoutineFor(formula, state.cycleChecks);
+  const IterationRoutine chosen =
+      specialised || fast
+          ? RoutineFor(formula, state.cycleChecks, state.escapeTest, state.workParams)
+          : UnspecialisedRoutineFor(formula, state.cycleChecks);
   state.innerRoutine = chosen;
   state.formulaRoutine = values.invert == 1 ? InversionWrapper : chosen;
 }

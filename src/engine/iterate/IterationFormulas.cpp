@@ -148,7 +148,7 @@ struct OrbitDerivative {
   template <int kPower>
   void Power(const Complex& z, std::int16_t n) noexcept {
     const int exponent = kPower != 0 ? kPower : n > 12 ? 12 : n < 2 ? 1 : n;
-    Complex slope = ComplexOne;
+    Complex slope = kComplexOne;
     if (exponent >= 2) {
       Complex w = z;
       for (int k = 3; k <= exponent; ++k) w = ComplexMul(w, z);
@@ -202,8 +202,8 @@ struct NewtonStep {
   Complex operator()(Complex& z) const noexcept {
     const Complex p = ComplexPowerInt(z, m);
     const Complex q = ComplexMul(p, z);
-    z = ComplexDiv(ComplexAdd(ComplexMul(a, q), ComplexOne), ComplexMul(n, p));
-    return ComplexSub(q, ComplexOne);
+    z = ComplexDiv(ComplexAdd(ComplexMul(a, q), kComplexOne), ComplexMul(n, p));
+    return ComplexSub(q, kComplexOne);
   }
 };
 
@@ -432,7 +432,7 @@ std::uint16_t SqrRecipFn(const IterationConstants& constants, Extended x, Extend
   const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
       constants, Complex{x, y},
-      [&](Complex& z) { z = ComplexSqr(ComplexDiv(ComplexOne, ApplyFunctionCode(fn1, z))); },
+      [&](Complex& z) { z = ComplexSqr(ComplexDiv(kComplexOne, ApplyFunctionCode(fn1, z))); },
       pixel);
 }
 
@@ -442,7 +442,7 @@ std::uint16_t Lambda(const IterationConstants& constants, Extended x, Extended y
   const Complex k{constants.params[0], constants.params[1]};
   return EscapeLoop<kDetect, Test>(
       constants, Complex{x, y},
-      [&](Complex& z) { z = ComplexMul(ComplexMul(ComplexSub(ComplexOne, z), z), k); }, pixel);
+      [&](Complex& z) { z = ComplexMul(ComplexMul(ComplexSub(kComplexOne, z), z), k); }, pixel);
 }
 
 template <bool kDetect, typename Test>
@@ -469,7 +469,7 @@ template <bool kDetect, typename Test>
 std::uint16_t JuliaFnExp(const IterationConstants& constants, Extended x, Extended y,
                          PixelState& pixel) noexcept {
   const Complex k{constants.params[0], constants.params[1]};
-  const Complex e = ComplexE;
+  const Complex e = complexE;
   const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
       constants, Complex{x, y},
@@ -628,54 +628,57 @@ constexpr std::array<int, 4> kPowers = {0, 2, 3, 4};        // 0: the exponent r
 constexpr std::size_t kTestChoices = kEscapeTestCount + 1;  // the last: the test in force
 
 // kDerivative: the form that also tracks the derivative for DIST (the power routines only).
-template <Formula F, bool kDetect, typename Test, int kPower, bool kDerivative>
+template <Formula kFormula, bool kDetect, typename Test, int kPower, bool kDerivative>
 std::uint16_t Instance(Extended x, Extended y, PixelState& pixel) noexcept {
-  return OnConstants(&Instance<F, kDetect, Test, kPower, kDerivative>, x, y, pixel,
+  return OnConstants(&Instance<kFormula, kDetect, Test, kPower, kDerivative>, x, y, pixel,
                      [&](const IterationConstants& k) -> std::uint16_t {
-                       if constexpr (F == Formula::FastMandelbrot)
+                       if constexpr (kFormula == Formula::FastMandelbrot)
                          return FastMandelbrot<kDetect>(k, x, y, pixel);
-                       if constexpr (F == Formula::FastJulia)
+                       if constexpr (kFormula == Formula::FastJulia)
                          return FastJulia<kDetect>(k, x, y, pixel);
-                       if constexpr (F == Formula::MandelbrotPower) {
+                       if constexpr (kFormula == Formula::MandelbrotPower) {
                          return MandelbrotPower<kDetect, Test, kPower, kDerivative>(k, x, y, pixel);
                        }
-                       if constexpr (F == Formula::JuliaPower) {
+                       if constexpr (kFormula == Formula::JuliaPower) {
                          return JuliaPower<kDetect, Test, kPower, kDerivative>(k, x, y, pixel);
                        }
-                       if constexpr (F == Formula::Skat) return Skat<kDetect>(k, x, y, pixel);
-                       if constexpr (F == Formula::HalfChaos)
+                       if constexpr (kFormula == Formula::Skat)
+                         return Skat<kDetect>(k, x, y, pixel);
+                       if constexpr (kFormula == Formula::HalfChaos)
                          return HalfChaos<kDetect>(k, x, y, pixel);
-                       if constexpr (F == Formula::Chaos) return Chaos<kDetect>(k, x, y, pixel);
-                       if constexpr (F == Formula::Newton) return NewtonRoutine(k, x, y, pixel);
-                       if constexpr (F == Formula::NewtonBasin)
+                       if constexpr (kFormula == Formula::Chaos)
+                         return Chaos<kDetect>(k, x, y, pixel);
+                       if constexpr (kFormula == Formula::Newton)
+                         return NewtonRoutine(k, x, y, pixel);
+                       if constexpr (kFormula == Formula::NewtonBasin)
                          return NewtonBasinRoutine(k, x, y, pixel);
-                       if constexpr (F == Formula::Spider)
+                       if constexpr (kFormula == Formula::Spider)
                          return Spider<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::MandelSphere)
+                       if constexpr (kFormula == Formula::MandelSphere)
                          return MandelSphere<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::MandelDual)
+                       if constexpr (kFormula == Formula::MandelDual)
                          return MandelDual<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::MandelFn)
+                       if constexpr (kFormula == Formula::MandelFn)
                          return MandelFn<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::LambdaFn)
+                       if constexpr (kFormula == Formula::LambdaFn)
                          return LambdaFn<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::SqrFn)
+                       if constexpr (kFormula == Formula::SqrFn)
                          return SqrFn<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::SqrRecipFn)
+                       if constexpr (kFormula == Formula::SqrRecipFn)
                          return SqrRecipFn<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::Lambda)
+                       if constexpr (kFormula == Formula::Lambda)
                          return Lambda<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::Tetrate)
+                       if constexpr (kFormula == Formula::Tetrate)
                          return Tetrate<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::JuliaFnZSqrd)
+                       if constexpr (kFormula == Formula::JuliaFnZSqrd)
                          return JuliaFnZSqrd<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::JuliaFnExp)
+                       if constexpr (kFormula == Formula::JuliaFnExp)
                          return JuliaFnExp<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::FnZSquared)
+                       if constexpr (kFormula == Formula::FnZSquared)
                          return FnZSquared<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::FnTimesFn)
+                       if constexpr (kFormula == Formula::FnTimesFn)
                          return FnTimesFn<kDetect, Test>(k, x, y, pixel);
-                       if constexpr (F == Formula::None) return 0;
+                       if constexpr (kFormula == Formula::None) return 0;
                      });
 }
 
@@ -697,35 +700,36 @@ constexpr bool WatchesCycles(Formula f) noexcept {
 
 using TestRow = std::array<IterationRoutine, kTestChoices>;
 
-template <Formula F, bool kDetect, int kPower, bool kDerivative, std::size_t... kCodes>
+template <Formula kFormula, bool kDetect, int kPower, bool kDerivative, std::size_t... kCodes>
 constexpr TestRow ByTest(std::index_sequence<kCodes...>) noexcept {
-  return TestRow{
-      &Instance<F, kDetect, FixedTest<static_cast<std::uint8_t>(kCodes)>, kPower, kDerivative>...,
-      &Instance<F, kDetect, DrawingTest, kPower, kDerivative>};
+  return TestRow{&Instance<kFormula, kDetect, FixedTest<static_cast<std::uint8_t>(kCodes)>, kPower,
+                           kDerivative>...,
+                 &Instance<kFormula, kDetect, DrawingTest, kPower, kDerivative>};
 }
 
 // [checks][power][test] of one formula; formulas without a test or a power repeat the one
 // instance they have.
 using FormulaInstances = std::array<std::array<TestRow, kPowers.size()>, 2>;
 
-template <Formula F, bool kDetect, bool kDerivative, std::size_t... kPowerIndex>
+template <Formula kFormula, bool kDetect, bool kDerivative, std::size_t... kPowerIndex>
 constexpr std::array<TestRow, kPowers.size()> ByPower(
     std::index_sequence<kPowerIndex...>) noexcept {
-  if constexpr (UsesEscapeTest(F)) {
-    return {ByTest<F, kDetect, (UsesPower(F) ? kPowers[kPowerIndex] : 0), kDerivative>(
-        std::make_index_sequence<kEscapeTestCount>{})...};
+  if constexpr (UsesEscapeTest(kFormula)) {
+    return {
+        ByTest<kFormula, kDetect, (UsesPower(kFormula) ? kPowers[kPowerIndex] : 0), kDerivative>(
+            std::make_index_sequence<kEscapeTestCount>{})...};
   } else {
     TestRow row{};
-    row.fill(&Instance<F, kDetect, DrawingTest, 0, kDerivative>);
+    row.fill(&Instance<kFormula, kDetect, DrawingTest, 0, kDerivative>);
     return {(static_cast<void>(kPowerIndex), row)...};
   }
 }
 
-template <Formula F, bool kDerivative = false>
+template <Formula kFormula, bool kDerivative = false>
 constexpr FormulaInstances InstancesOf() noexcept {
-  constexpr auto powers = std::make_index_sequence<kPowers.size()>{};
-  return FormulaInstances{ByPower<F, false, kDerivative>(powers),
-                          ByPower<F, true, kDerivative>(powers)};
+  constexpr auto kPowerIndices = std::make_index_sequence<kPowers.size()>{};
+  return FormulaInstances{ByPower<kFormula, false, kDerivative>(kPowerIndices),
+                          ByPower<kFormula, true, kDerivative>(kPowerIndices)};
 }
 
 constexpr std::size_t kFormulaCount = static_cast<std::size_t>(Formula::FnTimesFn) + 1;
@@ -779,10 +783,10 @@ bool FindInstance(const FormulaInstances& table, IterationRoutine routine, Found
   return false;
 }
 
-std::size_t PowerIndex(Formula formula) noexcept {
+std::size_t PowerIndex(Formula formula, const std::array<Extended, 4>& workParams) noexcept {
   if (!UsesPower(formula)) return 0;
   const std::size_t slot = formula == Formula::MandelbrotPower ? 0 : 2;
-  const std::int16_t n = TruncToInt16Saturated(engineState.workParams[slot]);
+  const std::int16_t n = TruncToInt16Saturated(workParams[slot]);
   for (std::size_t i = 1; i < kPowers.size(); ++i) {
     if (n == kPowers[i]) return i;
   }
@@ -830,14 +834,19 @@ void PrepareFormula(Formula formula, EngineState& state) noexcept {
 }
 
 IterationRoutine RoutineFor(Formula formula, bool cycleChecks) noexcept {
+  return RoutineFor(formula, cycleChecks, engineState.escapeTest, engineState.workParams);
+}
+
+IterationRoutine RoutineFor(Formula formula, bool cycleChecks, EscapeTest test,
+                            const std::array<Extended, 4>& workParams) noexcept {
   const auto index = static_cast<std::size_t>(formula);
   if (formula == Formula::None || index >= kFormulaCount) return nullptr;
   if (formula == Formula::FastMandelbrot) {
     return cycleChecks ? &FastMandelbrotLoop : &FastMandelbrotReference;
   }
   if (formula == Formula::FastJulia) return cycleChecks ? &FastJuliaLoop : &FastJuliaReference;
-  const std::uint8_t test = EscapeTestCode(engineState.escapeTest);
-  return kInstances[index][cycleChecks ? 1 : 0][PowerIndex(formula)][test];
+  return kInstances[index][cycleChecks ? 1 : 0][PowerIndex(formula, workParams)]
+                   [EscapeTestCode(test)];
 }
 
 IterationRoutine SquareModRoutine(Formula formula, bool cycleChecks) noexcept {

@@ -44,6 +44,9 @@ std::uint16_t FastJuliaReference(Extended x, Extended y, PixelState& pixel) noex
 // (the power is read from workParams). With cycleChecks false, the routine without cycle
 // detection. nullptr for Formula::None.
 IterationRoutine RoutineFor(Formula formula, bool cycleChecks) noexcept;
+// The same for a drawing's own escape test and working parameters (where the power is read).
+IterationRoutine RoutineFor(Formula formula, bool cycleChecks, EscapeTest test,
+                            const std::array<Extended, 4>& workParams) noexcept;
 
 // Sets up the working values a formula's routine reads besides the parameters (NEWTONBASIN's
 // roots and capture radius); nothing for the others.

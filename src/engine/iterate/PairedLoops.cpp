@@ -419,11 +419,11 @@ LaneExit RunLanes(RunBlock& block, LaneRun& run, std::uint32_t maxIter, const Ex
 #define ZELVARIN_MANDEL(FIRST_A, FIRST_B, PRODUCT, ...)                               \
   ZELVARIN_RUN(ZELVARIN_MANDEL_ESCAPE, ZELVARIN_ADD_C_EXT, PRODUCT, FIRST_A, FIRST_B, \
                ZELVARIN_COPY_A, ZELVARIN_COPY_B, __VA_ARGS__)
-#define ZELVARIN_KIND(KIND, SPLIT, CODE)                                \
-  if constexpr (kKind == LoopKind::KIND && kSplit == SPLIT && kWatch) { \
-    asm volatile(CODE(ZELVARIN_WATCHES) ZELVARIN_RUN_OPERANDS);         \
-  } else if constexpr (kKind == LoopKind::KIND && kSplit == SPLIT) {    \
-    asm volatile(CODE(ZELVARIN_NO_WATCHES) ZELVARIN_RUN_OPERANDS);      \
+#define ZELVARIN_KIND(KIND, SPLIT, CODE)                                  \
+  if constexpr (kKind == LoopKind::KIND && kSplit == (SPLIT) && kWatch) { \
+    asm volatile(CODE(ZELVARIN_WATCHES) ZELVARIN_RUN_OPERANDS);           \
+  } else if constexpr (kKind == LoopKind::KIND && kSplit == (SPLIT)) {    \
+    asm volatile(CODE(ZELVARIN_NO_WATCHES) ZELVARIN_RUN_OPERANDS);        \
   }
 #define ZELVARIN_FAST_JULIA_SPLIT(...) \
   ZELVARIN_JULIA(ZELVARIN_JULIA_ESCAPE, ZELVARIN_ADD_C_SPLIT, FAST, __VA_ARGS__)
@@ -798,9 +798,14 @@ void PointByPoint(std::size_t count, const Extended* xs, const Extended* ys,
 template <typename Body>
 void OnConstants(std::size_t count, PixelState* pixels, const LaneCarry& carry,
                  Body&& body) noexcept {
-  const PixelState* first = count > 0 ? &pixels[0] : carry.pixel;
-  if (first != nullptr && first->constants != nullptr) {
-    body(*first->constants);
+  const IterationConstants* held = nullptr;
+  if (count > 0) {
+    held = pixels[0].constants;
+  } else if (carry.pixel != nullptr) {
+    held = carry.pixel->constants;
+  }
+  if (held != nullptr) {
+    body(*held);
     return;
   }
   const IterationConstants current = CurrentIterationConstants();

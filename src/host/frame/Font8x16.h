@@ -3,11 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace host {
 
 constexpr int kFont8x16Height = 16;
-extern const std::array<std::uint8_t, 256 * kFont8x16Height> kFont8x16;
+extern const std::array<std::uint8_t, std::size_t{256} * kFont8x16Height> kFont8x16;
 
 }  // namespace host

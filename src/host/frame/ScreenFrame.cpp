@@ -111,15 +111,15 @@ void ComposeText(const std::uint8_t* cells, int cursorColumn, int cursorRow,
   frame.pixels.resize(static_cast<std::size_t>(kTextPixelWidth) * kTextPixelHeight);
   for (int row = 0; row < platform::kTextRows; ++row) {
     for (int column = 0; column < platform::kTextColumns; ++column) {
-      const std::uint8_t* cell = cells + (row * platform::kTextColumns + column) * 2;
+      const std::uint8_t* cell = cells + platform::TextCellOffset(column + 1, row + 1);
       const std::uint8_t attribute = cell[1];
       const std::uint32_t background = kTextColours[(attribute >> 4) & 0x07];
       std::uint32_t foreground = kTextColours[attribute & 0x0F];
       if ((attribute & 0x80) != 0 && !blinkVisible) foreground = background;
       const std::uint8_t* glyph = &kFont8x16[static_cast<std::size_t>(cell[0]) * kFont8x16Height];
-      std::uint32_t* out = frame.pixels.data() +
-                           static_cast<std::size_t>(row * kFont8x16Height) * kTextPixelWidth +
-                           column * 8;
+      std::uint32_t* out =
+          frame.pixels.data() +
+          static_cast<std::size_t>(row * kFont8x16Height * kTextPixelWidth + column * 8);
       for (int y = 0; y < kFont8x16Height; ++y, out += kTextPixelWidth) {
         const std::uint8_t bits = glyph[y];
         for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) != 0 ? foreground : background;
@@ -131,14 +131,13 @@ void ComposeText(const std::uint8_t* cells, int cursorColumn, int cursorRow,
   if (cursorColumn < 1 || cursorColumn > platform::kTextColumns || cursorRow < 1 ||
       cursorRow > platform::kTextRows)
     return;
-  const std::uint8_t attribute =
-      cells[((cursorRow - 1) * platform::kTextColumns + cursorColumn - 1) * 2 + 1];
+  const std::uint8_t attribute = cells[platform::TextCellOffset(cursorColumn, cursorRow) + 1];
   const std::uint32_t colour = kTextColours[attribute & 0x0F];
   for (int y = first; y <= last; ++y) {
     std::uint32_t* out =
         frame.pixels.data() +
-        static_cast<std::size_t>((cursorRow - 1) * kFont8x16Height + y) * kTextPixelWidth +
-        (cursorColumn - 1) * 8;
+        static_cast<std::size_t>(((cursorRow - 1) * kFont8x16Height + y) * kTextPixelWidth +
+                                 (cursorColumn - 1) * 8);
     std::fill(out, out + 8, colour);
   }
 }
@@ -148,7 +147,7 @@ namespace {
 // One output pixel's share of a source pixel along one axis, in units of 1/outputSize of a
 // source pixel: output pixel j covers [j * in, (j + 1) * in) of the source's [0, in * out).
 struct Share {
-  int source = 0;
+  std::size_t source = 0;
   std::uint32_t weight = 0;
 };
 
@@ -163,7 +162,7 @@ std::vector<std::vector<Share>> Shares(int inSize, int outSize) {
       const long long to = std::min(end, (i + 1) * outSize);
       if (to > from)
         shares[static_cast<std::size_t>(j)].push_back(
-            {static_cast<int>(i), static_cast<std::uint32_t>(to - from)});
+            {static_cast<std::size_t>(i), static_cast<std::uint32_t>(to - from)});
     }
   }
   return shares;
@@ -174,18 +173,22 @@ std::vector<std::vector<Share>> Shares(int inSize, int outSize) {
 void ShrinkByAreaAverage(const Frame& in, int width, int height, Frame& out) {
   out.width = width;
   out.height = height;
-  out.pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000);
+  out.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000);
   if (width <= 0 || height <= 0 || in.width < width || in.height < height) return;
+  const auto outWidth = static_cast<std::size_t>(width);
+  const auto outHeight = static_cast<std::size_t>(height);
+  const auto inWidth = static_cast<std::size_t>(in.width);
+  const auto inHeight = static_cast<std::size_t>(in.height);
   const auto columns = Shares(in.width, width);
   const auto rows = Shares(in.height, height);
   // Rows first: each source row becomes `width` sums of channel x weight (at most 255 x in.width).
-  std::vector<std::uint32_t> narrowed(static_cast<std::size_t>(width) * in.height * 3);
-  for (int y = 0; y < in.height; ++y) {
-    const std::uint32_t* source = in.pixels.data() + static_cast<std::size_t>(y) * in.width;
-    std::uint32_t* sums = narrowed.data() + static_cast<std::size_t>(y) * width * 3;
-    for (int x = 0; x < width; ++x) {
+  std::vector<std::uint32_t> narrowed(outWidth * inHeight * 3);
+  for (std::size_t y = 0; y < inHeight; ++y) {
+    const std::uint32_t* source = in.pixels.data() + y * inWidth;
+    std::uint32_t* sums = narrowed.data() + y * outWidth * 3;
+    for (std::size_t x = 0; x < outWidth; ++x) {
       std::uint32_t red = 0, green = 0, blue = 0;
-      for (const Share& share : columns[static_cast<std::size_t>(x)]) {
+      for (const Share& share : columns[x]) {
         const std::uint32_t pixel = source[share.source];
         red += ((pixel >> 16) & 0xFF) * share.weight;
         green += ((pixel >> 8) & 0xFF) * share.weight;
@@ -196,14 +199,13 @@ void ShrinkByAreaAverage(const Frame& in, int width, int height, Frame& out) {
       sums[x * 3 + 2] = blue;
     }
   }
-  const std::uint64_t total = static_cast<std::uint64_t>(in.width) * in.height;
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* target = out.pixels.data() + static_cast<std::size_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
+  const std::uint64_t total = std::uint64_t{inWidth} * inHeight;
+  for (std::size_t y = 0; y < outHeight; ++y) {
+    std::uint32_t* target = out.pixels.data() + y * outWidth;
+    for (std::size_t x = 0; x < outWidth; ++x) {
       std::uint64_t channel[3] = {0, 0, 0};
-      for (const Share& share : rows[static_cast<std::size_t>(y)]) {
-        const std::uint32_t* sums =
-            narrowed.data() + (static_cast<std::size_t>(share.source) * width + x) * 3;
+      for (const Share& share : rows[y]) {
+        const std::uint32_t* sums = narrowed.data() + (share.source * outWidth + x) * 3;
         for (int c = 0; c < 3; ++c) channel[c] += std::uint64_t{sums[c]} * share.weight;
       }
       // Rounded to the nearest level.
@@ -216,15 +218,15 @@ void ShrinkByAreaAverage(const Frame& in, int width, int height, Frame& out) {
 }
 
 void DrawArrowPointer(int x, int y, Frame& frame) {
-  for (int row = 0; row < static_cast<int>(kArrow.size()); ++row) {
-    const int py = y + row;
+  for (std::size_t row = 0; row < kArrow.size(); ++row) {
+    const int py = y + static_cast<int>(row);
     if (py < 0 || py >= frame.height) continue;
-    for (int column = 0; kArrow[row][column] != '\0'; ++column) {
-      const int px = x + column;
+    for (std::size_t column = 0; kArrow[row][column] != '\0'; ++column) {
+      const int px = x + static_cast<int>(column);
       const char mark = kArrow[row][column];
       if (px < 0 || px >= frame.width || mark == ' ') continue;
-      frame.pixels[static_cast<std::size_t>(py) * frame.width + px] =
-          mark == 'X' ? 0xFF000000 : 0xFFFFFFFF;
+      frame.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(frame.width) +
+                   static_cast<std::size_t>(px)] = mark == 'X' ? 0xFF000000 : 0xFFFFFFFF;
     }
   }
 }
@@ -233,7 +235,8 @@ void ComposeFrame(const FrameKey& key, Frame& frame) {
   if (key.graphics) {
     frame.width = key.width;
     frame.height = key.height;
-    frame.pixels.assign(static_cast<std::size_t>(key.width) * key.height, 0xFF000000);
+    frame.pixels.assign(static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height),
+                        0xFF000000);
     platform::RenderGraphics(frame.pixels.data());
     platform::DrawOverlay(frame.pixels.data(), key.width, key.height);
     if (key.pointerShown) {
@@ -250,7 +253,7 @@ void ComposeFrame(const FrameKey& key, Frame& frame) {
     // The driver's text pointer: the cell keeps its character, its colours are inverted.
     const int column = std::clamp(key.pointerX / 8, 0, platform::kTextColumns - 1);
     const int row = std::clamp(key.pointerY / 8, 0, platform::kTextRows - 1);
-    std::uint8_t& attribute = cells[(row * platform::kTextColumns + column) * 2 + 1];
+    std::uint8_t& attribute = cells[platform::TextCellOffset(column + 1, row + 1) + 1];
     attribute = static_cast<std::uint8_t>((attribute & 0x77) ^ 0x77);
   }
   ComposeText(cells.data(), key.cursorColumn, key.cursorRow, key.cursorShape, key.blinkVisible,

@@ -30,7 +30,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 bool WriteHostFrame(const std::string& base, const platform::HostFrame& frame) {
   return frame.width > 0 && frame.height > 0 &&
-         frame.pixels.size() == static_cast<std::size_t>(frame.width) * frame.height &&
+         frame.pixels.size() ==
+             static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) &&
          platform::WritePng(base + ".png", frame.width, frame.height, frame.pixels.data());
 }
 
@@ -43,7 +44,7 @@ std::string TextScreenUtf8() {
   for (int row = 0; row < platform::kTextRows; ++row) {
     for (int column = 0; column < platform::kTextColumns; ++column) {
       AppendUtf8(out,
-                 platform::Cp437ToUnicode(memory[(row * platform::kTextColumns + column) * 2]));
+                 platform::Cp437ToUnicode(memory[platform::TextCellOffset(column + 1, row + 1)]));
     }
     out.push_back('\n');
   }

@@ -16,10 +16,8 @@ KeyPress Code(std::uint16_t code) {
 // The separate cursor block and the other named keys, by SDL key code.
 bool NamedKey(SDL_Keycode sym, PcKey& key) {
   switch (sym) {
-    case SDLK_RETURN:
-      key = PcKey::Enter;
-      return true;
     // The keypad's Enter works as Enter: the program compares with the main keyboard's code.
+    case SDLK_RETURN:
     case SDLK_KP_ENTER:
       key = PcKey::Enter;
       return true;
@@ -141,17 +139,17 @@ bool KeypadCursorKey(SDL_Scancode scancode, PcKey& key) {
 // Decodes one UTF-8 sequence; malformed bytes give U+FFFD and advance by one.
 char32_t NextCodePoint(std::string_view text, std::size_t& at) {
   const auto lead = static_cast<unsigned char>(text[at]);
-  const int length = lead < 0x80           ? 1
-                     : (lead >> 5) == 0x06 ? 2
-                     : (lead >> 4) == 0x0E ? 3
-                     : (lead >> 3) == 0x1E ? 4
-                                           : 0;
+  const std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x06 ? 2
+                             : (lead >> 4) == 0x0E ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
   if (length == 0 || at + length > text.size()) {
     ++at;
     return U'\uFFFD';
   }
   char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
+  for (std::size_t i = 1; i < length; ++i) {
     const auto next = static_cast<unsigned char>(text[at + i]);
     if ((next & 0xC0) != 0x80) {
       ++at;
@@ -201,7 +199,7 @@ std::vector<std::uint16_t> MapTextInput(std::string_view utf8) {
       continue;
     }
     // Other characters of code page 437 arrive without a scan code, as typed on the keypad.
-    for (int cp437 = 0x80; cp437 < 0x100; ++cp437) {
+    for (std::size_t cp437 = 0x80; cp437 < 0x100; ++cp437) {
       if (platform::kCp437Unicode[cp437] == codePoint) {
         codes.push_back(static_cast<std::uint16_t>(cp437));
         break;

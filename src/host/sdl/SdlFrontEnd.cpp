@@ -201,7 +201,8 @@ struct SdlFrontEnd::Impl {
   void Render(std::uint64_t nowMs) {
     if (const platform::HostFrame* host = platform::HostFrameShown();
         host != nullptr && host->width > 0 && host->height > 0 &&
-        host->pixels.size() == static_cast<std::size_t>(host->width) * host->height) {
+        host->pixels.size() ==
+            static_cast<std::size_t>(host->width) * static_cast<std::size_t>(host->height)) {
       RenderHostFrame(*host);
       return;
     }
@@ -317,8 +318,9 @@ struct SdlFrontEnd::Impl {
     if (requestedSizes.size() > 4) requestedSizes.erase(requestedSizes.begin());
     SDL_SetWindowSize(window, width, height);
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    // SDL's flag word for "centred on that display" is unsigned but fits the int it is passed as.
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_SetWindowPosition(window, centred, centred);
     shownValid = false;
   }
 
@@ -682,7 +684,7 @@ bool SdlFrontEnd::ReadBackWindow(SdlPicture& picture) {
   self.DrawableSize(width, height);
   picture.width = width;
   picture.height = height;
-  picture.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+  picture.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   const bool ok =
       SDL_RenderReadPixels(self.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.pixels.data(),
                            width * static_cast<int>(sizeof(std::uint32_t))) == 0;

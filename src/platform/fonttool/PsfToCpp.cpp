@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 struct Font {
-  int glyphCount = 0;
-  int height = 0;
-  int width = 8;
-  int bytesPerGlyph = 0;
+  std::size_t glyphCount = 0;
+  std::size_t height = 0;
+  std::size_t width = 8;
+  std::size_t bytesPerGlyph = 0;
   std::size_t glyphOffset = 0;
-  std::map<char32_t, int> glyphOf;  // Unicode code point -> glyph index
+  std::map<char32_t, std::size_t> glyphOf;  // Unicode code point -> glyph index
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -39,7 +40,7 @@ struct Font {
 }
 
 // First mapping wins: a font may list a code point for more than one glyph.
-void Map(Font& font, char32_t codePoint, int glyph) {
+void Map(Font& font, char32_t codePoint, std::size_t glyph) {
   font.glyphOf.emplace(codePoint, glyph);
 }
 
@@ -50,16 +51,16 @@ Font ParsePsf1(const Bytes& data) {
   font.glyphCount = (mode & 0x01) != 0 ? 512 : 256;
   font.bytesPerGlyph = font.height;
   font.glyphOffset = 4;
-  const std::size_t tableOffset =
-      font.glyphOffset + static_cast<std::size_t>(font.glyphCount) * font.bytesPerGlyph;
+  const std::size_t tableOffset = font.glyphOffset + font.glyphCount * font.bytesPerGlyph;
   if (tableOffset > data.size()) Fail("PSF1 font is truncated");
   if ((mode & 0x02) == 0) {
-    for (int glyph = 0; glyph < 256; ++glyph) Map(font, platform::kCp437Unicode[glyph], glyph);
+    for (std::size_t glyph = 0; glyph < 256; ++glyph)
+      Map(font, platform::kCp437Unicode[glyph], glyph);
     return font;
   }
   // Per glyph: 16-bit little-endian code points, FFFEh starts a sequence (skipped), FFFFh ends.
   std::size_t at = tableOffset;
-  for (int glyph = 0; glyph < font.glyphCount; ++glyph) {
+  for (std::size_t glyph = 0; glyph < font.glyphCount; ++glyph) {
     bool inSequence = false;
     for (;;) {
       if (at + 2 > data.size()) Fail("PSF1 Unicode table is truncated");
@@ -87,22 +88,22 @@ Font ParsePsf2(const Bytes& data) {
   const std::uint32_t width = platform::ReadLe32(data.data() + 28);
   if (count == 0 || count > 65536 || bytesPerGlyph == 0 || bytesPerGlyph > 4096 || height > 64)
     Fail("PSF2 header holds implausible sizes");
-  font.glyphCount = static_cast<int>(count);
-  font.bytesPerGlyph = static_cast<int>(bytesPerGlyph);
-  font.height = static_cast<int>(height);
-  font.width = static_cast<int>(width);
+  font.glyphCount = count;
+  font.bytesPerGlyph = bytesPerGlyph;
+  font.height = height;
+  font.width = width;
   font.glyphOffset = headerSize;
   const std::size_t tableOffset =
       static_cast<std::size_t>(headerSize) + static_cast<std::size_t>(count) * bytesPerGlyph;
   if (tableOffset > data.size()) Fail("PSF2 font is truncated");
   if ((flags & 0x01) == 0) {
-    for (int glyph = 0; glyph < 256 && glyph < font.glyphCount; ++glyph)
+    for (std::size_t glyph = 0; glyph < 256 && glyph < font.glyphCount; ++glyph)
       Map(font, platform::kCp437Unicode[glyph], glyph);
     return font;
   }
   // Per glyph: UTF-8 code points, FEh starts a sequence (skipped), FFh ends the glyph's entry.
   std::size_t at = tableOffset;
-  for (int glyph = 0; glyph < font.glyphCount; ++glyph) {
+  for (std::size_t glyph = 0; glyph < font.glyphCount; ++glyph) {
     bool inSequence = false;
     for (;;) {
       if (at >= data.size()) Fail("PSF2 Unicode table is truncated");
@@ -116,10 +117,10 @@ Font ParsePsf2(const Bytes& data) {
         inSequence = true;
         continue;
       }
-      const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
       if (at + length > data.size()) Fail("PSF2 Unicode table is truncated");
       char32_t codePoint = length == 1 ? lead : lead & (0x3F >> (length - 1));
-      for (int i = 1; i < length; ++i) codePoint = codePoint << 6 | (data[at + i] & 0x3F);
+      for (std::size_t i = 1; i < length; ++i) codePoint = codePoint << 6 | (data[at + i] & 0x3F);
       at += length;
       if (!inSequence) Map(font, codePoint, glyph);
     }
@@ -133,7 +134,9 @@ int main(int argc, char** argv) {
   if (argc != 7) Fail("usage: psf_to_cpp FONT.psf OUTPUT.cpp HEIGHT HEADER NAMESPACE SYMBOL");
   const std::string inputPath = argv[1];
   const std::string outputPath = argv[2];
-  const int wantedHeight = std::atoi(argv[3]);
+  const int heightArgument = std::atoi(argv[3]);
+  if (heightArgument <= 0) Fail("HEIGHT must be a positive number");
+  const auto wantedHeight = static_cast<std::size_t>(heightArgument);
   const std::string header = argv[4];
   const std::string nameSpace = argv[5];
   const std::string symbol = argv[6];
@@ -156,7 +159,7 @@ int main(int argc, char** argv) {
          std::to_string(font.width) + " x " + std::to_string(font.height));
 
   // A code the font lacks falls back to its replacement glyph, or blank where it has none.
-  int fallback = -1;
+  std::optional<std::size_t> fallback;
   for (const char32_t candidate : {U'\uFFFD', U'?'}) {
     if (const auto found = font.glyphOf.find(candidate); found != font.glyphOf.end()) {
       fallback = found->second;
@@ -164,30 +167,28 @@ int main(int argc, char** argv) {
     }
   }
   std::string missing;
-  std::vector<std::uint8_t> glyphs(256 * static_cast<std::size_t>(wantedHeight), 0);
-  for (int code = 0; code < 256; ++code) {
+  std::vector<std::uint8_t> glyphs(256 * wantedHeight, 0);
+  for (std::size_t code = 0; code < 256; ++code) {
     const char32_t codePoint = platform::kCp437Unicode[code];
-    int glyph = -1;
+    std::optional<std::size_t> glyph;
     if (const auto found = font.glyphOf.find(codePoint); found != font.glyphOf.end())
       glyph = found->second;
     // Code FFh is the no-break space: a blank glyph serves as well as the font's own.
     const bool blank = codePoint == U' ' || codePoint == U'\u00A0';
-    if (glyph < 0 && !blank) {
+    if (!glyph && !blank) {
       char text[8];
-      std::snprintf(text, sizeof text, " %02Xh", code);
+      std::snprintf(text, sizeof text, " %02Xh", static_cast<unsigned>(code));
       missing += text;
       glyph = fallback;
     }
-    if (glyph < 0) continue;
-    const std::size_t from =
-        font.glyphOffset + static_cast<std::size_t>(glyph) * font.bytesPerGlyph;
-    for (int row = 0; row < wantedHeight; ++row)
-      glyphs[static_cast<std::size_t>(code) * wantedHeight + row] = data[from + row];
+    if (!glyph) continue;
+    const std::size_t from = font.glyphOffset + *glyph * font.bytesPerGlyph;
+    for (std::size_t row = 0; row < wantedHeight; ++row)
+      glyphs[code * wantedHeight + row] = data[from + row];
   }
   if (!missing.empty())
     std::fprintf(stderr, "psf_to_cpp: %s has no glyph for code page 437 codes%s; using %s\n",
-                 inputPath.c_str(), missing.c_str(),
-                 fallback >= 0 ? "its replacement glyph" : "blanks");
+                 inputPath.c_str(), missing.c_str(), fallback ? "its replacement glyph" : "blanks");
 
   std::ofstream output(outputPath, std::ios::binary | std::ios::trunc);
   if (!output) Fail("cannot write " + outputPath);
@@ -195,16 +196,15 @@ int main(int argc, char** argv) {
          << "#include \"" << header << "\"\n\n"
          << "namespace " << nameSpace << " {\n\n"
          << "const std::array<std::uint8_t, " << glyphs.size() << "> " << symbol << " = {\n";
-  for (int code = 0; code < 256; ++code) {
+  for (std::size_t code = 0; code < 256; ++code) {
     output << "   ";
-    for (int row = 0; row < wantedHeight; ++row) {
+    for (std::size_t row = 0; row < wantedHeight; ++row) {
       char text[8];
-      std::snprintf(text, sizeof text, " 0x%02X,",
-                    glyphs[static_cast<std::size_t>(code) * wantedHeight + row]);
+      std::snprintf(text, sizeof text, " 0x%02X,", glyphs[code * wantedHeight + row]);
       output << text;
     }
     char comment[16];
-    std::snprintf(comment, sizeof comment, "  // %02Xh\n", code);
+    std::snprintf(comment, sizeof comment, "  // %02Xh\n", static_cast<unsigned>(code));
     output << comment;
   }
   output << "};\n\n}  // namespace " << nameSpace << "\n";

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/FractalParams.h"
 #include "engine/draw/OffscreenRenderer.h"
+#include "engine/draw/Render.h"
 #include "files/PngPicture.h"
 #include "platform/AsciiCase.h"
 #include "shell/batch/PngDrawing.h"
@@ -38,10 +40,11 @@ bool ParseCount(std::string_view text, std::int32_t most, std::int32_t& value) {
 
 // The total time of a picture, to the hundredth: 1:02.37.
 std::string TotalTime(double seconds) {
-  const auto hundredths = static_cast<long>(seconds * 100.0 + 0.5);
+  const auto hundredths = static_cast<long>(std::floor(seconds * 100.0 + 0.5));
+  const long wholeSeconds = hundredths / 100;
   char text[40];
   std::snprintf(text, sizeof text, "%s.%02ld",
-                FormatClock(static_cast<double>(hundredths / 100)).c_str(), hundredths % 100);
+                FormatClock(static_cast<double>(wholeSeconds)).c_str(), hundredths % 100);
   return text;
 }
 
@@ -88,8 +91,8 @@ class ProgressLine {
 
 std::string FormatClock(double seconds, ClockRounding rounding) {
   if (!(seconds >= 0.0) || seconds > 1e7) return "--:--";
-  const auto whole =
-      static_cast<long long>(rounding == ClockRounding::Nearest ? seconds + 0.5 : seconds);
+  const auto whole = static_cast<long long>(
+      rounding == ClockRounding::Nearest ? std::floor(seconds + 0.5) : seconds);
   char text[32];
   if (whole >= 3600) {
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
@@ -174,7 +177,7 @@ PictureOutcome DrawOffscreenPicture(std::string_view fileName, std::string_view 
                                     const graphics::Palette* palette) {
   engine::FractalParams& params = engine::fractalParams;
   ProgressLine progress(shownName);
-  // The current fractal as the picture to draw; from here the drawing reads only the picture.
+  // The current fractal as the picture to draw; the drawing reads only the picture.
   engine::Picture picture = engine::PictureFromGlobals();
   picture.width = width;
   picture.height = height;
@@ -197,9 +200,13 @@ PictureOutcome DrawOffscreenPicture(std::string_view fileName, std::string_view 
     code = DrawPngPicture(fileName, entryName, picture, target, &result);
   } else {
     DiscardBands discard;
-    result = engine::Render(picture, target, discard);
+    result = engine::RenderOwnValues(picture, target, discard);
   }
   StopCalcTimer();
+  // The drawing read only the picture; the log and the value file that follow read the current
+  // fractal, which takes the values as the drawing settled them.
+  engine::SettlePicture(picture);
+  engine::LeaveAsRendered(picture, result);
 
   if (result == engine::RenderResult::Stopped) {
     progress.End("stopped, not saved, after");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
@@ -394,7 +395,7 @@ EntryOutcome DrawBatchParFile(const BatchEntry& entry, const BatchOptions& optio
   }
   const graphics::VideoMode& row = graphics::VideoModeRow(options.videoRow);
   if (log != nullptr) WriteLogFileName(*log, entry.base + ".PAR");
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; std::cmp_less(i, count); ++i) {
     if (BatchInterrupt::Requested()) return EntryOutcome::LastFile;
     LoadBatchParEntry(parFile, list[i].entryNumber, options.videoRow);
     const std::string name = PictureBaseName(list[i].name.view(), list[i].entryNumber);
@@ -453,7 +454,10 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
     ReportBatchFailure(input, PngReadFailure(status));
     return EntryOutcome::Next;
   }
-  files::ApplyPictureValues(info.values);
+  // The picture the file draws, with the program's special values where it holds none.
+  engine::Picture picture = std::move(info.picture);
+  if (!info.values.hasSpecial) picture.special = engine::specialValues;
+  engine::ApplyPictureToGlobals(picture);
   const std::string output = entry.base + ".PNG";
   const files::PictureValues& stored = info.values;
   if (stored.origin == files::PictureOrigin::Offscreen || options.pictures.Offscreen()) {
@@ -464,18 +468,17 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
       return EntryOutcome::Next;
     }
     const bool sized = options.pictures.sizeGiven;
-    if (ViewRefused(input, "",
-                    sized ? options.pictures.width : static_cast<std::int32_t>(stored.width),
-                    sized ? options.pictures.height : static_cast<std::int32_t>(stored.height))) {
+    if (ViewRefused(input, "", sized ? options.pictures.width : picture.width,
+                    sized ? options.pictures.height : picture.height)) {
       return EntryOutcome::Next;
     }
     EntryFiles files;
     files.picture = output;
     files.entryName = entry.base;
-    const PictureOutcome outcome = DrawOffscreenEntry(
-        options, log, files, entry.base + ".PNG",
-        {static_cast<std::int32_t>(stored.width), static_cast<std::int32_t>(stored.height),
-         stored.supersampling, stored.hasPalette ? &stored.palette : nullptr});
+    const PictureOutcome outcome =
+        DrawOffscreenEntry(options, log, files, entry.base + ".PNG",
+                           {picture.width, picture.height, picture.supersampling,
+                            picture.hasPalette ? &picture.palette : nullptr});
     return outcome == PictureOutcome::Stopped ? EntryOutcome::LastFile : EntryOutcome::Next;
   }
   engine::FractalParams& params = engine::fractalParams;
@@ -489,7 +492,7 @@ EntryOutcome DrawBatchPng(const BatchEntry& entry, const BatchOptions& options,
   }
   if (ViewRefused(input, "", width, height)) return EntryOutcome::Next;
   // The palette it was saved with; a colour map the values name still loads over it.
-  if (stored.hasPalette) graphics::vesaScreen.WriteDacBlock(stored.palette);
+  if (picture.hasPalette) graphics::vesaScreen.WriteDacBlock(picture.palette);
   engine::SetCalcPosition(0, 0);
   RunDrawingSequence(true);
   if (log != nullptr) {
@@ -629,7 +632,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& parameters) {
       options.videoGiven = true;
       const std::string_view keyword = std::string_view(upper).substr(kVideoOption.size());
       std::uint8_t row = 5;
-      while (row > 1 && VideoKeywordTable[row - 1u] != keyword) --row;
+      while (row > 1 && kVideoKeywordTable[row - 1u] != keyword) --row;
       options.videoRow = row;
     }
     if (IsPictureOption(parameter)) {
@@ -713,9 +716,9 @@ std::vector<BatchEntry> FindBatchEntries(std::string_view mask) {
   std::vector<BatchEntry> entries;
   const std::string directory = MaskDirectory(mask);
   platform::DosSearch search;
-  for (bool found = platform::DosFindFirst(mask, platform::DosAttribute::kAll, search); found;
+  for (bool found = platform::DosFindFirst(mask, platform::attribute::kAll, search); found;
        found = platform::DosFindNext(search)) {
-    if (search.attribute & platform::DosAttribute::kDirectory) continue;
+    if (search.attribute & platform::attribute::kDirectory) continue;
     const std::string_view name(search.name);
     const bool png =
         name.size() > 4 && platform::UpperAscii(name.substr(name.size() - 4)) == ".PNG";

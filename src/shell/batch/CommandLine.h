@@ -16,7 +16,7 @@
 namespace shell {
 
 // Keywords of /VIDEO=, rows 1..5; row r selects the 256-colour mode of resolution r.
-constexpr std::array<std::string_view, 5> VideoKeywordTable = {"F3", "SF5", "SF6", "SF7", "SF9"};
+constexpr std::array<std::string_view, 5> kVideoKeywordTable = {"F3", "SF5", "SF6", "SF7", "SF9"};
 
 struct BatchOptions {
   bool demo = false;        // /DEMO: nothing is saved
@@ -42,7 +42,7 @@ bool IsOption(std::string_view parameter);
 bool IsUnknownOption(std::string_view parameter);
 
 // The options among the parameters; a later /VIDEO= overrides an earlier one, and a keyword
-// that is not in VideoKeywordTable selects row 1.
+// that is not in kVideoKeywordTable selects row 1.
 BatchOptions ParseBatchOptions(const std::vector<std::string>& parameters);
 
 // The fourteen lines of the help screen. The picture options' lines follow them

@@ -64,12 +64,11 @@ void AddColourLines(std::vector<std::string>& lines) {
 
 // The start's values in force, its deep view held, at the size the path is meant for.
 void ApplyStart(const engine::KeyFrame& key, const FindOptions& options) {
-  engine::LoadValuesBlock(key.values);
-  engine::specialValues = key.special;
+  engine::LoadValuesBlock(engine::BlockOfPicture(key.picture));
+  engine::specialValues = key.picture.special;
   engine::ClearDeepView();
-  if (key.view.deep.active) {
-    engine::RecordDeepView(key.view.deep.centreX, key.view.deep.centreY,
-                           key.view.deep.magnification, key.view.deep.xMagFactor);
+  if (const engine::DeepView& deep = key.picture.deep; deep.active) {
+    engine::RecordDeepView(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor);
   }
   engine::SetWindow(0, 0, options.width, options.height);
   engine::SelectFormula();

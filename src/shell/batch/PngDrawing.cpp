@@ -66,7 +66,7 @@ ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
   ErrorCode code = file.Open(fileName, static_cast<std::uint32_t>(settled.width),
                              static_cast<std::uint32_t>(settled.height), values, entry, created);
   if (code == error::kNone) {
-    outcome = engine::Render(settled, target, file);
+    outcome = engine::RenderOwnValues(settled, target, file);
     if (outcome == engine::RenderResult::Complete) code = file.Finish();
   }
   if (result != nullptr) *result = outcome;
@@ -88,7 +88,14 @@ ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
     if (result != nullptr) *result = engine::RenderResult::BadRequest;
     return error::kMemory;
   }
-  return DrawPngPicture(fileName, entryName, RequestedPicture(request), target, result);
+  engine::Picture picture = RequestedPicture(request);
+  engine::RenderResult outcome = engine::RenderResult::BadRequest;
+  const ErrorCode code = DrawPngPicture(fileName, entryName, picture, target, &outcome);
+  // The current fractal as its drawing leaves it: the values settled as the drawing settled them.
+  engine::SettlePicture(picture);
+  engine::LeaveAsRendered(picture, outcome);
+  if (result != nullptr) *result = outcome;
+  return code;
 }
 
 }  // namespace shell

@@ -16,12 +16,15 @@ namespace shell {
 // (its own, else OffscreenPalette()), and its entry. The picture goes to a temporary file beside
 // the named one that replaces it only once it is complete; a stopped or failed drawing leaves
 // the named file as it was. Gives 0, 1 (no memory), 4 (writing failed) or 10 (a bad size);
-// `result` tells how the drawing ended (kStopped gives 0 and nothing written).
+// `result` tells how the drawing ended (kStopped gives 0 and nothing written). The picture is
+// drawn from its own values (engine::RenderOwnValues): the program's current fractal is left as
+// it is unless the picture is drawn deep.
 ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
                          const engine::Picture& picture, const engine::BandTarget& target,
                          engine::RenderResult* result = nullptr) noexcept;
 
-// The same for the current fractal drawn as RenderPicture draws it with `request`.
+// The same for the current fractal drawn as RenderPicture draws it with `request`, the current
+// fractal then left as that drawing leaves it (engine::LeaveAsRendered).
 ErrorCode DrawPngPicture(std::string_view fileName, std::string_view entryName,
                          const engine::RenderRequest& request,
                          engine::RenderResult* result = nullptr) noexcept;

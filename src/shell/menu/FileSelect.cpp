@@ -50,7 +50,7 @@ struct Cell {
   std::string name;  // empty: no entry
   std::uint8_t attribute = 0;
 
-  bool IsDirectory() const { return attribute == platform::DosAttribute::kDirectory; }
+  bool IsDirectory() const { return attribute == platform::attribute::kDirectory; }
 };
 
 struct Position {
@@ -68,11 +68,11 @@ class FileGrid {
     for (auto& row : cells_) row.fill(Cell{});
     platform::DosSearch search;
     int count = 0;
-    bool found = platform::DosFindFirst("*.*", platform::DosAttribute::kAll, search);
+    bool found = platform::DosFindFirst("*.*", platform::attribute::kAll, search);
     while (found && count < kGridRows * kGridColumns) {
       // The whole extension is compared: a longer one cut to four characters could pass for
       // the wanted one, and the caller would then open another file than the one listed.
-      if (search.attribute == platform::DosAttribute::kDirectory ||
+      if (search.attribute == platform::attribute::kDirectory ||
           SplitName(search.name).extension == extension_) {
         const Position at{count / kGridColumns, count % kGridColumns};
         CellAt(at) = Cell{search.name, search.attribute};
@@ -83,7 +83,9 @@ class FileGrid {
     }
   }
 
-  Cell& CellAt(Position at) { return cells_[at.row][at.column]; }
+  Cell& CellAt(Position at) {
+    return cells_[static_cast<std::size_t>(at.row)][static_cast<std::size_t>(at.column)];
+  }
 
   // A cell in its normal colour, or highlighted. A long name shows only what fits its cell.
   void Draw(Position at, bool highlighted) {

@@ -119,7 +119,7 @@ void ShowErrorBox() noexcept {
 }
 
 void ShowInformation() noexcept {
-  constexpr int x = 3;
+  constexpr int kColumn = 3;
   infoWindow.Open();
   const std::string directoryPrompt = "Actual Directory     : ";
   const std::array<std::string, 8> rows = {
@@ -132,10 +132,10 @@ void ShowInformation() noexcept {
                                       std::max<std::int32_t>(graphics::vesaScreen.xmsBytes, 0))),
       "Available Disksize   : " + Kilobytes(platform::DosFreeDiskBytes()),
       directoryPrompt + FitTail(platform::DosCurrentDirectory(), infoWindow,
-                                x + static_cast<int>(directoryPrompt.size())),
+                                kColumn + static_cast<int>(directoryPrompt.size())),
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    infoWindow.WriteText(x, static_cast<int>(i) + 2, rows[i], kTextColour);
+    infoWindow.WriteText(kColumn, static_cast<int>(i) + 2, rows[i], kTextColour);
   }
   infoWindow.WriteCentred(11, BannerText(), kEmphasisColour);
   tui::WaitKeyOrClick();

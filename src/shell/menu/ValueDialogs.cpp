@@ -188,49 +188,50 @@ void ShowActualValues() noexcept {
   const engine::FractalParams& p = fractalParams;
   const engine::FractalTypeEntry& type = engine::FractalType(p.fractalType);
   const graphics::VideoMode& mode = SelectedModeRow();
-  constexpr int left = 2;
-  constexpr int right = 38;
+  constexpr int kLeft = 2;
+  constexpr int kRight = 38;
 
   w.SetColours(w.frameColour, w.background);
   w.ClearInside();
 
-  PutLine(w, left, 1, "Fractal Typ   : " + std::string(type.name));
-  PutLine(w, right, 1, "Calculation Time : " + FormatCalcTime());
-  PutLine(w, left, 2, "Max Iteration : " + std::to_string(p.maxIter));
-  PutLine(w, right, 2, "Bailout       : " + tui::FormatFixed(p.bailout, 6));
-  PutLine(w, left, 3, ResolutionText(mode.width, mode.height));
-  PutLine(w, right, 3, "Colors        : " + std::string(DepthText(mode.bitsPerPixel)));
-  PutLine(w, left, 4, "MAP file      : " + std::string(p.mapFile.view()));
-  PutLine(w, left, 5, "Function F1(Z) : " + std::string(engine::FunctionName(p.functionCodes[0])));
-  PutLine(w, right, 5, "Function F2(Z) : " + std::string(engine::FunctionName(p.functionCodes[1])));
+  PutLine(w, kLeft, 1, "Fractal Typ   : " + std::string(type.name));
+  PutLine(w, kRight, 1, "Calculation Time : " + FormatCalcTime());
+  PutLine(w, kLeft, 2, "Max Iteration : " + std::to_string(p.maxIter));
+  PutLine(w, kRight, 2, "Bailout       : " + tui::FormatFixed(p.bailout, 6));
+  PutLine(w, kLeft, 3, ResolutionText(mode.width, mode.height));
+  PutLine(w, kRight, 3, "Colors        : " + std::string(DepthText(mode.bitsPerPixel)));
+  PutLine(w, kLeft, 4, "MAP file      : " + std::string(p.mapFile.view()));
+  PutLine(w, kLeft, 5, "Function F1(Z) : " + std::string(engine::FunctionName(p.functionCodes[0])));
+  PutLine(w, kRight, 5,
+          "Function F2(Z) : " + std::string(engine::FunctionName(p.functionCodes[1])));
 
   w.WriteCentred(6, "Corner Values", kHeadingColour);
-  PutLine(w, left, 7, "xmin : " + tui::FormatFixed(p.xMin, 18));
-  PutLine(w, right, 7, "xmax : " + tui::FormatFixed(p.xMax, 18));
-  PutLine(w, left, 8, "ymin : " + tui::FormatFixed(p.yMin, 18));
-  PutLine(w, right, 8, "ymax : " + tui::FormatFixed(p.yMax, 18));
+  PutLine(w, kLeft, 7, "xmin : " + tui::FormatFixed(p.xMin, 18));
+  PutLine(w, kRight, 7, "xmax : " + tui::FormatFixed(p.xMax, 18));
+  PutLine(w, kLeft, 8, "ymin : " + tui::FormatFixed(p.yMin, 18));
+  PutLine(w, kRight, 8, "ymax : " + tui::FormatFixed(p.yMax, 18));
 
   w.WriteCentred(9, "Special Values", kHeadingColour);
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     if (type.labels[i].empty()) continue;
-    PutLine(w, i % 2 == 0 ? left : right, 10 + i / 2,
+    PutLine(w, i % 2 == 0 ? kLeft : kRight, 10 + static_cast<int>(i / 2),
             std::string(type.labels[i]) + tui::FormatFixed(p.params[i], 16));
   }
 
   w.WriteCentred(12, "Parser String IF calculated Iter < MaxIter OUTSIDE", kHeadingColour);
-  PutLine(w, left, 13, "Red   : " + std::string(p.outsideRed.view()));
-  PutLine(w, left, 14, "Green : " + std::string(p.outsideGreen.view()));
-  PutLine(w, left, 15, "Blue  : " + std::string(p.outsideBlue.view()));
+  PutLine(w, kLeft, 13, "Red   : " + std::string(p.outsideRed.view()));
+  PutLine(w, kLeft, 14, "Green : " + std::string(p.outsideGreen.view()));
+  PutLine(w, kLeft, 15, "Blue  : " + std::string(p.outsideBlue.view()));
   w.WriteCentred(16, "Parser String IF calculated Iter = MaxIter INSIDE", kHeadingColour);
-  PutLine(w, left, 17, "Red   : " + std::string(p.insideRed.view()));
-  PutLine(w, left, 18, "Green : " + std::string(p.insideGreen.view()));
-  PutLine(w, left, 19, "Blue  : " + std::string(p.insideBlue.view()));
+  PutLine(w, kLeft, 17, "Red   : " + std::string(p.insideRed.view()));
+  PutLine(w, kLeft, 18, "Green : " + std::string(p.insideGreen.view()));
+  PutLine(w, kLeft, 19, "Blue  : " + std::string(p.insideBlue.view()));
 
-  PutLine(w, left, 20, "Calc at posx : " + std::to_string(p.calcPosX));
-  PutLine(w, right, 20, "Calc at posy : " + std::to_string(p.calcPosY));
+  PutLine(w, kLeft, 20, "Calc at posx : " + std::to_string(p.calcPosX));
+  PutLine(w, kRight, 20, "Calc at posy : " + std::to_string(p.calcPosY));
   if (p.drawStyle == engine::kSphereStyle) {
-    PutLine(w, left, 21, "X-Axis       : " + tui::FormatFixed(p.rotateX, 8) + kDegreeSign);
-    PutLine(w, right, 21, "Y-Axis       : " + tui::FormatFixed(p.rotateY, 8) + kDegreeSign);
+    PutLine(w, kLeft, 21, "X-Axis       : " + tui::FormatFixed(p.rotateX, 8) + kDegreeSign);
+    PutLine(w, kRight, 21, "Y-Axis       : " + tui::FormatFixed(p.rotateY, 8) + kDegreeSign);
   }
 }
 
@@ -250,8 +251,8 @@ bool InputValuesDialog() noexcept {
   r += 2;
 
   std::array<platform::FixedText<20>, 4> functions{};
-  const int fnCount = std::min<int>(type.fnCount, static_cast<int>(functions.size()));
-  for (int slot = 0; slot < fnCount; ++slot) {
+  const std::size_t fnCount = std::min<std::size_t>(type.fnCount, functions.size());
+  for (std::size_t slot = 0; slot < fnCount; ++slot) {
     const std::string current(engine::FunctionName(p.functionCodes[slot]));
     platform::FixedText<80> answer;
     do {
@@ -264,7 +265,7 @@ bool InputValuesDialog() noexcept {
   std::array<Extended, 4> params = p.params;
   if (!type.labels[0].empty()) {
     ++r;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       if (type.labels[i].empty()) continue;
       params[i] = tui::EditReal(w, type.labels[i], 2, r, 18, tui::FormatFixed(p.params[i], 14));
       ++r;
@@ -328,7 +329,7 @@ bool InputValuesDialog() noexcept {
   engine::SetCorners(corners.xMin, corners.yMin, corners.xMax, corners.yMax);
   engine::SetParams(params[0], params[1], params[2], params[3]);
   engine::SetDrawStyle(style);
-  for (int slot = 0; slot < fnCount; ++slot) {
+  for (std::size_t slot = 0; slot < fnCount; ++slot) {
     engine::SetFunction(static_cast<std::uint8_t>(slot + 1), functions[slot].view());
   }
   engine::SetMapFile(graphics::activeMapName.view());
@@ -350,13 +351,15 @@ void SpecialValuesDialog() noexcept {
   w.WriteText(2, 11, "Maxcolor       : ", labelColour);
   w.WriteText(2, 12, "Slope          : ", labelColour);
 
-  constexpr int x = 20;
-  s.invertFactor = tui::EditReal(w, "", x, 3, 12, tui::FormatFixed(s.invertFactor, 8));
-  s.invertX = tui::EditReal(w, "", x, 4, 12, tui::FormatFixed(s.invertX, 8));
-  s.invertY = tui::EditReal(w, "", x, 5, 12, tui::FormatFixed(s.invertY, 8));
-  // Integers keep their low 16 bits, read back as signed values.
-  const auto askInteger = [&](int row, std::int16_t current) {
-    return static_cast<std::int16_t>(tui::EditInteger(w, "", x, row, 5, std::to_string(current)));
+  constexpr int kColumn = 20;
+  s.invertFactor = tui::EditReal(w, "", kColumn, 3, 12, tui::FormatFixed(s.invertFactor, 8));
+  s.invertX = tui::EditReal(w, "", kColumn, 4, 12, tui::FormatFixed(s.invertX, 8));
+  s.invertY = tui::EditReal(w, "", kColumn, 5, 12, tui::FormatFixed(s.invertY, 8));
+  // Integers keep their low 16 bits, read back as signed values. (The window by its own name,
+  // as in DrawAndWriteMovie: clang-tidy 14 misreads a reference to a global inside a lambda.)
+  const auto askInteger = [](int row, std::int16_t current) {
+    return static_cast<std::int16_t>(
+        tui::EditInteger(choiceWindow, "", kColumn, row, 5, std::to_string(current)));
   };
   s.decompColors = askInteger(7, s.decompColors);
   s.biomorphColor = askInteger(9, s.biomorphColor);
@@ -446,20 +449,20 @@ std::uint16_t ChooseFractalType() noexcept {
 void ShowOriginalValues(std::uint16_t typeNumber) noexcept {
   const tui::TextWindow& w = originalValuesWindow;
   const engine::FractalTypeEntry& type = engine::FractalType(typeNumber);
-  constexpr int left = 2;
-  constexpr int right = 35;
+  constexpr int kLeft = 2;
+  constexpr int kRight = 35;
   originalValuesWindow.Open();
-  w.WriteText(left, 2, "Fractal Typ : " + std::string(type.name), kTextColour);
-  w.WriteText(left, 3, "Bailout     : " + tui::FormatFixed(type.bailout, 6), kTextColour);
+  w.WriteText(kLeft, 2, "Fractal Typ : " + std::string(type.name), kTextColour);
+  w.WriteText(kLeft, 3, "Bailout     : " + tui::FormatFixed(type.bailout, 6), kTextColour);
   w.WriteCentred(5, "Corner Values", kPromptColour);
-  w.WriteText(left, 6, "xmin : " + tui::FormatFixed(type.xMin, 6), kTextColour);
-  w.WriteText(right, 6, "xmax : " + tui::FormatFixed(type.xMax, 6), kTextColour);
-  w.WriteText(left, 7, "ymin : " + tui::FormatFixed(type.yMin, 6), kTextColour);
-  w.WriteText(right, 7, "ymax : " + tui::FormatFixed(type.yMax, 6), kTextColour);
+  w.WriteText(kLeft, 6, "xmin : " + tui::FormatFixed(type.xMin, 6), kTextColour);
+  w.WriteText(kRight, 6, "xmax : " + tui::FormatFixed(type.xMax, 6), kTextColour);
+  w.WriteText(kLeft, 7, "ymin : " + tui::FormatFixed(type.yMin, 6), kTextColour);
+  w.WriteText(kRight, 7, "ymax : " + tui::FormatFixed(type.yMax, 6), kTextColour);
   w.WriteCentred(9, "Special Values", kPromptColour);
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     if (type.labels[i].empty()) continue;
-    w.WriteText(i % 2 == 0 ? left : right, 10 + i / 2,
+    w.WriteText(i % 2 == 0 ? kLeft : kRight, 10 + static_cast<int>(i / 2),
                 std::string(type.labels[i]) + tui::FormatFixed(type.defaultParams[i], 6),
                 kTextColour);
   }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
@@ -115,15 +117,16 @@ engine::KeyFrame CurrentKeyFrame(std::string name, std::string origin, const std
   }
   engine::KeyFrame key =
       engine::MakeKeyFrame(std::move(name), std::move(origin), engine::fractalParams);
-  key.special = engine::specialValues;
-  if (engine::DeepViewHeld()) key.view.deep = engine::deepView;
+  engine::Picture& keyPicture = key.picture;
+  keyPicture.special = engine::specialValues;
+  if (engine::DeepViewHeld()) keyPicture.deep = engine::deepView;
   if (picture != nullptr && picture->hasPalette) {
-    key.hasPalette = true;
-    key.palette = picture->palette;
+    keyPicture.hasPalette = true;
+    keyPicture.palette = picture->palette;
   } else if (engine::fractalParams.bitsPerPixel <= 8) {
     engine::SetDrawnFileDirectory(MaskDirectory(fileName));
-    key.hasPalette = true;
-    key.palette = engine::OffscreenPalette();
+    keyPicture.hasPalette = true;
+    keyPicture.palette = engine::OffscreenPalette();
     engine::SetDrawnFileDirectory("");
   }
   return key;
@@ -165,7 +168,9 @@ std::string LoadKeyFile(const std::string& fileName, std::vector<engine::KeyFram
     if (status != files::PngReadStatus::Ok) {
       return fileName + ": not a readable Zelvarin PNG (damaged or cut short)";
     }
-    files::ApplyPictureValues(info.values);
+    engine::Picture& picture = info.picture;
+    if (!info.values.hasSpecial) picture.special = engine::specialValues;
+    engine::ApplyPictureToGlobals(picture);
   } else {
     return fileName +
            ": a key frame is a value file (.FRA), a Zelvarin picture (.PNG) or a "
@@ -408,7 +413,9 @@ DrawOutcome DrawFrames(const MoviePlan& plan, const std::vector<bool>& done,
       progress.Update(frame, outcome.framesDrawn, share, false);
     };
     progress.Update(frame, outcome.framesDrawn, 0.0, outcome.framesDrawn == 0);
-    const engine::RenderResult result = engine::Render(picture, request, sink);
+    // From the frame's own values, the program's current fractal untouched; a frame drawn deep
+    // goes through the one deep reference orbit the program's drawing holds.
+    const engine::RenderResult result = engine::RenderOwnValues(picture, request, sink);
     if (result == engine::RenderResult::Stopped || output.SaveFailed()) break;
     if (result != engine::RenderResult::Complete) {
       outcome.failure =
@@ -447,9 +454,8 @@ files::MovieOutput::Outcome EncodeFromFrames(const MoviePlan& plan) {
 }
 
 std::string KeyPair(const MoviePlan& plan, std::size_t first) {
-  engine::FractalParams a, b;
-  engine::DecodePersistentBlock(plan.keys[first].values, a);
-  engine::DecodePersistentBlock(plan.keys[first + 1].values, b);
+  const engine::FractalParams& a = plan.keys[first].picture.values;
+  const engine::FractalParams& b = plan.keys[first + 1].picture.values;
   return "key frames " + std::to_string(first + 1) + " (" + plan.keys[first].origin + ", " +
          std::string(engine::FractalType(a.fractalType).name) + ") and " +
          std::to_string(first + 2) + " (" + plan.keys[first + 1].origin + ", " +
@@ -463,14 +469,15 @@ void MarkDeepKeyFrames(MoviePlan& plan) {
   const std::int32_t sampleWidth = plan.options.width * plan.options.supersampling;
   const std::int32_t sampleHeight = plan.options.height * plan.options.supersampling;
   for (engine::KeyFrame& key : plan.keys) {
-    if (!key.view.deep.active) continue;
-    engine::Picture picture = engine::PictureFromBlock(key.values);
-    const engine::DeepView& view = key.view.deep;
-    key.view.movesDeep = engine::MakeDeepView(view.centreX, view.centreY, view.magnification,
-                                              view.xMagFactor, picture.values, picture.deep) &&
-                         engine::PictureHoldsDeepView(picture) &&
-                         engine::DeepPlaceIsDeep(view.centreX, view.centreY, view.magnification,
-                                                 view.xMagFactor, sampleWidth, sampleHeight);
+    if (!key.picture.deep.active) continue;
+    engine::Picture picture;
+    picture.values = key.picture.values;
+    const engine::DeepView& view = key.picture.deep;
+    key.movesDeep = engine::MakeDeepView(view.centreX, view.centreY, view.magnification,
+                                         view.xMagFactor, picture.values, picture.deep) &&
+                    engine::PictureHoldsDeepView(picture) &&
+                    engine::DeepPlaceIsDeep(view.centreX, view.centreY, view.magnification,
+                                            view.xMagFactor, sampleWidth, sampleHeight);
   }
 }
 

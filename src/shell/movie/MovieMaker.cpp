@@ -238,11 +238,13 @@ void DrawAndWriteMovie(const MovieSettings& movie, const MovieSteps& steps) noex
   const std::string movieFile = movie.name + ".FLI";
   bool timing = false;
 
+  // The writer by its own name: a lambda does not capture a reference to a global, and
+  // clang-tidy 14's analyser takes such a reference used inside it for an uninitialised one.
   const auto abandon = [&](std::uint16_t frames, ErrorCode code) {
     if (timing) StopCalcTimer();
-    writer.CloseMovie(frames);
+    files::fliWriter.CloseMovie(frames);
     platform::DosDeleteFile(movieFile);
-    if (tui::FileExists(files::fli::kTempScreenFile)) writer.RestoreScreenFromTemp();
+    if (tui::FileExists(files::fli::kTempScreenFile)) files::fliWriter.RestoreScreenFromTemp();
     shellState.pendingError = code;
     ShowMainScreen();
   };

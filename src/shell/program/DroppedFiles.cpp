@@ -61,8 +61,10 @@ void OpenPng(const std::string& name) {
         status == files::PngReadStatus::ReadFailed ? error::kDiskRead : error::kNotValueFile;
     return;
   }
-  files::ApplyPictureValues(info.values);
-  DrawLoadedValues(info.values.hasPalette ? &info.values.palette : nullptr);
+  engine::Picture& picture = info.picture;
+  if (!info.values.hasSpecial) picture.special = engine::specialValues;
+  engine::ApplyPictureToGlobals(picture);
+  DrawLoadedValues(picture.hasPalette ? &picture.palette : nullptr);
 }
 
 void OpenValues(const std::string& name) {

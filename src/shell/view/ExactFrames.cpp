@@ -18,8 +18,10 @@ class PixelSink final : public engine::BandSink {
   explicit PixelSink(ExactFrame& frame) : frame_(frame) {}
   bool TakeBand(const engine::RgbBand& band) noexcept override {
     if (band.width != frame_.width || band.firstRow < 0 || band.rows < 0) return false;
-    const std::size_t first = static_cast<std::size_t>(band.firstRow) * band.width;
-    const std::size_t count = static_cast<std::size_t>(band.rows) * band.width;
+    const std::size_t first =
+        static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(band.width);
+    const std::size_t count =
+        static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(band.width);
     if (first + count > frame_.pixels.size()) return false;
     const std::uint8_t* rgb = band.rgb;
     for (std::size_t i = 0; i < count; ++i, rgb += 3) {
@@ -113,7 +115,9 @@ void ExactFrames::Work() noexcept {
       frame.height = picture.height;
       frame.view = view;
       try {
-        frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, kOpaque);
+        frame.pixels.assign(
+            static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height),
+            kOpaque);
       } catch (const std::bad_alloc&) {
         return;
       }
@@ -171,13 +175,15 @@ void ResampleFrame(const ExactFrame& frame, const FrameView& view, int width, in
         at >= 0.0L && at < static_cast<Extended>(frame.height) ? static_cast<int>(at) : -1;
   }
   for (int y = 0; y < height; ++y) {
-    std::uint32_t* line = out.data() + static_cast<std::size_t>(y) * width;
+    std::uint32_t* line =
+        out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     const int row = rows[static_cast<std::size_t>(y)];
     if (row < 0) {
       std::fill(line, line + width, kOpaque);
       continue;
     }
-    const std::uint32_t* source = frame.pixels.data() + static_cast<std::size_t>(row) * frame.width;
+    const std::uint32_t* source =
+        frame.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(frame.width);
     for (int x = 0; x < width; ++x) {
       const int column = columns[static_cast<std::size_t>(x)];
       line[x] = column < 0 ? kOpaque : source[column];

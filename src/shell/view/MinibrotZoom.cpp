@@ -25,10 +25,10 @@ constexpr Extended kSameCentreShare = 1e-3L;
 using MaxIterType = decltype(PlaneView::maxIter);
 
 MaxIterType IterationsFor(std::int64_t period, MaxIterType current) {
-  constexpr std::int64_t most = std::numeric_limits<MaxIterType>::max();
+  constexpr std::int64_t kMost = std::numeric_limits<MaxIterType>::max();
   const std::int64_t wanted =
-      period > most / kIterationsPerPeriod ? most : period * kIterationsPerPeriod;
-  return static_cast<MaxIterType>(std::clamp<std::int64_t>(wanted, current, most));
+      period > kMost / kIterationsPerPeriod ? kMost : period * kIterationsPerPeriod;
+  return static_cast<MaxIterType>(std::clamp<std::int64_t>(wanted, current, kMost));
 }
 
 // Whether `place` is the view of the minibrot `found` frames.
@@ -98,7 +98,7 @@ bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int h
   next.maxIter = IterationsFor(nearest.period, current.maxIter);
   next.deep = true;
   next.place = view;
-  found = Settled(std::move(next), width, height, engine::FormulaDrawsDeep());
+  found = Settled(next, width, height, engine::FormulaDrawsDeep());
   return true;
 }
 

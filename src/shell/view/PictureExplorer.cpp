@@ -264,7 +264,7 @@ void PictureExplorer::FollowPlane() noexcept {
   const int dx = x_ - startX_;
   const int dy = y_ - startY_;
   if (dx == shownDx_ && dy == shownDy_) return;
-  const std::size_t bytesPerPixel = graphics::BytesPerPixel(screen.depth);
+  const auto bytesPerPixel = static_cast<std::ptrdiff_t>(graphics::BytesPerPixel(screen.depth));
   graphics::LineBuffer line{};
   for (int y = 0; y < rows; ++y) {
     line.fill(0);
@@ -276,9 +276,8 @@ void PictureExplorer::FollowPlane() noexcept {
       const int last = std::min(columns, columns + dx);
       if (last > first) {
         const graphics::LineBuffer& saved = savedLines_[static_cast<std::size_t>(source)];
-        std::copy_n(saved.begin() + 1 + static_cast<std::ptrdiff_t>((first - dx) * bytesPerPixel),
-                    static_cast<std::size_t>(last - first) * bytesPerPixel,
-                    line.begin() + 1 + static_cast<std::ptrdiff_t>(first * bytesPerPixel));
+        std::copy_n(saved.begin() + 1 + (first - dx) * bytesPerPixel,
+                    (last - first) * bytesPerPixel, line.begin() + 1 + first * bytesPerPixel);
       }
     }
     screen.PutLine(y, 0, columns - 1, line);
@@ -339,8 +338,8 @@ PlaneView PictureExplorer::Shown() const {
   return Widened(CurrentPlaneView(), PictureWidth(), PictureHeight());
 }
 
-PlaneView PictureExplorer::Settle(PlaneView next) const {
-  return Settled(std::move(next), PictureWidth(), PictureHeight(), engine::FormulaDrawsDeep());
+PlaneView PictureExplorer::Settle(const PlaneView& next) const {
+  return Settled(next, PictureWidth(), PictureHeight(), engine::FormulaDrawsDeep());
 }
 
 void PictureExplorer::GoTo(PlaneView next, PictureViewState& view,

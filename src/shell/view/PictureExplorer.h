@@ -53,7 +53,7 @@ class PictureExplorer {
   // The view shown, as the moves take it: a window without width or height widened.
   PlaneView Shown() const;
   // The view as this picture draws it (Settled).
-  PlaneView Settle(PlaneView next) const;
+  PlaneView Settle(const PlaneView& next) const;
   // Remembers the view shown, puts `next` in force and draws it; a view without a window is
   // refused with the bell.
   // `keepHigherIterations`: a view's own Max Iteration stays where it is above the automatic

@@ -60,11 +60,11 @@ bool HasWindow(const PlaneView& view) {
   return engine::HasWindow(ViewPart(view));
 }
 
-PlaneView Widened(PlaneView view, int width, int height) {
+PlaneView Widened(const PlaneView& view, int width, int height) {
   return WithView(view, engine::Widened(ViewPart(view), width, height));
 }
 
-PlaneView Settled(PlaneView view, int width, int height, bool formulaDrawsDeep) {
+PlaneView Settled(const PlaneView& view, int width, int height, bool formulaDrawsDeep) {
   return WithView(view, engine::Settled(ViewPart(view), width, height, formulaDrawsDeep));
 }
 

@@ -51,12 +51,12 @@ bool HasWindow(const PlaneView& view);
 // A view of corners without width or height (a value file may hold one) widened on that side to
 // the narrowest window a width x height picture draws from 80-bit corners at its place, so that
 // zooming out and moving leave it. Every other view stays as it is.
-PlaneView Widened(PlaneView view, int width, int height);
+PlaneView Widened(const PlaneView& view, int width, int height);
 
 // The view as a width x height picture draws it: a view of corners that the 80-bit reals no
 // longer resolve becomes deep (its place the corners' centre and size) when the formula draws
 // deep; a deep view that is not deep at that size becomes the corners its place gives. Every
 // other view stays as it is.
-PlaneView Settled(PlaneView view, int width, int height, bool formulaDrawsDeep);
+PlaneView Settled(const PlaneView& view, int width, int height, bool formulaDrawsDeep);
 
 }  // namespace shell

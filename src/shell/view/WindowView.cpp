@@ -70,8 +70,10 @@ class FrameSink final : public engine::BandSink {
   FrameSink(std::vector<std::uint32_t>& pixels, int width) : pixels_(pixels), width_(width) {}
   bool TakeBand(const engine::RgbBand& band) noexcept override {
     if (band.width != width_ || band.firstRow < 0 || band.rows < 0) return false;
-    const std::size_t first = static_cast<std::size_t>(band.firstRow) * width_;
-    const std::size_t count = static_cast<std::size_t>(band.rows) * width_;
+    const std::size_t first =
+        static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(width_);
+    const std::size_t count =
+        static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(width_);
     if (first + count > pixels_.size()) return false;
     const std::uint8_t* rgb = band.rgb;
     for (std::size_t i = 0; i < count; ++i, rgb += 3) {
@@ -114,7 +116,7 @@ class WindowView {
   void Describe() noexcept;
 
   PlaneView Shown() const;
-  PlaneView Settle(PlaneView next) const;
+  PlaneView Settle(const PlaneView& next) const;
   void GoTo(PlaneView next) noexcept;
   void Back(bool forward) noexcept;
   void ChangeIterations(char key) noexcept;
@@ -412,8 +414,8 @@ PlaneView WindowView::Shown() const {
   return Widened(CurrentPlaneView(), width_, height_);
 }
 
-PlaneView WindowView::Settle(PlaneView next) const {
-  return Settled(std::move(next), width_, height_, engine::FormulaDrawsDeep());
+PlaneView WindowView::Settle(const PlaneView& next) const {
+  return Settled(next, width_, height_, engine::FormulaDrawsDeep());
 }
 
 void WindowView::GoTo(PlaneView next) noexcept {
@@ -544,7 +546,8 @@ void WindowView::ShowHelp() noexcept {
   const int boxHeight = std::min(height_, static_cast<int>(lines.size()) * 10 * scale + 2 * margin);
   for (int y = 0; y < boxHeight; ++y) {
     for (int x = 0; x < boxWidth; ++x) {
-      frame.pixels[static_cast<std::size_t>(y) * width_ + x] = kOpaque | 0x101830u;
+      frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x)] = kOpaque | 0x101830u;
     }
   }
   for (std::size_t row = 0; row < lines.size(); ++row) {
@@ -552,7 +555,10 @@ void WindowView::ShowHelp() noexcept {
     for (std::size_t column = 0; column < line.size(); ++column) {
       const auto glyph = static_cast<unsigned char>(line[column]);
       for (int gy = 0; gy < platform::kFont8x8Height; ++gy) {
-        const std::uint8_t bits = platform::kFont8x8[glyph * platform::kFont8x8Height + gy];
+        const std::uint8_t bits =
+            platform::kFont8x8[static_cast<std::size_t>(glyph) *
+                                   static_cast<std::size_t>(platform::kFont8x8Height) +
+                               static_cast<std::size_t>(gy)];
         for (int gx = 0; gx < 8; ++gx) {
           if ((bits & (0x80 >> gx)) == 0) continue;
           for (int sy = 0; sy < scale; ++sy) {
@@ -560,7 +566,8 @@ void WindowView::ShowHelp() noexcept {
               const int x = margin + (static_cast<int>(column) * 8 + gx) * scale + sx;
               const int y = margin + (static_cast<int>(row) * 10 + gy) * scale + sy;
               if (x < boxWidth && y < boxHeight)
-                frame.pixels[static_cast<std::size_t>(y) * width_ + x] = kOpaque | 0xFFFFFFu;
+                frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                             static_cast<std::size_t>(x)] = kOpaque | 0xFFFFFFu;
             }
           }
         }
@@ -589,7 +596,9 @@ void WindowView::ShowBox(int x, int y) noexcept {
   const int bottom = std::clamp(shaped.y2, 0, height_ - 1);
   // The box's outline in the inverse of the picture under it.
   const auto invert = [&](int px, int py) {
-    std::uint32_t& pixel = frame.pixels[static_cast<std::size_t>(py) * width_ + px];
+    std::uint32_t& pixel =
+        frame.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(width_) +
+                     static_cast<std::size_t>(px)];
     pixel ^= 0x00FFFFFFu;
   };
   for (int px = left; px <= right; ++px) {
@@ -612,11 +621,14 @@ void WindowView::ShowMoved(int dx, int dy) noexcept {
     const int first = std::max(0, dx);
     const int last = std::min(width_, width_ + dx);
     if (last <= first) break;
-    std::copy_n(exact_.begin() + static_cast<std::ptrdiff_t>(
-                                     static_cast<std::size_t>(y - dy) * width_ + (first - dx)),
-                last - first,
-                frame.pixels.begin() +
-                    static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width_ + first));
+    std::copy_n(
+        exact_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - dy) *
+                                                         static_cast<std::size_t>(width_) +
+                                                     static_cast<std::size_t>(first - dx)),
+        last - first,
+        frame.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) *
+                                                               static_cast<std::size_t>(width_) +
+                                                           static_cast<std::size_t>(first)));
   }
   platform::PresentHostFrame();
 }
@@ -840,7 +852,8 @@ bool WindowView::DrawJulia(const engine::Picture& julia, int divisor) noexcept {
   frame.view = {julia.values.xMin, julia.values.yMin, julia.values.xMax, julia.values.yMax,
                 julia.values.maxIter};
   try {
-    frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, kOpaque);
+    frame.pixels.assign(
+        static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height), kOpaque);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -902,7 +915,7 @@ void WindowView::JuliaMode() noexcept {
       continue;
     }
     if (!mouse_) {
-      if (!fine) fine = DrawJulia(julia, 1);
+      if (!fine) DrawJulia(julia, 1);
       const std::uint16_t code = tui::ReadKeyCode();
       if (code == platform::kKeyEnter) adopt = true;
       break;

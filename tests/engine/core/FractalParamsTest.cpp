@@ -28,7 +28,7 @@ void Put16(PersistentBlock& b, std::size_t at, std::uint16_t v) {
 
 void Put32(PersistentBlock& b, std::size_t at, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(u >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
 void PutText(PersistentBlock& b, std::size_t at, std::uint8_t length, const std::string& chars) {
@@ -112,7 +112,7 @@ TEST_F(FractalParamsTest, DecodingAHandMadeBlockFindsEveryFieldAtItsOffset) {
   EXPECT_EQ(p.yMin, -1.125L);
   EXPECT_EQ(p.xMax, 0.75L);
   EXPECT_EQ(p.yMax, 1.0625L);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(p.params[i], 10.0L + i);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(p.params[i], 10.0L + static_cast<long double>(i));
   EXPECT_EQ(p.drawStyle, 2);
   EXPECT_EQ(p.modeIndex, 7);
   EXPECT_EQ(p.bitsPerPixel, 16);
@@ -137,7 +137,7 @@ TEST_F(FractalParamsTest, DecodingAHandMadeBlockFindsEveryFieldAtItsOffset) {
   EXPECT_EQ(p.calcPosY, -7);
   EXPECT_EQ(p.functionCodes, (std::array<std::uint8_t, 4>{1, 8, 13, 16}));
   EXPECT_EQ(p.mapFile.view(), "LONGMAPNAME1");
-  EXPECT_EQ(p.mapFile.rawLength(), 200);
+  EXPECT_EQ(p.mapFile.RawLength(), 200);
   EXPECT_EQ(p.previewFirst, 1);
   EXPECT_EQ(p.bailoutTest, 5);
 }

@@ -167,7 +167,8 @@ TEST_F(ComputeColourTest, DrawingColoursGiveComputeColoursBytes) {
         pixel.pointY = kEdges[generator() % 8];
         pixel.lastZ.re = i % 3 == 0 ? kEdges[generator() % 8] : (i % 41) * 0.21L - 4.0L;
         pixel.lastZ.im = i % 5 == 0 ? kEdges[generator() % 8] : (i % 23) * 0.33L - 3.0L;
-        pixel.pixelIter = static_cast<std::uint16_t>(i % 4 == 0 ? 300 + i % 3 : generator() % 300);
+        pixel.pixelIter = static_cast<std::uint16_t>(
+            i % 4 == 0 ? static_cast<std::uint64_t>(300 + i % 3) : generator() % 300);
         engine::UseThreadRandom(static_cast<std::uint64_t>(i));
         const graphics::Colour3 expected =
             engine::ComputeColour(engine::fractalParams, pixel, depth);

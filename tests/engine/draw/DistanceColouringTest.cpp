@@ -508,8 +508,9 @@ TEST_F(DistanceColouringTest, WideViewsReadNoDistanceAndKeepTheirCounts) {
 class PictureSink : public engine::BandSink {
  public:
   bool TakeBand(const engine::RgbBand& band) noexcept override {
-    rgb.insert(rgb.end(), band.rgb,
-               band.rgb + static_cast<std::size_t>(band.rows) * band.width * 3);
+    rgb.insert(
+        rgb.end(), band.rgb,
+        band.rgb + static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(band.width) * 3);
     return true;
   }
   std::vector<std::uint8_t> rgb;

@@ -119,8 +119,8 @@ TEST_F(DrawFractalTest, FastStyleMatchesNormalOnItsSamplesAndBorders) {
   engine::DrawFractal();
   const std::vector<graphics::Colour3> fast = Screen();
   // The top row and the left column are computed pixel by pixel in both styles.
-  for (int x = 0; x < 320; ++x) EXPECT_EQ(fast[x], normal[x]) << x;
-  for (int y = 0; y < 200; ++y) EXPECT_EQ(fast[y * 320], normal[y * 320]) << y;
+  for (std::size_t x = 0; x < 320; ++x) EXPECT_EQ(fast[x], normal[x]) << x;
+  for (std::size_t y = 0; y < 200; ++y) EXPECT_EQ(fast[y * 320], normal[y * 320]) << y;
 }
 
 TEST_F(DrawFractalTest, FastBlockPixelsLieWhereTheirSampleRowLies) {

@@ -131,7 +131,7 @@ class DrawFractalThreadsTest : public ::testing::TestWithParam<DrawCase> {
     EXPECT_EQ(workers.calcPosY, alone.calcPosY);
     EXPECT_EQ(workers.interrupted, alone.interrupted);
     ASSERT_EQ(workers.pixels.size(), alone.pixels.size());
-    const int width = graphics::vesaScreen.maxX + 1;
+    const auto width = static_cast<std::size_t>(graphics::vesaScreen.maxX + 1);
     for (std::size_t i = 0; i < alone.pixels.size(); ++i) {
       ASSERT_EQ(workers.pixels[i], alone.pixels[i])
           << "pixel (" << i % width << ", " << i / width << ")";

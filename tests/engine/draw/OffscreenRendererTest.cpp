@@ -32,8 +32,9 @@ class PictureSink : public engine::BandSink {
     if (band.firstRow != nextRow) inOrder = false;
     nextRow = band.firstRow + band.rows;
     ++bands;
-    rgb.insert(rgb.end(), band.rgb,
-               band.rgb + static_cast<std::size_t>(band.rows) * band.width * 3);
+    rgb.insert(
+        rgb.end(), band.rgb,
+        band.rgb + static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(band.width) * 3);
     return bands != failAtBand;
   }
   std::vector<std::uint8_t> rgb;
@@ -129,7 +130,8 @@ TEST_F(OffscreenRendererTest, WideAndTallPicturesComeInWholeOrderedBands) {
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     const std::vector<std::uint8_t> rgb = Render(c.width, c.height, 1, 3);
-    EXPECT_EQ(rgb.size(), static_cast<std::size_t>(c.width) * c.height * 3);
+    EXPECT_EQ(rgb.size(),
+              static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) * 3);
   }
 }
 
@@ -183,9 +185,9 @@ TEST_F(OffscreenRendererTest, PixelsEqualTheScreensNormalDrawing) {
     for (std::int32_t y = 0; y < height; ++y) {
       for (std::int32_t x = 0; x < width; ++x) {
         const graphics::Colour3 colour = screen.GetPixel(x, y);
-        for (int k = 0; k < 3; ++k) {
+        for (std::size_t k = 0; k < 3; ++k) {
           expected.push_back(screen.depth <= 8
-                                 ? static_cast<std::uint8_t>(dac[colour[0] * 3 + k] * 4)
+                                 ? static_cast<std::uint8_t>(dac[colour[0] * 3u + k] * 4)
                                  : colour[k]);
         }
       }
@@ -200,8 +202,9 @@ TEST_F(OffscreenRendererTest, PixelsEqualTheScreensNormalDrawing) {
       }
       ASSERT_EQ(rgb.size(), expected.size());
       for (std::size_t i = 0; i < rgb.size(); ++i) {
-        ASSERT_EQ(rgb[i], expected[i]) << "threads " << threads << " pixel (" << i / 3 % width
-                                       << ", " << i / 3 / width << ") channel " << i % 3;
+        ASSERT_EQ(rgb[i], expected[i])
+            << "threads " << threads << " pixel (" << i / 3 % static_cast<std::size_t>(width)
+            << ", " << i / 3 / static_cast<std::size_t>(width) << ") channel " << i % 3;
       }
     }
   }
@@ -225,13 +228,13 @@ TEST_F(OffscreenRendererTest, SupersamplingIsTheBoxAverageOfTheLargerPicture) {
           for (std::int32_t sy = 0; sy < n; ++sy) {
             for (std::int32_t sx = 0; sx < n; ++sx) {
               sum +=
-                  large[((static_cast<std::size_t>(y * n + sy) * width * n) + x * n + sx) * 3 + k];
+                  large[static_cast<std::size_t>(((y * n + sy) * width * n + x * n + sx) * 3 + k)];
             }
           }
           const unsigned n2 = static_cast<unsigned>(n * n);
           const unsigned expected = (2 * sum + n2) / (2 * n2);
           if (sum % n2 != 0) anyRounded = true;
-          ASSERT_EQ(small[(static_cast<std::size_t>(y) * width + x) * 3 + k], expected)
+          ASSERT_EQ(small[static_cast<std::size_t>((y * width + x) * 3 + k)], expected)
               << "pixel (" << x << ", " << y << ") channel " << k;
         }
       }

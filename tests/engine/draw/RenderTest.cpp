@@ -3,6 +3,7 @@
 // at once on their own threads each as it is drawn alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <ostream>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "engine/core/Picture.h"
 #include "engine/draw/DrawWorkers.h"
 #include "engine/draw/Render.h"
+#include "engine/movie/KeyFrames.h"
 #include "graphics/VesaScreen.h"
 
 namespace {
@@ -24,8 +26,9 @@ using engine::RenderResult;
 class Collector : public engine::BandSink {
  public:
   bool TakeBand(const engine::RgbBand& band) noexcept override {
-    rgb.insert(rgb.end(), band.rgb,
-               band.rgb + static_cast<std::size_t>(band.rows) * band.width * 3);
+    rgb.insert(
+        rgb.end(), band.rgb,
+        band.rgb + static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(band.width) * 3);
     return true;
   }
   std::vector<std::uint8_t> rgb;
@@ -166,6 +169,57 @@ TEST(RenderTwoAtOnce, TwoPicturesDrawnAtOnceEachEqualTheirDrawingAlone) {
     EXPECT_EQ(a, firstAlone) << "round " << round;
     EXPECT_EQ(b, secondAlone) << "round " << round;
   }
+  graphics::vesaScreen.Done();
+}
+
+// A movie's frames reach the renderer as pictures: each frame between two key frames, drawn
+// from its own values while another thread keeps rewriting the program's fractal, engine state
+// and special values, gives what the program's drawing of that frame gives (under tsan, any
+// read of those globals on the way would be reported).
+TEST(RenderTwoAtOnce, MovieFramesDrawnAloneWhileTheGlobalsChange) {
+  testsupport::FreshMachine();
+  testsupport::FreshEngine();
+  graphics::vesaScreen.Init();
+  std::vector<engine::KeyFrame> keys;
+  for (const PictureCase& c : {PictureCase{"Power3", 3, 24, 0, 0, "REAL", nullptr, 3, 1},
+                               PictureCase{"Power3Near", 3, 24, 0, 0, "REAL", nullptr, 3, 1}}) {
+    const engine::Picture made = MakePicture(c);
+    engine::KeyFrame key = engine::MakeKeyFrame(c.name, c.name, made.values);
+    key.picture.special = made.special;
+    keys.push_back(std::move(key));
+  }
+  engine::FractalParams& near = keys[1].picture.values;
+  near.xMin = -0.4L, near.xMax = 0.2L, near.yMin = -0.1L, near.yMax = 0.35L;
+  near.maxIter = 90;
+  std::vector<engine::Picture> frames;
+  std::vector<std::vector<std::uint8_t>> expected;
+  for (std::int64_t frame = 1; frame < 4; ++frame) {
+    engine::Picture picture = engine::MovieFramePicture(keys, 4, frame);
+    picture.width = 37;
+    picture.height = 29;
+    ASSERT_FALSE(engine::PictureDrawnDeep(picture));
+    expected.push_back(ProgramDrawing(picture, 2));
+    frames.push_back(std::move(picture));
+  }
+  ASSERT_NE(expected[0], expected[2]);
+  std::atomic<bool> done{false};
+  std::thread scrambler([&] {
+    for (int k = 0; !done.load(); ++k) {
+      engine::fractalParams.xMin = k;
+      engine::fractalParams.maxIter = static_cast<std::uint16_t>(k);
+      engine::fractalParams.params[0] = k;
+      engine::specialValues.invertFactor = k;
+      engine::engineState.maxIter = static_cast<std::uint16_t>(k);
+      engine::engineState.bailout = k;
+      engine::engineState.workParams[0] = k;
+      std::this_thread::yield();
+    }
+  });
+  std::vector<std::vector<std::uint8_t>> drawn;
+  for (const engine::Picture& picture : frames) drawn.push_back(DrawnAlone(picture, 2));
+  done = true;
+  scrambler.join();
+  EXPECT_EQ(drawn, expected);
   graphics::vesaScreen.Done();
 }
 

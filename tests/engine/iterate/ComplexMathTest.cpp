@@ -24,8 +24,8 @@ void ExpectComplexNear(const Complex& actual, const Complex& expected, Extended 
 
 TEST(ComplexMath, ComplexEIsTheExponentialOfOne) {
   InitComplex();
-  EXPECT_EQ(ComplexE.re, std::exp(1.0L));
-  EXPECT_EQ(ComplexE.im, 0.0L);
+  EXPECT_EQ(complexE.re, std::exp(1.0L));
+  EXPECT_EQ(complexE.im, 0.0L);
 }
 
 TEST(ComplexMath, SineAndCosineSnapTinyPartsToExactZero) {
@@ -117,7 +117,7 @@ TEST(ComplexMath, PowerOfComplexNumbers) {
 }
 
 TEST(ComplexMath, DivisionByZeroGivesNonFiniteParts) {
-  const Complex q = ComplexDiv(ComplexOne, Complex{0.0L, 0.0L});
+  const Complex q = ComplexDiv(kComplexOne, Complex{0.0L, 0.0L});
   EXPECT_FALSE(std::isfinite(q.re));
 }
 

@@ -68,8 +68,8 @@ TEST(KeyFrames, TwoKeyZoomMiddleFrameFollowsTheSimilarity) {
         << "step " << i;
   }
   // The first and last frames are the key frames exactly.
-  EXPECT_EQ(MovieFrameValues(keys, steps, 0).values, keys[0].values);
-  EXPECT_EQ(MovieFrameValues(keys, steps, 4).values, keys[1].values);
+  EXPECT_EQ(MovieFrameValues(keys, steps, 0).values, BlockOfPicture(keys[0].picture));
+  EXPECT_EQ(MovieFrameValues(keys, steps, 4).values, BlockOfPicture(keys[1].picture));
 }
 
 TEST(KeyFrames, ThreeKeysTakeEachPairInTurn) {
@@ -83,8 +83,8 @@ TEST(KeyFrames, ThreeKeysTakeEachPairInTurn) {
   const std::int64_t steps = 3;
   ASSERT_EQ(MovieFrameCount(keys.size(), steps), 7);
 
-  EXPECT_EQ(MovieFrameValues(keys, steps, 3).values, keys[1].values);
-  EXPECT_EQ(MovieFrameValues(keys, steps, 6).values, keys[2].values);
+  EXPECT_EQ(MovieFrameValues(keys, steps, 3).values, BlockOfPicture(keys[1].picture));
+  EXPECT_EQ(MovieFrameValues(keys, steps, 6).values, BlockOfPicture(keys[2].picture));
   const FractalParams first = Decoded(MovieFrameValues(keys, steps, 1).values);
   const FractalParams second = Decoded(MovieFrameValues(keys, steps, 4).values);
   ExpectNear(ExpectedCorner(a.xMin, a.xMax, b.xMin, b.xMax, a.xMin, 1.0L / 3), first.xMin, 1,

@@ -14,7 +14,7 @@ using Cells = std::array<std::uint8_t, platform::kTextMemoryBytes>;
 
 Cells BlankCells(std::uint8_t attribute = 0x07) {
   Cells cells;
-  for (int i = 0; i < platform::kTextMemoryBytes; i += 2) {
+  for (std::size_t i = 0; i < cells.size(); i += 2) {
     cells[i] = ' ';
     cells[i + 1] = attribute;
   }
@@ -22,13 +22,13 @@ Cells BlankCells(std::uint8_t attribute = 0x07) {
 }
 
 void SetCell(Cells& cells, int column, int row, std::uint8_t character, std::uint8_t attribute) {
-  const int at = ((row - 1) * platform::kTextColumns + column - 1) * 2;
+  const std::size_t at = platform::TextCellOffset(column, row);
   cells[at] = character;
   cells[at + 1] = attribute;
 }
 
 std::uint32_t Pixel(const host::Frame& frame, int x, int y) {
-  return frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+  return frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
 }
 
 // Counts the pixels of the 8 x 16 cell that have the colour.

@@ -105,7 +105,7 @@ class SdlWindow : public testing::Test {
 };
 
 std::uint32_t At(const host::SdlPicture& picture, int x, int y) {
-  return picture.pixels[static_cast<std::size_t>(y) * picture.width + x] & 0xFFFFFF;
+  return picture.pixels[static_cast<std::size_t>(y * picture.width + x)] & 0xFFFFFF;
 }
 
 // Every window pixel of the placed picture shows the frame's pixel it covers, and the margins
@@ -121,7 +121,7 @@ int CompareScaled(const host::SdlPicture& window, const std::vector<std::uint32_
       if (inside) {
         const int fx = (x - place.x) * frameWidth / place.width;
         const int fy = (y - place.y) * frameHeight / place.height;
-        expected = frame[static_cast<std::size_t>(fy) * frameWidth + fx] & 0xFFFFFF;
+        expected = frame[static_cast<std::size_t>(fy * frameWidth + fx)] & 0xFFFFFF;
       }
       mismatches += At(window, x, y) != expected;
     }
@@ -152,7 +152,7 @@ void DrawTestPicture() {
 
 std::vector<std::uint32_t> RenderedGraphics() {
   const platform::DisplayMode mode = platform::CurrentDisplayMode();
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(mode.width) * mode.height);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(mode.width * mode.height));
   platform::RenderGraphics(pixels.data());
   return pixels;
 }

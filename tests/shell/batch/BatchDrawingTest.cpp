@@ -355,7 +355,7 @@ TEST_F(BatchDrawingTest, TheValuesColourMapGoesIntoThePicturesPalette) {
   ASSERT_GT(picture.size(), 769u);
   const std::size_t tail = picture.size() - 768;
   ASSERT_EQ(picture[tail - 1], 12);
-  for (int i : {0, 5, 255}) {
+  for (const std::size_t i : {0u, 5u, 255u}) {
     EXPECT_EQ(picture[tail + 3 * i], 252) << i;
     EXPECT_EQ(picture[tail + 3 * i + 1], (i % 64) * 4) << i;
     EXPECT_EQ(picture[tail + 3 * i + 2], 8) << i;

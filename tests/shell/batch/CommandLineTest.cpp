@@ -116,7 +116,7 @@ TEST_F(CommandLineTest, HelpAnywhereShowsTheHelpScreenAndWritesNoLog) {
     const std::vector<std::string> lines = HelpScreenLines();
     ASSERT_EQ(lines.size(), 14u);
     for (int row = 1; row <= 14; ++row) {
-      EXPECT_EQ(ScreenRow(row), RightTrimmed(lines[row - 1]));
+      EXPECT_EQ(ScreenRow(row), RightTrimmed(lines[static_cast<std::size_t>(row - 1)]));
     }
     EXPECT_FALSE(std::filesystem::exists(temp.path / "zelvarin.log"));
   }

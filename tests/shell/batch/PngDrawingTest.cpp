@@ -133,7 +133,8 @@ engine::RenderRequest Request(std::int32_t width, std::int32_t height, std::int3
 class RgbCollector : public engine::BandSink {
  public:
   bool TakeBand(const engine::RgbBand& band) noexcept override {
-    rgb.insert(rgb.end(), band.rgb, band.rgb + std::size_t(band.rows) * band.width * 3);
+    rgb.insert(rgb.end(), band.rgb,
+               band.rgb + std::size_t(band.rows) * std::size_t(band.width) * 3);
     return true;
   }
   Bytes rgb;

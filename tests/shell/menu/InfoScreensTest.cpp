@@ -123,7 +123,8 @@ TEST_F(InfoScreensTest, TheVideoModeListShowsWhatTheCardOffers) {
   platform::MachineProfile profile;
   for (int row = 1; row <= graphics::kVideoModeCount; ++row) {
     if (row % 5 == 0 || row == 8) continue;
-    profile.card.offeredModes.push_back(platform::StandardModeNumbers()[row - 1]);
+    profile.card.offeredModes.push_back(
+        platform::StandardModeNumbers()[static_cast<std::size_t>(row - 1)]);
   }
   Reset(profile);
   const Screen before = ScreenCopy();
@@ -166,9 +167,9 @@ TEST_F(InfoScreensTest, TheScreenshotHolds25RowsOf80BytesEachEndedByACarriageRet
   std::ifstream file("SCREEN.TXT", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(file), {}};
   ASSERT_EQ(bytes.size(), 2025u);
-  for (int row = 0; row < 25; ++row) {
+  for (std::size_t row = 0; row < 25; ++row) {
     SCOPED_TRACE(row);
-    for (int column = 0; column < 80; ++column) {
+    for (std::size_t column = 0; column < 80; ++column) {
       ASSERT_EQ(static_cast<std::uint8_t>(bytes[row * 81 + column]),
                 memory[(row * 80 + column) * 2]);
     }

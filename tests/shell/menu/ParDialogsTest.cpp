@@ -12,6 +12,7 @@
 #include "engine/core/FractalParams.h"
 #include "engine/core/FractalTypeTable.h"
 #include "files/ParFile.h"
+#include "platform/TextConsole.h"
 #include "shell/DialogFixture.h"
 
 namespace dialogtest {
@@ -217,7 +218,8 @@ TEST_F(ParBrowserTest, LongNamesAndCommentsStayInsideTheirCells) {
     // Without a ";": the line's first 38 characters.
     EXPECT_EQ(ListName(screen, 2), std::string(23, 'X'));
     EXPECT_EQ(ListComment(screen, 2), std::string(38, 'X') + " ");
-    for (int y = 2; y <= 24; ++y) EXPECT_EQ(screen[((y - 1) * 80 + 79) * 2], kDoubleVertical);
+    for (int y = 2; y <= 24; ++y)
+      EXPECT_EQ(screen[platform::TextCellOffset(80, y)], kDoubleVertical);
   }
 }
 

@@ -108,7 +108,7 @@ TEST_F(InputValuesTest, AsksFunctionsAndLabelledParametersOfTheType) {
     // Parameters that were not asked keep their values.
     const engine::FractalTypeEntry& entry = engine::FractalType(c.type);
     const std::array<long double, 4> before = {1.5L, 2.5L, 3.5L, 4.5L};
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       if (entry.labels[i].empty()) {
         EXPECT_EQ(fractalParams.params[i], before[i]) << i;
       }

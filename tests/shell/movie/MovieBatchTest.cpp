@@ -152,7 +152,7 @@ TEST_F(MovieBatchTest, DrawsEveryFrameWithItsValuesAndTheMovie) {
   ASSERT_EQ(pictures.size(), 4u);
   for (std::size_t k = 0; k < movie.size(); ++k) {
     const std::array<double, 3> difference = mp4test::MeanDifference(pictures[k], movie[k]);
-    for (int channel = 0; channel < 3; ++channel) {
+    for (std::size_t channel = 0; channel < 3; ++channel) {
       EXPECT_LT(difference[channel], 3.0) << "frame " << k + 1 << " channel " << channel;
     }
   }
@@ -577,7 +577,8 @@ TEST_F(MovieBatchTest, AMovieIntoADeepKeyFrameStaysExactAndEachFrameIsItsStill) 
   EXPECT_EQ(PixelsOf("still/" + frame(4)), pixels);
   std::set<std::uint32_t> colours;
   for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
-    colours.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+    colours.insert(std::uint32_t{pixels[i]} << 16 | std::uint32_t{pixels[i + 1]} << 8 |
+                   pixels[i + 2]);
   EXPECT_GT(colours.size(), 20u) << "the deep frame shows its detail";
   ASSERT_EQ(RunMovie("DIVE.PAR /SIZE=32x24").exitCode, 0);
   EXPECT_EQ(PixelsOf("SPIRAL.PNG"), PixelsOf(frame(5)));

@@ -88,10 +88,10 @@ TEST_F(PictureViewTest, PKeySavesTheScreenAsPngWithItsValues) {
     ASSERT_EQ(picture.height, static_cast<std::uint32_t>(mode.height));
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{mode.width - 1, 7}, std::pair{5, 199}}) {
       const graphics::Colour3 drawn = pictureview_test::Pattern(x, y);
-      for (int k = 0; k < 3; ++k) {
+      for (std::size_t k = 0; k < 3; ++k) {
         // At 8 bits the pattern's red byte is the palette index.
-        const int expected = mode.bitsPerPixel <= 8 ? dac[drawn[0] * 3 + k] * 4 : drawn[k];
-        EXPECT_EQ(picture.rgb[(static_cast<std::size_t>(y) * mode.width + x) * 3 + k], expected)
+        const int expected = mode.bitsPerPixel <= 8 ? dac[drawn[0] * 3u + k] * 4 : drawn[k];
+        EXPECT_EQ(picture.rgb[static_cast<std::size_t>(y * mode.width + x) * 3 + k], expected)
             << "(" << x << ", " << y << ") channel " << k;
       }
     }
@@ -194,7 +194,7 @@ TEST_F(BatchPngTest, PngAloneSavesTheScreensPicture) {
     for (std::uint32_t x = 0; x < 320; x += 23) {
       const graphics::Colour3 shown =
           graphics::vesaScreen.GetPixel(static_cast<int>(x), static_cast<int>(y));
-      for (int k = 0; k < 3; ++k) {
+      for (std::size_t k = 0; k < 3; ++k) {
         ASSERT_EQ(picture.rgb[(y * 320 + x) * 3 + k], shown[k]) << x << ", " << y;
       }
     }
