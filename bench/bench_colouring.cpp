@@ -127,7 +127,7 @@ Extended ZMag(const engine::PixelState& p) {
 // The functions of the orbit value the formulas call, each as the formula calls it.
 Extended GalleryFunctions(const engine::PixelState& p) {
   const Extended zmag = ZMag(p);
-  const Extended potential = std::log(zmag) / std::ldexp(1.0L, p.pixelIter + 2);
+  const Extended potential = std::log(zmag) / std::ldexp(1.0L, static_cast<int>(p.pixelIter + 2));
   return (potential > 0.0L ? std::sqrt(potential) : 0.0L) + std::atan(p.lastZ.im / p.lastZ.re);
 }
 

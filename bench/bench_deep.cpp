@@ -49,7 +49,7 @@ using benchsupport::Seconds;
 using benchsupport::Verdict;
 using platform::Extended;
 
-void Prepare(const deepviews::DeepCase& view, std::uint16_t maxIter, std::int32_t width,
+void Prepare(const deepviews::DeepCase& view, std::uint32_t maxIter, std::int32_t width,
              std::int32_t height) {
   engine::InitFractalParams();
   engine::SetFractalType(view.type);

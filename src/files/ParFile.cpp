@@ -4,6 +4,7 @@
 #include "platform/AsciiCase.h"
 #include "tui/EditField.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -173,6 +174,29 @@ std::string CentreMagnificationFault(std::string_view value) {
   return fault.empty() ? std::string() : "center-mag: " + std::string(fault);
 }
 
+// A Max Iteration: digits (after an optional "+") are the count itself, up to 2^31 - 1 (more
+// gives that); anything else keeps the 16-bit reading of the value dialog ("-1" is 65535).
+bool ParseMaxIter(std::string_view value, std::uint32_t& maxIter) noexcept {
+  constexpr std::uint32_t kMost = 2147483647u;
+  const std::string_view whole = value;
+  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+  const bool plain = !value.empty() && std::all_of(value.begin(), value.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+  if (!plain) {
+    std::uint16_t narrow = 0;
+    if (!tui::ParseInteger(whole, narrow)) return false;
+    maxIter = narrow;
+    return true;
+  }
+  std::uint64_t count = 0;
+  for (const char c : value) {
+    count = count * 10u + static_cast<std::uint64_t>(c - '0');
+    if (count > kMost) count = kMost;
+  }
+  maxIter = static_cast<std::uint32_t>(count);
+  return true;
+}
+
 // The effect of one key on the current fractal and the special values.
 void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
   engine::FractalParams& p = engine::fractalParams;
@@ -184,8 +208,8 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
       break;
     }
     case parcode::kMaxIter: {
-      std::uint16_t maxIter = 0;
-      if (tui::ParseInteger(value, maxIter)) engine::SetMaxIter(maxIter);
+      std::uint32_t maxIter = 0;
+      if (ParseMaxIter(value, maxIter)) engine::SetMaxIter(maxIter);
       break;
     }
     case parcode::kCorners: {

@@ -29,6 +29,8 @@ constexpr char kMagic[4] = {'Z', 'E', 'L', 'V'};
 constexpr char kDeepTag[4] = {'D', 'E', 'E', 'P'};
 constexpr char kSpecialTag[4] = {'S', 'P', 'E', 'C'};
 constexpr char kPaletteTag[4] = {'P', 'A', 'L', 'T'};
+constexpr char kIterTag[4] = {'I', 'T', 'E', 'R'};
+constexpr std::uint32_t kMostPngMaxIter = 2147483647u;
 constexpr std::size_t kSpecialSize = 3 * platform::kExtendedBytes + 4 * sizeof(std::int16_t);
 // The format's limit for a chunk length.
 constexpr std::uint32_t kLongestChunk = 0x7FFFFFFFu;
@@ -166,6 +168,11 @@ std::vector<std::uint8_t> EncodePictureValues(const PictureValues& values) {
     PutField(out, kDeepTag, reinterpret_cast<const std::uint8_t*>(values.deepCentre.data()),
              values.deepCentre.size());
   }
+  if (values.maxIter > 65535) {
+    std::vector<std::uint8_t> count;
+    PutLittle32(count, values.maxIter);
+    PutField(out, kIterTag, count.data(), count.size());
+  }
   for (const PngValuesField& field : values.otherFields) {
     PutField(out, field.tag, field.data.data(), field.data.size());
   }
@@ -221,6 +228,11 @@ PngReadStatus DecodePictureValues(std::span<const std::uint8_t> data,
           *words[i] = static_cast<std::int16_t>(platform::ReadLe16(field + 30 + 2 * i));
         }
         values.hasSpecial = true;
+      } else if (std::memcmp(p + at, kIterTag, 4) == 0) {
+        if (length != 4) return PngReadStatus::BadValues;
+        const std::uint32_t count = platform::ReadLe32(field);
+        if (count <= 65535 || count > kMostPngMaxIter) return PngReadStatus::BadValues;
+        values.maxIter = count;
       } else if (std::memcmp(p + at, kPaletteTag, 4) == 0) {
         if (length != sizeof values.palette.entries) return PngReadStatus::BadValues;
         std::memcpy(values.palette.bytes(), field, length);
@@ -351,6 +363,7 @@ PngReadStatus ReadPngPicture(ByteSource& source, PngPictureInfo& info) noexcept 
 engine::Picture PictureOfValues(const PictureValues& values,
                                 const engine::SpecialValues& absentSpecial) noexcept {
   engine::Picture picture = engine::PictureFromBlock(values.block);
+  if (values.maxIter != 0) picture.values.maxIter = values.maxIter;
   picture.special = values.hasSpecial ? values.special : absentSpecial;
   picture.hasPalette = values.hasPalette;
   if (values.hasPalette) picture.palette = values.palette;
@@ -428,6 +441,7 @@ PictureValues CurrentPictureValues(std::uint32_t width, std::uint32_t height,
 PictureValues PictureValuesOf(const engine::Picture& picture, PictureOrigin origin) noexcept {
   PictureValues values;
   values.block = engine::BlockOfPicture(picture);
+  if (picture.values.maxIter > 65535) values.maxIter = picture.values.maxIter;
   values.width = static_cast<std::uint32_t>(std::max(picture.width, 0));
   values.height = static_cast<std::uint32_t>(std::max(picture.height, 0));
   values.supersampling = static_cast<std::uint8_t>(std::clamp(picture.supersampling, 0, 255));

@@ -25,7 +25,9 @@
 //                        6-bit levels, red, green, blue per entry;
 //                 "DEEP" a deep view: "X/Y/MAG" or "X/Y/MAG/XMAG", the centre's decimal texts and
 //                 the
-//                        magnification in the fewest digits that read back exactly.
+//                        magnification in the fewest digits that read back exactly;
+//                 "ITER" (4 bytes) the Max Iteration where it is above the block's 65535,
+//                        unsigned 32-bit, at most 2^31 - 1.
 // With SPEC and PALT a picture draws again to the same pixels wherever it is drawn.
 #pragma once
 
@@ -70,7 +72,8 @@ struct PictureValues {
   engine::SpecialValues special;
   bool hasPalette = false;  // "PALT"
   graphics::Palette palette;
-  std::string deepCentre;  // "DEEP"; empty: none
+  std::string deepCentre;     // "DEEP"; empty: none
+  std::uint32_t maxIter = 0;  // "ITER": the Max Iteration beyond the block's; 0: the block's
   std::vector<PngValuesField> otherFields;
 };
 

@@ -739,7 +739,7 @@ void CompiledFormulas::Evaluate(const FormulaInputs& pixel, Extended* values) co
   }
 }
 
-std::size_t CompiledFormulas::Operations(std::uint16_t iter) const noexcept {
+std::size_t CompiledFormulas::Operations(std::uint32_t iter) const noexcept {
   return (iter < tabledCounts_ ? tabled_ : plain_).operations.size();
 }
 

@@ -58,7 +58,7 @@ class CompiledFormulas {
   void Evaluate(const FormulaInputs& pixel, Extended* values) const noexcept;
 
   // How many operations a pixel with the count runs, and how many tables were filled.
-  std::size_t Operations(std::uint16_t iter) const noexcept;
+  std::size_t Operations(std::uint32_t iter) const noexcept;
   std::size_t Tables() const noexcept { return tableCount_; }
 
  private:

@@ -17,8 +17,8 @@ struct FormulaInputs {
   // so that a colouring that does not read them costs no 80-bit copies). Null reads 0.
   const Extended* dzRe = nullptr;
   const Extended* dzIm = nullptr;
-  std::uint16_t iter = 0;  // the pixel's count
-  std::uint16_t maxIter = 0;
+  std::uint32_t iter = 0;  // the pixel's count
+  std::uint32_t maxIter = 0;
   Extended bailout = 0.0L;
   std::int16_t potentialMaxColor = 256;
   std::int16_t potentialSlope = 1000;

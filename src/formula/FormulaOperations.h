@@ -107,8 +107,9 @@ inline Extended ZMag(Extended re, Extended im) noexcept {
 // alone, so the compiled form may take it from a table). The scale overflows to infinity for
 // very large counts; p is then 0 (or a NaN for an infinite zmag) and, not being positive, gives
 // 1, as zmag = 0 does.
-inline Extended PotentialScale(std::uint16_t iter) noexcept {
-  return std::ldexp(1.0L, iter + 2);
+inline Extended PotentialScale(std::uint32_t iter) noexcept {
+  // Past 2^20 the scale is infinite all the same; the cap keeps the exponent an int.
+  return std::ldexp(1.0L, static_cast<int>(iter < (1u << 20) ? iter : (1u << 20)) + 2);
 }
 
 inline Extended Potential(Extended zmag, Extended scale, std::int16_t maxColor,

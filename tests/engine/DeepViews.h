@@ -29,7 +29,7 @@ struct DeepCase {
   const char* centreX;
   const char* centreY;
   Extended magnification;
-  std::uint16_t maxIter;
+  std::uint32_t maxIter;
   std::int32_t testWidth;  // the width of the engine test's picture (4:3); 0: benchmark only
 };
 
@@ -107,8 +107,8 @@ struct Comparison {
   std::size_t equal = 0;
   std::size_t offByOne = 0;
   std::size_t worse = 0;
-  std::vector<std::uint16_t> perturbed;  // row by row
-  std::vector<std::uint16_t> exact;
+  std::vector<std::uint32_t> perturbed;  // row by row
+  std::vector<std::uint32_t> exact;
 };
 
 // The deltas of pixel (col, row) as the Normal style's loop computes them (after a deep
@@ -160,7 +160,8 @@ inline Comparison ComparePixels(std::int32_t width, std::int32_t height, unsigne
   }
   for (std::thread& worker : workers) worker.join();
   for (std::size_t i = 0; i < count; i += exactStride) {
-    const int difference = std::abs(int{result.perturbed[i]} - int{result.exact[i]});
+    const int difference =
+        std::abs(static_cast<int>(result.perturbed[i]) - static_cast<int>(result.exact[i]));
     ++result.pixels;
     if (difference == 0) {
       ++result.equal;
@@ -240,7 +241,7 @@ struct WideCase {
   std::uint16_t type;
   int power;
   const char* magnification;
-  std::uint16_t maxIter;
+  std::uint32_t maxIter;
   std::int32_t testWidth;
   Extended kRe = kJuliaRe;  // the Julia types' constant (kJuliaIm beside kJuliaRe, 0 otherwise)
   Extended bailout = 4.0L;
@@ -289,7 +290,7 @@ struct Determined {
   std::size_t wrong = 0;         // determined pixels drawn with another count
   std::size_t undetermined = 0;  // among the pixels drawn otherwise
   std::size_t counts = 0;        // distinct exact counts
-  std::uint16_t lowest = 0, highest = 0;
+  std::uint32_t lowest = 0, highest = 0;
 };
 
 // After a wide drawing: every pixel's count against MPFR. Only a pixel drawn otherwise is
@@ -300,7 +301,7 @@ inline Determined CompareDetermined(std::int32_t width, std::int32_t height, uns
   std::vector<engine::PixelState> pixels(xs.size());
   engine::WidePerturbedPairs(xs.size(), xs.data(), ys.data(), pixels.data());
   const Extended shift = 1e-15L * 2.0L * engine::deepDrawing.halfHeight / height;
-  std::vector<std::uint16_t> exact(xs.size()), shifted(xs.size());
+  std::vector<std::uint32_t> exact(xs.size()), shifted(xs.size());
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {

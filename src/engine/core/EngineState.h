@@ -19,8 +19,8 @@ struct PixelState {
   Extended pointX = 0.0L;  // complex coordinates of the pixel (`point`)
   Extended pointY = 0.0L;
   Complex lastZ;                // the orbit value where the routine stopped
-  std::uint16_t iterCount = 0;  // running counter of the generic routines
-  std::uint16_t pixelIter = 0;  // the routine's result
+  std::uint32_t iterCount = 0;  // running counter of the generic routines
+  std::uint32_t pixelIter = 0;  // the routine's result
   // The drawing's constants (IterationConstants.h); without them a routine reads the current
   // ones from engineState, fractalParams and specialValues, as callers outside a drawing do.
   const IterationConstants* constants = nullptr;
@@ -33,12 +33,12 @@ struct PixelState {
 
 // An iteration routine: the point (x, y) in, the count out; it fills lastZ and iterCount of the
 // pixel state and reads the constants the pixel state points to.
-using IterationRoutine = std::uint16_t (*)(Extended x, Extended y, PixelState& pixel) noexcept;
+using IterationRoutine = std::uint32_t (*)(Extended x, Extended y, PixelState& pixel) noexcept;
 
 struct EngineState {
   std::int32_t posX = 0;  // pixel column and row being computed; where the next drawing starts
   std::int32_t posY = 0;
-  std::uint16_t maxIter = 0;
+  std::uint32_t maxIter = 0;
   Extended bailout = 0.0L;
   PixelState pixel;  // the single-threaded drawing's pixel (pixelIter, lastZ, point, iterCount)
   std::uint16_t interrupted = 0;

@@ -88,7 +88,11 @@ void EncodePersistentBlock(const FractalParams& p, PersistentBlock& block) noexc
   block.fill(0);  // the reserved ranges stay zero
   std::uint8_t* b = block.data();
   platform::WriteLe16(b + offset::kFractalType, p.fractalType);
-  platform::WriteLe16(b + offset::kMaxIter, p.maxIter);
+  // The block keeps a 16-bit count: a wider one is stored as the most it holds (the roads that
+  // carry the full count keep it beside the block; the value-file saves say what was lost).
+  platform::WriteLe16(
+      b + offset::kMaxIter,
+      static_cast<std::uint16_t>(p.maxIter < kMostBlockMaxIter ? p.maxIter : kMostBlockMaxIter));
   platform::StoreExtended(p.bailout, b + offset::kBailout);
   platform::StoreExtended(p.xMin, b + offset::kXMin);
   platform::StoreExtended(p.yMin, b + offset::kYMin);
@@ -216,7 +220,7 @@ void SetParams(Extended p1, Extended p2, Extended p3, Extended p4) noexcept {
   fractalParams.params = {p1, p2, p3, p4};
 }
 
-void SetMaxIter(std::uint16_t maxIter) noexcept {
+void SetMaxIter(std::uint32_t maxIter) noexcept {
   fractalParams.maxIter = maxIter;
 }
 

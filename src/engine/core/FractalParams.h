@@ -25,12 +25,15 @@ inline constexpr std::uint8_t kFastStyle = 1;
 inline constexpr std::uint8_t kSphereStyle = 2;
 inline constexpr std::uint8_t kPreviewStyle = 3;
 
+// The most Max Iteration the 16-bit word of a value block (a value file's) holds.
+inline constexpr std::uint32_t kMostBlockMaxIter = 65535;
+
 struct FractalParams {
   std::uint8_t fileErrorStep = 0;  // which step of the last value-file load or save failed
 
   // The persistent block, in file order.
   std::uint16_t fractalType = 1;
-  std::uint16_t maxIter = 50;
+  std::uint32_t maxIter = 50;  // the block keeps kMostBlockMaxIter at most
   Extended bailout = 0.0L;
   Extended xMin = 0.0L, yMin = 0.0L, xMax = 0.0L, yMax = 0.0L;
   std::array<Extended, 4> params{};
@@ -74,7 +77,7 @@ void DoneFractalParams() noexcept;
 void SetFractalType(std::uint16_t type) noexcept;
 void SetCorners(Extended xMin, Extended yMin, Extended xMax, Extended yMax) noexcept;
 void SetParams(Extended p1, Extended p2, Extended p3, Extended p4) noexcept;
-void SetMaxIter(std::uint16_t maxIter) noexcept;
+void SetMaxIter(std::uint32_t maxIter) noexcept;
 void SetBailout(Extended bailout) noexcept;
 void SetWindow(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) noexcept;
 void SetVideoMode(std::uint8_t modeIndex, std::uint8_t bitsPerPixel) noexcept;

@@ -31,6 +31,8 @@ Picture PictureFromGlobals() noexcept {
 
 void ApplyPictureToGlobals(const Picture& picture) noexcept {
   DecodePersistentBlock(BlockOfPicture(picture), fractalParams);
+  // The block keeps 65535 at most; the picture's count is whole.
+  fractalParams.maxIter = picture.values.maxIter;
   if (picture.escapeTest != nullptr) engineState.escapeTest = picture.escapeTest;
   specialValues = picture.special;
   try {

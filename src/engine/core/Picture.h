@@ -40,9 +40,10 @@ struct Picture {
 // no off-screen size).
 Picture PictureFromGlobals() noexcept;
 
-// Puts the picture's persistent values in force as loading its value block does, its escape
-// test (when it names one), its special values and its deep view. The globals' derived fields,
-// tokenised formulas and file error step are left to the drawing that follows.
+// Puts the picture's persistent values in force as loading its value block does (but its Max
+// Iteration whole, which a block keeps to 65535), its escape test (when it names one), its
+// special values and its deep view. The globals' derived fields, tokenised formulas and file
+// error step are left to the drawing that follows.
 void ApplyPictureToGlobals(const Picture& picture) noexcept;
 
 // The file boundary: a value block into a picture (its escape test the code's, special values

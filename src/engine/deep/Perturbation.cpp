@@ -162,8 +162,8 @@ inline bool Advance(const DeepDrawing& deep, Lane& lane, std::size_t end) noexce
 }
 
 template <bool kDerivative = false>
-std::uint16_t Finish(const DeepDrawing& deep, const Lane& lane, PixelState& pixel) noexcept {
-  const auto count = static_cast<std::uint16_t>(lane.i - deep.offset);
+std::uint32_t Finish(const DeepDrawing& deep, const Lane& lane, PixelState& pixel) noexcept {
+  const auto count = static_cast<std::uint32_t>(lane.i - deep.offset);
   // A pixel that reached the end did not escape: no distance.
   if constexpr (kDerivative) pixel.derivative = lane.i >= EndIndex(deep) ? Complex{} : lane.d;
   pixel.lastZ = lane.w;
@@ -250,7 +250,7 @@ void ComputeJuliaBase(DeepDrawing& deep) {
 }
 
 template <bool kDerivative = false>
-std::uint16_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
+std::uint32_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
   const std::size_t end = EndIndex(deep);
   while (!Advance<kDerivative>(deep, lane, end)) {
   }
@@ -258,7 +258,7 @@ std::uint16_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
 }
 
 template <bool kDerivative>
-std::uint16_t LoneRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+std::uint32_t LoneRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
   const DeepDrawing& deep = deepDrawing;
   Lane lane;
   StartLane(deep, lane, dx, dy, &pixel);
@@ -385,7 +385,7 @@ inline bool AdvanceWide(const DeepDrawing& deep, WideLane& lane, std::size_t end
   return false;
 }
 
-std::uint16_t RunWideLane(const DeepDrawing& deep, WideLane& lane) noexcept {
+std::uint32_t RunWideLane(const DeepDrawing& deep, WideLane& lane) noexcept {
   const std::size_t end = EndIndex(deep);
   while (!AdvanceWide(deep, lane, end)) {
   }
@@ -563,7 +563,7 @@ std::string DeepDrawingFault(std::int32_t width, std::int32_t height) {
   return {};
 }
 
-std::uint16_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+std::uint32_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
   return LoneRoutine<false>(dx, dy, pixel);
 }
 
@@ -572,7 +572,7 @@ void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
   Pairs<false>(count, xs, ys, pixels);
 }
 
-std::uint16_t PerturbedDistanceRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+std::uint32_t PerturbedDistanceRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
   return LoneRoutine<true>(dx, dy, pixel);
 }
 
@@ -590,7 +590,7 @@ bool TrackDeepDistance(Drawing& drawing, Extended pixelWidth) noexcept {
   return true;
 }
 
-std::uint16_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+std::uint32_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
   const DeepDrawing& deep = deepDrawing;
   WideLane lane;
   StartWideLane(deep, lane, dx, dy, &pixel);
@@ -625,7 +625,7 @@ void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* y
   }
 }
 
-std::uint16_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexcept {
+std::uint32_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexcept {
   const DeepDrawing& deep = deepDrawing;
   const auto bits = static_cast<mpfr_prec_t>(deep.bits);
   MpfrReal px(bits), py(bits), zero(bits), kx(bits), ky(bits), d(bits);

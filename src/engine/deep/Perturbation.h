@@ -40,7 +40,7 @@ struct DeepDrawing {
   bool julia = false;
   int power = 2;
   std::size_t offset = 0;  // orbit index minus count: 1 for the Mandelbrot power routine
-  std::uint16_t maxIter = 2;
+  std::uint32_t maxIter = 2;
   EscapeRule rule;
   bool bioMode = false;
   std::int16_t biomorphColor = 0;
@@ -81,7 +81,7 @@ bool FormulaDrawsDeep() noexcept;
 std::string DeepDrawingFault(std::int32_t width, std::int32_t height);
 
 // The perturbed routine on the delta (dx, dy) from the centre.
-std::uint16_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
+std::uint32_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
 // The same on a run of points, two deltas interleaved.
 void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
                     PixelState* pixels) noexcept;
@@ -92,17 +92,17 @@ void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
 // alike; counts and last values are those of the routines above. TrackDeepDistance sets the
 // width and points the drawing at them; a wide drawing has no such routines yet, and it gives
 // false (changing nothing). Pre: PrepareDeepDrawing succeeded.
-std::uint16_t PerturbedDistanceRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
+std::uint32_t PerturbedDistanceRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
 void PerturbedDistancePairs(std::size_t count, const Extended* xs, const Extended* ys,
                             PixelState* pixels) noexcept;
 bool TrackDeepDistance(Drawing& drawing, Extended pixelWidth) noexcept;
 // The same for a wide drawing.
-std::uint16_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
+std::uint32_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
 void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
                         PixelState* pixels) noexcept;
 
 // The pixel at the same delta iterated wholly in MPFR at the drawing's precision, with the
 // same counting: the yardstick of the accuracy checks. Pre: PrepareDeepDrawing succeeded.
-std::uint16_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexcept;
+std::uint32_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexcept;
 
 }  // namespace engine

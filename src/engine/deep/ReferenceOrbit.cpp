@@ -1,6 +1,7 @@
 #include "engine/deep/ReferenceOrbit.h"
 
 #include <cmath>
+#include <new>
 
 #include "engine/deep/MpfrReal.h"
 
@@ -87,9 +88,21 @@ std::size_t IterateOrbit(mpfr_srcptr z0Re, mpfr_srcptr z0Im, mpfr_srcptr cRe, mp
     mpfr_add(z.re, z.re, cRe, MPFR_RNDN);
     mpfr_add(z.im, z.im, cIm, MPFR_RNDN);
     ++i;
+    const Complex previous = rounded;
     rounded = Complex{z.re.Nearest(), z.im.Nearest()};
-    if (orbit != nullptr) orbit->push_back(rounded);
-    if (wideOrbit != nullptr) wideOrbit->push_back(WideOf(z.re, z.im));
+    // With Max Iteration in the millions the orbit may outgrow memory: it then ends where it
+    // could be kept, and the pixels rebase where it ends, as at an escaped reference.
+    try {
+      if (orbit != nullptr) orbit->push_back(rounded);
+      if (wideOrbit != nullptr) wideOrbit->push_back(WideOf(z.re, z.im));
+    } catch (const std::bad_alloc&) {
+      if (orbit != nullptr && wideOrbit != nullptr && wideOrbit->size() < orbit->size()) {
+        orbit->pop_back();
+      }
+      --i;
+      rounded = previous;
+      break;
+    }
     if (i >= formula.firstTested && formula.rule.Escaped(rounded)) break;
     // Beyond the 80-bit range the orbit cannot be followed in 80 bits; MPFR would go on
     // squaring exponents for nothing.

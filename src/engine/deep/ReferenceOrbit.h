@@ -47,8 +47,9 @@ struct OrbitFormula {
 };
 
 // Iterates z_{i+1} = z_i^power + c from z_0 at `bits` of precision until z_i escapes (for
-// i >= firstTested) or i = limit, or the value leaves the 80-bit range. Gives the last index
-// and its value rounded to 80 bits; `orbit`, when given, receives z_0..z_last rounded, and
+// i >= firstTested) or i = limit, or the value leaves the 80-bit range, or there is no memory
+// to keep the next value in `orbit` or `wideOrbit` (it ends at the last one kept). Gives the last
+// index and its value rounded to 80 bits; `orbit`, when given, receives z_0..z_last rounded, and
 // `wideOrbit` the same values with 80-bit mantissas and wide exponents (so values near 0 keep
 // their digits). A set cancel flag ends the iteration early (the result is then meaningless).
 std::size_t IterateOrbit(mpfr_srcptr z0Re, mpfr_srcptr z0Im, mpfr_srcptr cRe, mpfr_srcptr cIm,

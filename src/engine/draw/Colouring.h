@@ -28,7 +28,7 @@ void UseThreadRandom(std::uint64_t seed) noexcept;
 // are coloured.
 struct ColourContext {
   const FractalParams* params = nullptr;
-  std::uint16_t maxIter = 0;
+  std::uint32_t maxIter = 0;
   Extended bailout = 0.0L;
   std::int16_t potentialMaxColor = 256;
   std::int16_t potentialSlope = 1000;
@@ -70,7 +70,7 @@ class DrawingColours {
   graphics::Colour3 Colour(const PixelState& pixel) const noexcept;
 
  private:
-  std::uint16_t maxIter_ = 0;
+  std::uint32_t maxIter_ = 0;
   int channels_ = 0;  // 1 at 4 and 8 bits, 3 at 15, 16 and 24, 0 (black) otherwise
   formula::CompiledFormulas outside_;
   formula::CompiledFormulas inside_;

@@ -41,7 +41,7 @@ void PlanDistanceColouring(Drawing& drawing, const FractalParams& params, std::u
   TrackDistance(drawing, drawing.stepX * samplesPerPixel);
 }
 
-std::uint16_t WithoutDerivative(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint32_t WithoutDerivative(Extended x, Extended y, PixelState& pixel) noexcept {
   const IterationRoutine plain =
       pixel.constants != nullptr ? pixel.constants->plainRoutine : engineState.formulaRoutine;
   pixel.derivative = Complex{};

@@ -36,6 +36,6 @@ void PlanDistanceColouring(Drawing& drawing, const FractalParams& params, std::u
 
 // Clears the pixel's derivative and runs the constants' plainRoutine (without constants, the
 // current formula routine).
-std::uint16_t WithoutDerivative(Extended x, Extended y, PixelState& pixel) noexcept;
+std::uint32_t WithoutDerivative(Extended x, Extended y, PixelState& pixel) noexcept;
 
 }  // namespace engine

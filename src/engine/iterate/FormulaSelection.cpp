@@ -48,12 +48,12 @@ void InvertPoint(const IterationConstants& constants, Extended& x, Extended& y) 
   Invert(constants.invertFactor, constants.invertX, constants.invertY, x, y);
 }
 
-std::uint16_t InversionWrapper(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint32_t InversionWrapper(Extended x, Extended y, PixelState& pixel) noexcept {
   if (pixel.constants == nullptr) {
     // Outside a drawing: the current constants, for this point and the routine it calls.
     const IterationConstants current = CurrentIterationConstants();
     pixel.constants = &current;
-    const std::uint16_t result = InversionWrapper(x, y, pixel);
+    const std::uint32_t result = InversionWrapper(x, y, pixel);
     pixel.constants = nullptr;
     return result;
   }

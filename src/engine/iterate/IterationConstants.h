@@ -13,7 +13,7 @@
 namespace engine {
 
 struct IterationConstants {
-  std::uint16_t maxIter = 0;
+  std::uint32_t maxIter = 0;
   Extended bailout = 0.0L;
   std::array<Extended, 4> params{};  // the working parameters, powers fixed by the selection
   EscapeTest escapeTest = nullptr;   // the bailout test of the generic routines

@@ -79,18 +79,18 @@ inline const Complex& OrbitOf(const SpiderState& state) noexcept {
 }
 
 // A pixel state without the drawing's constants: the routine runs on the current ones.
-[[gnu::noinline]] std::uint16_t WithCurrentConstants(IterationRoutine routine, Extended x,
+[[gnu::noinline]] std::uint32_t WithCurrentConstants(IterationRoutine routine, Extended x,
                                                      Extended y, PixelState& pixel) noexcept {
   const IterationConstants current = CurrentIterationConstants();
   pixel.constants = &current;
-  const std::uint16_t result = routine(x, y, pixel);
+  const std::uint32_t result = routine(x, y, pixel);
   pixel.constants = nullptr;
   return result;
 }
 
 // The routine `self` on the constants of its pixel state: body(constants).
 template <typename Body>
-[[gnu::always_inline]] inline std::uint16_t OnConstants(IterationRoutine self, Extended x,
+[[gnu::always_inline]] inline std::uint32_t OnConstants(IterationRoutine self, Extended x,
                                                         Extended y, PixelState& pixel,
                                                         Body&& body) noexcept {
   if (pixel.constants == nullptr) [[unlikely]] {
@@ -120,10 +120,11 @@ template <bool kDetect, typename Step, typename Escaped, typename StateOf>
   }
 }
 
-// The routines count in 16 bits and stop when the count equals maxIter, so with maxIter 0 the
-// count runs all the way round: 65536 steps, stored as 0.
-std::uint16_t Finish(PixelState& pixel, const Complex& lastZ, std::uint32_t count) noexcept {
-  const auto result = static_cast<std::uint16_t>(count);
+// The routines stop when the count equals maxIter; maxIter 0 keeps the meaning of a 16-bit
+// count run all the way round: 65536 steps, stored as 0.
+std::uint32_t Finish(const IterationConstants& constants, PixelState& pixel, const Complex& lastZ,
+                     std::uint32_t count) noexcept {
+  const std::uint32_t result = constants.maxIter == 0 ? count & 0xFFFFu : count;
   pixel.lastZ = lastZ;
   pixel.iterCount = result;
   return result;
@@ -166,19 +167,19 @@ struct OrbitDerivative {
 
 // The generic escape loop: the state stepped by step(state), the escape test on its orbit.
 template <bool kDetect, typename Test, typename State, typename Step>
-inline std::uint16_t EscapeLoop(const IterationConstants& constants, State state, Step step,
+inline std::uint32_t EscapeLoop(const IterationConstants& constants, State state, Step step,
                                 PixelState& pixel) noexcept {
   const Extended bailout = constants.bailout;
   const Test test(constants);
   const std::uint32_t count = OrbitLoop<kDetect>(
       StepLimit(constants.maxIter), [&] { step(state); },
       [&] { return test(OrbitOf(state), bailout); }, [&]() -> const State& { return state; });
-  return Finish(pixel, OrbitOf(state), count);
+  return Finish(constants, pixel, OrbitOf(state), count);
 }
 
 // The biomorph result of the power routines: a point whose final orbit value has both parts
 // beyond the bailout gets the biomorph colour.
-std::uint16_t BiomorphResult(const IterationConstants& constants, std::uint16_t count,
+std::uint32_t BiomorphResult(const IterationConstants& constants, std::uint32_t count,
                              const Complex& z) noexcept {
   if (!constants.bioMode) return count;
   const Extended bailout = constants.bailout;
@@ -229,7 +230,7 @@ int BasinRootCount(const std::array<Extended, 4>& params) noexcept {
 // c) and tests every iterate, the last one included. Ignores escapeTest and bioMode.
 // With kDerivative it also tracks the derivative for DIST; the orbit is the same to the bit.
 template <bool kDetect, bool kDerivative = false>
-std::uint16_t FastMandelbrot(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t FastMandelbrot(const IterationConstants& constants, Extended x, Extended y,
                              PixelState& pixel) noexcept {
   const Extended bailout = constants.bailout;
   Extended re = 0.0L, im = 0.0L, re2 = 0.0L, im2 = 0.0L;
@@ -250,12 +251,12 @@ std::uint16_t FastMandelbrot(const IterationConstants& constants, Extended x, Ex
         return Complex{re, im};
       });
   if constexpr (kDerivative) derivative.Keep(pixel, count, limit);
-  return Finish(pixel, Complex{re, im}, count);
+  return Finish(constants, pixel, Complex{re, im}, count);
 }
 
 // Starts from the point itself and escapes only when re^2 + im^2 is strictly above the bailout.
 template <bool kDetect, bool kDerivative = false>
-std::uint16_t FastJulia(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t FastJulia(const IterationConstants& constants, Extended x, Extended y,
                         PixelState& pixel) noexcept {
   const Extended bailout = constants.bailout;
   const Extended kRe = constants.params[0];
@@ -277,7 +278,7 @@ std::uint16_t FastJulia(const IterationConstants& constants, Extended x, Extende
         return Complex{re, im};
       });
   if constexpr (kDerivative) derivative.Keep(pixel, count, limit);
-  return Finish(pixel, Complex{re, im}, count);
+  return Finish(constants, pixel, Complex{re, im}, count);
 }
 
 // The generic routines, each over its cycle checks and its escape test (and the power routines
@@ -288,7 +289,7 @@ std::uint16_t FastJulia(const IterationConstants& constants, Extended x, Extende
 // computes each twice, and z.re z.im + z.im z.re as one product doubled (the two products are
 // the same bits). Every value is the one the escape loop computes.
 template <bool kDetect>
-std::uint16_t SquareModLoop(const IterationConstants& constants, Complex z, Complex k,
+std::uint32_t SquareModLoop(const IterationConstants& constants, Complex z, Complex k,
                             PixelState& pixel) noexcept {
   const Extended bailout = constants.bailout;
   Extended rr = z.re * z.re, ii = z.im * z.im;
@@ -301,13 +302,13 @@ std::uint16_t SquareModLoop(const IterationConstants& constants, Complex z, Comp
         ii = z.im * z.im;
       },
       [&] { return !(rr + ii < bailout); }, [&]() -> const Complex& { return z; });
-  return Finish(pixel, z, count);
+  return Finish(constants, pixel, z, count);
 }
 
 // z := z^n + k with the derivative for DIST, from z and its derivative d: the escape loop's
 // orbit to the bit (the squares-kept loop of power 2 gives the same values too).
 template <bool kDetect, typename Test, int kPower>
-std::uint16_t PowerLoopWithDerivative(const IterationConstants& constants, Complex z, Complex k,
+std::uint32_t PowerLoopWithDerivative(const IterationConstants& constants, Complex z, Complex k,
                                       OrbitDerivative derivative, std::int16_t n,
                                       PixelState& pixel) noexcept {
   const Extended bailout = constants.bailout;
@@ -321,17 +322,17 @@ std::uint16_t PowerLoopWithDerivative(const IterationConstants& constants, Compl
       },
       [&] { return test(z, bailout); }, [&]() -> const Complex& { return z; });
   derivative.Keep(pixel, count, limit);
-  return Finish(pixel, z, count);
+  return Finish(constants, pixel, z, count);
 }
 
 template <bool kDetect, typename Test, int kPower, bool kDerivative = false>
-std::uint16_t MandelbrotPower(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t MandelbrotPower(const IterationConstants& constants, Extended x, Extended y,
                               PixelState& pixel) noexcept {
   const Complex c{x, y};
   if constexpr (kDerivative) {
     // The orbit starts from its first iterate c, whose derivative by c is 1.
     const Extended width = constants.pixelWidth;
-    const std::uint16_t count = PowerLoopWithDerivative<kDetect, Test, kPower>(
+    const std::uint32_t count = PowerLoopWithDerivative<kDetect, Test, kPower>(
         constants, c, c, OrbitDerivative{Complex{width, 0.0L}, width},
         TruncToInt16Saturated(constants.params[0]), pixel);
     return BiomorphResult(constants, count, pixel.lastZ);
@@ -339,18 +340,18 @@ std::uint16_t MandelbrotPower(const IterationConstants& constants, Extended x, E
     return BiomorphResult(constants, SquareModLoop<kDetect>(constants, c, c, pixel), pixel.lastZ);
   } else {
     const std::int16_t n = TruncToInt16Saturated(constants.params[0]);
-    const std::uint16_t count = EscapeLoop<kDetect, Test>(
+    const std::uint32_t count = EscapeLoop<kDetect, Test>(
         constants, c, [&](Complex& z) { z = ComplexAdd(PowerInt<kPower>(z, n), c); }, pixel);
     return BiomorphResult(constants, count, pixel.lastZ);
   }
 }
 
 template <bool kDetect, typename Test, int kPower, bool kDerivative = false>
-std::uint16_t JuliaPower(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t JuliaPower(const IterationConstants& constants, Extended x, Extended y,
                          PixelState& pixel) noexcept {
   const Complex k{constants.params[0], constants.params[1]};
   if constexpr (kDerivative) {
-    const std::uint16_t count = PowerLoopWithDerivative<kDetect, Test, kPower>(
+    const std::uint32_t count = PowerLoopWithDerivative<kDetect, Test, kPower>(
         constants, Complex{x, y}, k, OrbitDerivative{Complex{constants.pixelWidth, 0.0L}, 0.0L},
         TruncToInt16Saturated(constants.params[2]), pixel);
     return BiomorphResult(constants, count, pixel.lastZ);
@@ -359,7 +360,7 @@ std::uint16_t JuliaPower(const IterationConstants& constants, Extended x, Extend
                           pixel.lastZ);
   } else {
     const std::int16_t n = TruncToInt16Saturated(constants.params[2]);
-    const std::uint16_t count = EscapeLoop<kDetect, Test>(
+    const std::uint32_t count = EscapeLoop<kDetect, Test>(
         constants, Complex{x, y}, [&](Complex& z) { z = ComplexAdd(PowerInt<kPower>(z, n), k); },
         pixel);
     return BiomorphResult(constants, count, pixel.lastZ);
@@ -368,7 +369,7 @@ std::uint16_t JuliaPower(const IterationConstants& constants, Extended x, Extend
 
 // Its state is z and d: both are compared.
 template <bool kDetect, typename Test>
-std::uint16_t Spider(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t Spider(const IterationConstants& constants, Extended x, Extended y,
                      PixelState& pixel) noexcept {
   return EscapeLoop<kDetect, Test>(
       constants, SpiderState{Complex{x, y}, Complex{x, y}},
@@ -380,7 +381,7 @@ std::uint16_t Spider(const IterationConstants& constants, Extended x, Extended y
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t MandelDual(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t MandelDual(const IterationConstants& constants, Extended x, Extended y,
                          PixelState& pixel) noexcept {
   const Complex c{x, y};
   const Complex c2 = ComplexSqr(c);
@@ -389,7 +390,7 @@ std::uint16_t MandelDual(const IterationConstants& constants, Extended x, Extend
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t MandelSphere(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t MandelSphere(const IterationConstants& constants, Extended x, Extended y,
                            PixelState& pixel) noexcept {
   const Complex c{x, y};
   const Complex c2 = ComplexSqr(c);
@@ -399,7 +400,7 @@ std::uint16_t MandelSphere(const IterationConstants& constants, Extended x, Exte
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t MandelFn(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t MandelFn(const IterationConstants& constants, Extended x, Extended y,
                        PixelState& pixel) noexcept {
   const Complex c{x, y};
   const std::uint8_t fn1 = FunctionCode(constants, 1);
@@ -408,7 +409,7 @@ std::uint16_t MandelFn(const IterationConstants& constants, Extended x, Extended
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t LambdaFn(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t LambdaFn(const IterationConstants& constants, Extended x, Extended y,
                        PixelState& pixel) noexcept {
   const Complex k{constants.params[0], constants.params[1]};
   const std::uint8_t fn1 = FunctionCode(constants, 1);
@@ -418,7 +419,7 @@ std::uint16_t LambdaFn(const IterationConstants& constants, Extended x, Extended
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t SqrFn(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t SqrFn(const IterationConstants& constants, Extended x, Extended y,
                     PixelState& pixel) noexcept {
   const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
@@ -427,7 +428,7 @@ std::uint16_t SqrFn(const IterationConstants& constants, Extended x, Extended y,
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t SqrRecipFn(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t SqrRecipFn(const IterationConstants& constants, Extended x, Extended y,
                          PixelState& pixel) noexcept {
   const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
@@ -437,7 +438,7 @@ std::uint16_t SqrRecipFn(const IterationConstants& constants, Extended x, Extend
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t Lambda(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t Lambda(const IterationConstants& constants, Extended x, Extended y,
                      PixelState& pixel) noexcept {
   const Complex k{constants.params[0], constants.params[1]};
   return EscapeLoop<kDetect, Test>(
@@ -446,7 +447,7 @@ std::uint16_t Lambda(const IterationConstants& constants, Extended x, Extended y
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t Tetrate(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t Tetrate(const IterationConstants& constants, Extended x, Extended y,
                       PixelState& pixel) noexcept {
   const Complex base{x, y};
   return EscapeLoop<kDetect, Test>(
@@ -455,7 +456,7 @@ std::uint16_t Tetrate(const IterationConstants& constants, Extended x, Extended 
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t JuliaFnZSqrd(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t JuliaFnZSqrd(const IterationConstants& constants, Extended x, Extended y,
                            PixelState& pixel) noexcept {
   const Complex k{constants.params[0], constants.params[1]};
   const std::uint8_t fn1 = FunctionCode(constants, 1);
@@ -466,7 +467,7 @@ std::uint16_t JuliaFnZSqrd(const IterationConstants& constants, Extended x, Exte
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t JuliaFnExp(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t JuliaFnExp(const IterationConstants& constants, Extended x, Extended y,
                          PixelState& pixel) noexcept {
   const Complex k{constants.params[0], constants.params[1]};
   const Complex e = complexE;
@@ -480,7 +481,7 @@ std::uint16_t JuliaFnExp(const IterationConstants& constants, Extended x, Extend
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t FnZSquared(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t FnZSquared(const IterationConstants& constants, Extended x, Extended y,
                          PixelState& pixel) noexcept {
   const std::uint8_t fn1 = FunctionCode(constants, 1);
   return EscapeLoop<kDetect, Test>(
@@ -489,7 +490,7 @@ std::uint16_t FnZSquared(const IterationConstants& constants, Extended x, Extend
 }
 
 template <bool kDetect, typename Test>
-std::uint16_t FnTimesFn(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t FnTimesFn(const IterationConstants& constants, Extended x, Extended y,
                         PixelState& pixel) noexcept {
   const std::uint8_t fn1 = FunctionCode(constants, 1);
   const std::uint8_t fn2 = FunctionCode(constants, 2);
@@ -502,7 +503,7 @@ std::uint16_t FnTimesFn(const IterationConstants& constants, Extended x, Extende
 // Own escape test on the sum of the squares; lastZ holds the two squares, not the orbit. The
 // state between steps is (u, v): the squares are computed from them.
 template <bool kDetect>
-std::uint16_t Skat(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t Skat(const IterationConstants& constants, Extended x, Extended y,
                    PixelState& pixel) noexcept {
   const Extended bailout = constants.bailout;
   Extended u = 0.0L, v = 0.0L, su = 0.0L, sv = 0.0L;
@@ -520,14 +521,14 @@ std::uint16_t Skat(const IterationConstants& constants, Extended x, Extended y,
       [&] {
         return Complex{u, v};
       });
-  return Finish(pixel, Complex{su, sv}, count);
+  return Finish(constants, pixel, Complex{su, sv}, count);
 }
 
 // Own test, taken before each step (so a point whose start escapes takes no step, and maxIter
 // 0 takes none); where a or b is 0 the value computed from it keeps its previous one. After a
 // step p and q equal b and a, so the state between steps is (a, b).
 template <bool kDetect>
-std::uint16_t HalfChaos(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t HalfChaos(const IterationConstants& constants, Extended x, Extended y,
                         PixelState& pixel) noexcept {
   const Extended bailout = constants.bailout;
   Extended a = 0.75L, b = 0.75L, p = 0.1L, q = 0.1L;
@@ -547,14 +548,14 @@ std::uint16_t HalfChaos(const IterationConstants& constants, Extended x, Extende
           return Complex{a, b};
         });
   }
-  return Finish(pixel, Complex{q, p}, count);
+  return Finish(constants, pixel, Complex{q, p}, count);
 }
 
 // Runs up to maxIter + 1 steps, so a point that never escapes returns maxIter + 1 (and counts as
-// inside). With maxIter 65535 that point returns 65535 instead. The state between steps is
-// (a, b), as in HALFCHAOS.
+// inside). With maxIter 65535 that point returns 65535 instead (the limit of a 16-bit count). The
+// state between steps is (a, b), as in HALFCHAOS.
 template <bool kDetect>
-std::uint16_t Chaos(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t Chaos(const IterationConstants& constants, Extended x, Extended y,
                     PixelState& pixel) noexcept {
   const Extended bailout = constants.bailout;
   Extended a = 0.1L, b = 0.1L, p = 0.0L, q = 0.0L;
@@ -570,18 +571,19 @@ std::uint16_t Chaos(const IterationConstants& constants, Extended x, Extended y,
       [&] {
         return Complex{a, b};
       });
-  return Finish(pixel, Complex{a, b}, count > 65535 ? 65535 : count);
+  return Finish(constants, pixel, Complex{a, b},
+                constants.maxIter <= 65535 && count > 65535 ? 65535 : count);
 }
 
 // Newton's method for z^n = 1; stops when the residual of the previous z is small in both
 // parts. The bailout is not used; an undefined orbit runs on to maxIter.
-std::uint16_t NewtonRoutine(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t NewtonRoutine(const IterationConstants& constants, Extended x, Extended y,
                             PixelState& pixel) noexcept {
-  const std::uint16_t maxIter = constants.maxIter;
+  const std::uint32_t maxIter = constants.maxIter;
   const NewtonStep step = MakeNewtonStep(constants.params[0]);
   Complex z{x, y};
   Complex residual{1.0L, 1.0L};
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   while (count < maxIter) {
     if (std::fabs(residual.im) < kNewtonResidual && std::fabs(residual.re) < kNewtonResidual) {
       break;
@@ -595,15 +597,15 @@ std::uint16_t NewtonRoutine(const IterationConstants& constants, Extended x, Ext
 }
 
 // The number 1..n of the root whose capture disc the orbit entered, 0 when it entered none.
-std::uint16_t NewtonBasinRoutine(const IterationConstants& constants, Extended x, Extended y,
+std::uint32_t NewtonBasinRoutine(const IterationConstants& constants, Extended x, Extended y,
                                  PixelState& pixel) noexcept {
-  const std::uint16_t maxIter = constants.maxIter;
+  const std::uint32_t maxIter = constants.maxIter;
   const Extended radius = constants.rootRadius;
   const int rootCount = BasinRootCount(constants.params);
   const NewtonStep step = MakeNewtonStep(constants.params[0]);
   Complex z{x, y};
   std::uint16_t root = 0;
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   for (;;) {
     ++count;
     const Complex residual = step(z);
@@ -629,9 +631,9 @@ constexpr std::size_t kTestChoices = kEscapeTestCount + 1;  // the last: the tes
 
 // kDerivative: the form that also tracks the derivative for DIST (the power routines only).
 template <Formula kFormula, bool kDetect, typename Test, int kPower, bool kDerivative>
-std::uint16_t Instance(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint32_t Instance(Extended x, Extended y, PixelState& pixel) noexcept {
   return OnConstants(&Instance<kFormula, kDetect, Test, kPower, kDerivative>, x, y, pixel,
-                     [&](const IterationConstants& k) -> std::uint16_t {
+                     [&](const IterationConstants& k) -> std::uint32_t {
                        if constexpr (kFormula == Formula::FastMandelbrot)
                          return FastMandelbrot<kDetect>(k, x, y, pixel);
                        if constexpr (kFormula == Formula::FastJulia)
@@ -753,14 +755,14 @@ std::size_t DistanceSlot(Formula formula) noexcept {
 }
 
 template <bool kDetect>
-std::uint16_t FastMandelbrotDistance(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint32_t FastMandelbrotDistance(Extended x, Extended y, PixelState& pixel) noexcept {
   return OnConstants(
       &FastMandelbrotDistance<kDetect>, x, y, pixel,
       [&](const IterationConstants& k) { return FastMandelbrot<kDetect, true>(k, x, y, pixel); });
 }
 
 template <bool kDetect>
-std::uint16_t FastJuliaDistance(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint32_t FastJuliaDistance(Extended x, Extended y, PixelState& pixel) noexcept {
   return OnConstants(&FastJuliaDistance<kDetect>, x, y, pixel, [&](const IterationConstants& k) {
     return FastJulia<kDetect, true>(k, x, y, pixel);
   });
@@ -795,24 +797,24 @@ std::size_t PowerIndex(Formula formula, const std::array<Extended, 4>& workParam
 
 }  // namespace
 
-std::uint16_t FastMandelbrotLoop(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint32_t FastMandelbrotLoop(Extended x, Extended y, PixelState& pixel) noexcept {
   return OnConstants(&FastMandelbrotLoop, x, y, pixel, [&](const IterationConstants& k) {
     return FastMandelbrot<true>(k, x, y, pixel);
   });
 }
 
-std::uint16_t FastJuliaLoop(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint32_t FastJuliaLoop(Extended x, Extended y, PixelState& pixel) noexcept {
   return OnConstants(&FastJuliaLoop, x, y, pixel,
                      [&](const IterationConstants& k) { return FastJulia<true>(k, x, y, pixel); });
 }
 
-std::uint16_t FastMandelbrotReference(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint32_t FastMandelbrotReference(Extended x, Extended y, PixelState& pixel) noexcept {
   return OnConstants(&FastMandelbrotReference, x, y, pixel, [&](const IterationConstants& k) {
     return FastMandelbrot<false>(k, x, y, pixel);
   });
 }
 
-std::uint16_t FastJuliaReference(Extended x, Extended y, PixelState& pixel) noexcept {
+std::uint32_t FastJuliaReference(Extended x, Extended y, PixelState& pixel) noexcept {
   return OnConstants(&FastJuliaReference, x, y, pixel,
                      [&](const IterationConstants& k) { return FastJulia<false>(k, x, y, pixel); });
 }

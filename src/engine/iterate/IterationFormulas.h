@@ -33,10 +33,10 @@ void InvertPoint(const IterationConstants& constants, Extended& x, Extended& y) 
 
 // The fast Mandelbrot and Julia loops: with exact cycle detection, and the same loops without
 // it (the reference whose results the others reproduce bit for bit).
-std::uint16_t FastMandelbrotLoop(Extended x, Extended y, PixelState& pixel) noexcept;
-std::uint16_t FastJuliaLoop(Extended x, Extended y, PixelState& pixel) noexcept;
-std::uint16_t FastMandelbrotReference(Extended x, Extended y, PixelState& pixel) noexcept;
-std::uint16_t FastJuliaReference(Extended x, Extended y, PixelState& pixel) noexcept;
+std::uint32_t FastMandelbrotLoop(Extended x, Extended y, PixelState& pixel) noexcept;
+std::uint32_t FastJuliaLoop(Extended x, Extended y, PixelState& pixel) noexcept;
+std::uint32_t FastMandelbrotReference(Extended x, Extended y, PixelState& pixel) noexcept;
+std::uint32_t FastJuliaReference(Extended x, Extended y, PixelState& pixel) noexcept;
 
 // The routine of a formula for the drawing about to start: the generic routines are compiled
 // for each escape test (the one in engineState.escapeTest is looked up; a test that is none of
@@ -72,6 +72,6 @@ Formula FormulaOf(IterationRoutine routine) noexcept;
 bool ChecksCycles(IterationRoutine routine) noexcept;
 
 // Inverts the point and hands it to the constants' innerRoutine.
-std::uint16_t InversionWrapper(Extended x, Extended y, PixelState& pixel) noexcept;
+std::uint32_t InversionWrapper(Extended x, Extended y, PixelState& pixel) noexcept;
 
 }  // namespace engine

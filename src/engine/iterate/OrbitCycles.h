@@ -70,7 +70,7 @@ inline std::uint32_t StepsToLimit(std::uint32_t limit, std::uint32_t count,
 
 // The limit of a loop that counts in 16 bits and stops when the count equals maxIter: with
 // maxIter 0 the count runs all the way round, 65536 steps.
-inline std::uint32_t StepLimit(std::uint16_t maxIter) noexcept {
+inline std::uint32_t StepLimit(std::uint32_t maxIter) noexcept {
   return maxIter == 0 ? 65536u : maxIter;
 }
 

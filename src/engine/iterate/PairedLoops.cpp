@@ -179,8 +179,8 @@ static_assert(offsetof(RunBlock, limitB) == 340);
   "movq " ZELVARIN_AT_##FIELD "(%[b]), %[t]\n\t"                                                     \
   "fstpt %c[lre](%[t])\n\t"                                                                 \
   "fstpt %c[lim](%[t])\n\t"                                                                 \
-  "movw %w[" #COUNT "], %c[itc](%[t])\n\t"                                                  \
-  "movw %w[" #COUNT "], %c[pit](%[t])\n\t"
+  "movl %k[" #COUNT "], %c[itc](%[t])\n\t"                                                  \
+  "movl %k[" #COUNT "], %c[pit](%[t])\n\t"
 
 // FIRST_A: stack x, y, reB, imB, B -> reA, imA, reB, imB, B after the point's first step;
 // FIRST_B: stack reA, imA, x, y, B -> reA, imA, reB, imB, B.
@@ -522,8 +522,8 @@ void FirstStep(const IterationConstants& constants, Extended x, Extended y, Exte
 
 void Finish(PixelState& pixel, Extended re, Extended im, std::uint32_t count) noexcept {
   pixel.lastZ = Complex{re, im};
-  pixel.iterCount = static_cast<std::uint16_t>(count);
-  pixel.pixelIter = static_cast<std::uint16_t>(count);
+  pixel.iterCount = count;
+  pixel.pixelIter = count;
 }
 
 // One lane's cycle watch, as the x87 code keeps it in the block.

@@ -13,12 +13,12 @@ Extended Linear(Extended a, Extended b, Extended t) noexcept {
   return a + (b - a) * t;
 }
 
-std::uint16_t RoundedIter(std::uint16_t a, std::uint16_t b, Extended t) noexcept {
+std::uint32_t RoundedIter(std::uint32_t a, std::uint32_t b, Extended t) noexcept {
   const Extended value = std::round(Linear(a, b, t));
-  // Between two 16-bit counts for t in [0, 1]; the clamp guards the conversion all the same.
+  // Between the two counts for t in [0, 1]; the clamp guards the conversion all the same.
   if (!(value >= 0.0L)) return a;
-  if (value >= 65535.0L) return 65535;
-  return static_cast<std::uint16_t>(value);
+  if (value >= 4294967295.0L) return 4294967295u;
+  return static_cast<std::uint32_t>(value);
 }
 
 // A key picture's view as the view moves take it: deep when it moves deep.
@@ -62,7 +62,12 @@ KeyFrame MakeKeyFrame(std::string name, std::string origin, const FractalParams&
   PersistentBlock block{};
   EncodePersistentBlock(values, block);
   key.picture = PictureFromBlock(block);
+  key.picture.values.maxIter = values.maxIter;
   return key;
+}
+
+FractalParams KeyFrameParams(const KeyFrame& key) noexcept {
+  return key.picture.values;
 }
 
 void InterpolateValues(const FractalParams& a, const FractalParams& b, Extended t,
@@ -130,7 +135,9 @@ MovieFrame MovieFrameValues(const std::vector<KeyFrame>& keys, std::int64_t step
   MovieFrame result;
   std::int64_t step = 0;
   result.key = FrameKey(keys, stepsPerKey, frame, step);
-  result.values = BlockOfPicture(MovieFramePicture(keys, stepsPerKey, frame));
+  const Picture picture = MovieFramePicture(keys, stepsPerKey, frame);
+  result.values = BlockOfPicture(picture);
+  result.maxIter = picture.values.maxIter;
   return result;
 }
 

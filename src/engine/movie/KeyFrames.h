@@ -30,6 +30,9 @@ struct KeyFrame {
   bool movesDeep = false;
 };
 
+// A key frame's values, with its full Max Iteration.
+FractalParams KeyFrameParams(const KeyFrame& key) noexcept;
+
 // The key frame of the given values as a value block holds them (no deep view, the start
 // special values, no palette).
 KeyFrame MakeKeyFrame(std::string name, std::string origin, const FractalParams& values);
@@ -63,6 +66,8 @@ Picture MovieFramePicture(const std::vector<KeyFrame>& keys, std::int64_t stepsP
 // it takes (the pair's first, or the key frame itself).
 struct MovieFrame {
   PersistentBlock values{};
+  std::uint32_t maxIter =
+      0;  // the frame's whole Max Iteration, which the block keeps only to 65535
   std::size_t key = 0;
 };
 MovieFrame MovieFrameValues(const std::vector<KeyFrame>& keys, std::int64_t stepsPerKey,

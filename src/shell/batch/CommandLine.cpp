@@ -157,8 +157,14 @@ bool FinishEntryFiles(const EntryFiles& files, ErrorCode pictureSaved) {
   if (files.values.empty()) return true;
   if (engine::DeepViewIsDeepInWindow()) {
     KeepDeepValues(files);
-  } else if (!files.valuesKept && engine::SaveValues(files.values) != error::kNone) {
-    ReportBatchFailure(files.values, "the values could not be saved");
+  } else if (!files.valuesKept) {
+    if (engine::SaveValues(files.values) != error::kNone) {
+      ReportBatchFailure(files.values, "the values could not be saved");
+    } else if (engine::fractalParams.maxIter > engine::kMostBlockMaxIter) {
+      ReportBatchNote(files.values,
+                      "keeps Max Iteration 65535 at most; the picture was drawn with " +
+                          std::to_string(engine::fractalParams.maxIter));
+    }
   }
   return true;
 }

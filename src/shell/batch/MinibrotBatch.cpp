@@ -66,6 +66,7 @@ void AddColourLines(std::vector<std::string>& lines) {
 void ApplyStart(const engine::KeyFrame& key, const FindOptions& options) {
   engine::LoadValuesBlock(engine::BlockOfPicture(key.picture));
   engine::specialValues = key.picture.special;
+  if (key.picture.values.maxIter > 65535) engine::SetMaxIter(key.picture.values.maxIter);
   engine::ClearDeepView();
   if (const engine::DeepView& deep = key.picture.deep; deep.active) {
     engine::RecordDeepView(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor);

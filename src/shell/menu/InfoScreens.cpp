@@ -90,6 +90,15 @@ void ShowErrorBox() noexcept {
     tui::WaitKeyOrClick();
     messageWindow.Close();
   }
+  if (shellState.wideIterationsNotice != 0) {
+    const std::uint32_t count = shellState.wideIterationsNotice;
+    shellState.wideIterationsNotice = 0;
+    messageWindow.Open();
+    messageWindow.WriteCentred(2, "Max Iteration " + std::to_string(count) + " !", kTextColour);
+    messageWindow.WriteCentred(5, "The .FRA keeps 65535 at most", kEmphasisColour);
+    tui::WaitKeyOrClick();
+    messageWindow.Close();
+  }
   if (!shellState.viewFault.empty()) {
     messageWindow.Open();
     messageWindow.WriteCentred(2, "This view cannot be drawn !", kTextColour);

@@ -242,8 +242,12 @@ bool InputValuesDialog() noexcept {
   inputValuesWindow.Open();
   int r = 1;
 
-  const std::uint16_t maxIter =
+  // The field reads 16 bits: a wider count in force stays when the field is left as it is.
+  const std::uint16_t edited =
       tui::EditInteger(w, "Max Iteration  : ", 2, r, 10, std::to_string(p.maxIter));
+  const std::uint32_t maxIter =
+      p.maxIter > 65535 && edited == static_cast<std::uint16_t>(p.maxIter & 0xFFFFu) ? p.maxIter
+                                                                                     : edited;
   const Extended bailout =
       tui::EditReal(w, "Bailout : ", 35, r, 18, tui::FormatFixed(p.bailout, 4));
   r += 2;

@@ -126,8 +126,12 @@ void AskMorphing(const MovieSettings& movie, MovieSteps& steps) noexcept {
   const Extended pictures = movie.pictures;
 
   const std::string oldIter = std::to_string(p.maxIter);
-  const std::uint16_t newIter =
+  // The field reads 16 bits: a wider count (from a parameter file) left as it is stays.
+  const std::uint16_t answer =
       AskUnsigned("Old Max Iteration was " + oldIter + " NEW should : ", 10, 6, oldIter, 0);
+  const std::uint32_t newIter =
+      p.maxIter > 65535 && answer == static_cast<std::uint16_t>(p.maxIter & 0xFFFFu) ? p.maxIter
+                                                                                     : answer;
   // Integer division truncates towards zero, as the step is meant to.
   steps.iterations = (static_cast<std::int32_t>(newIter) - static_cast<std::int32_t>(p.maxIter)) /
                      static_cast<std::int32_t>(movie.pictures);
@@ -222,9 +226,14 @@ void Advance(MovieKind kind, const MovieSteps& steps) noexcept {
     case MovieKind::Morphing: {
       engine::SetParams(p.params[0] + steps.params[0], p.params[1] + steps.params[1],
                         p.params[2] + steps.params[2], p.params[3] + steps.params[3]);
-      // A count that would leave 0..65535 keeps its low 16 bits, as the counter would.
-      const std::int32_t iterations = static_cast<std::int32_t>(p.maxIter) + steps.iterations;
-      engine::SetMaxIter(static_cast<std::uint16_t>(iterations));
+      // A count that would leave 0..65535 keeps its low 16 bits, as the counter would; one
+      // above 65535 already (from a parameter file) moves on whole while it stays positive.
+      const std::int64_t iterations = std::int64_t{p.maxIter} + steps.iterations;
+      if (p.maxIter > 65535 && iterations > 0) {
+        engine::SetMaxIter(static_cast<std::uint32_t>(iterations));
+      } else {
+        engine::SetMaxIter(static_cast<std::uint16_t>(iterations & 0xFFFF));
+      }
       engine::SetBailout(p.bailout + steps.bailout);
       break;
     }

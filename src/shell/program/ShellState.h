@@ -38,6 +38,8 @@ struct ShellState {
   // A deep view went into a value file, which keeps only its 80-bit corners; shown after the
   // menu action like an error.
   bool deepValuesNotice = false;
+  // The same for a Max Iteration above what a value file keeps (65535): the count saved.
+  std::uint32_t wideIterationsNotice = 0;
   // Why the last drawing could not show its values as they say (a deep view of a type that is
   // not drawn deep, a parameter-file entry whose view is refused); the bell rang, and it is
   // shown after the menu action like an error.

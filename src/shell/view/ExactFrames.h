@@ -24,7 +24,7 @@ struct FrameView {
   Extended yMin = 0.0L;
   Extended xMax = 0.0L;
   Extended yMax = 0.0L;
-  std::uint16_t maxIter = 0;
+  std::uint32_t maxIter = 0;
 };
 
 struct ExactFrame {

@@ -9,6 +9,7 @@
 #include "engine/deep/MinibrotFinder.h"
 #include "engine/deep/MpfrReal.h"
 #include "engine/deep/Perturbation.h"
+#include "shell/view/ViewIterations.h"
 #include "shell/view/ViewZoom.h"
 
 namespace shell {
@@ -25,7 +26,7 @@ constexpr Extended kSameCentreShare = 1e-3L;
 using MaxIterType = decltype(PlaneView::maxIter);
 
 MaxIterType IterationsFor(std::int64_t period, MaxIterType current) {
-  constexpr std::int64_t kMost = std::numeric_limits<MaxIterType>::max();
+  constexpr std::int64_t kMost = kMostMaxIter;
   const std::int64_t wanted =
       period > kMost / kIterationsPerPeriod ? kMost : period * kIterationsPerPeriod;
   return static_cast<MaxIterType>(std::clamp<std::int64_t>(wanted, current, kMost));

@@ -361,7 +361,7 @@ void PictureExplorer::GoTo(PlaneView next, PictureViewState& view,
   Remember();
   // With automatic iterations the rule's value, or a view's own when that is higher (the
   // minibrot's).
-  const std::uint16_t ruled = MaxIterForNewView(next);
+  const std::uint32_t ruled = MaxIterForNewView(next);
   next.maxIter = keepHigherIterations ? std::max(next.maxIter, ruled) : ruled;
   ApplyPlaneView(next);
   Redraw(view);
@@ -384,7 +384,7 @@ void PictureExplorer::Back(PictureViewState& view, bool forward) noexcept {
 }
 
 void PictureExplorer::ChangeIterations(char key, PictureViewState& view) noexcept {
-  const std::uint16_t current = engine::fractalParams.maxIter;
+  const std::uint32_t current = engine::fractalParams.maxIter;
   PlaneView next;
   try {
     next = Shown();

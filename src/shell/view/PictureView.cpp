@@ -166,6 +166,10 @@ void SaveValuesFile(std::string_view name) noexcept {
   if (shellState.pendingError == error::kNone && engine::DeepViewIsDeepInWindow()) {
     shellState.deepValuesNotice = true;
   }
+  if (shellState.pendingError == error::kNone &&
+      engine::fractalParams.maxIter > engine::kMostBlockMaxIter) {
+    shellState.wideIterationsNotice = engine::fractalParams.maxIter;
+  }
 }
 
 void ZoomingInFile() noexcept {

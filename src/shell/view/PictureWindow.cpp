@@ -61,6 +61,9 @@ void SavePictureAndValues(std::string_view baseName) noexcept {
     if (code == error::kNone && engine::DeepViewIsDeepInWindow()) {
       shellState.deepValuesNotice = true;
     }
+    if (code == error::kNone && engine::fractalParams.maxIter > engine::kMostBlockMaxIter) {
+      shellState.wideIterationsNotice = engine::fractalParams.maxIter;
+    }
   }
   if (code != error::kNone) shellState.pendingError = code;
   NoteSave(base + ".PCX and .FRA", code);

@@ -22,7 +22,7 @@ struct PlaneView {
   Extended yMin = 0.0L;
   Extended xMax = 0.0L;
   Extended yMax = 0.0L;
-  std::uint16_t maxIter = 0;
+  std::uint32_t maxIter = 0;
   bool deep = false;
   engine::DeepPlace place;
 

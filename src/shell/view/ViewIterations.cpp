@@ -17,23 +17,23 @@ constexpr Extended kIterationsPerDoubling = 50.0L;
 
 }  // namespace
 
-std::uint16_t DoubledMaxIter(std::uint16_t maxIter) noexcept {
-  const std::uint32_t doubled = std::uint32_t{maxIter} * 2u;
-  if (doubled < kLeastMaxIter) return kLeastMaxIter;
-  return doubled > kMostMaxIter ? kMostMaxIter : static_cast<std::uint16_t>(doubled);
+std::uint32_t DoubledMaxIter(std::uint32_t maxIter) noexcept {
+  if (maxIter > kMostMaxIter / 2u) return kMostMaxIter;
+  const std::uint32_t doubled = maxIter * 2u;
+  return doubled < kLeastMaxIter ? kLeastMaxIter : doubled;
 }
 
-std::uint16_t HalvedMaxIter(std::uint16_t maxIter) noexcept {
-  const auto halved = static_cast<std::uint16_t>(maxIter / 2u);
+std::uint32_t HalvedMaxIter(std::uint32_t maxIter) noexcept {
+  const std::uint32_t halved = maxIter / 2u;
   return halved < kLeastMaxIter ? kLeastMaxIter : halved;
 }
 
-std::uint16_t AutoMaxIter(std::uint16_t userValue, Extended zoom) noexcept {
+std::uint32_t AutoMaxIter(std::uint32_t userValue, Extended zoom) noexcept {
   if (!std::isfinite(zoom) || !(zoom > 1.0L)) return userValue;
   const Extended raised =
       static_cast<Extended>(userValue) + kIterationsPerDoubling * std::log2(zoom);
   if (!(raised < static_cast<Extended>(kMostMaxIter))) return kMostMaxIter;
-  const auto value = static_cast<std::uint16_t>(raised);
+  const auto value = static_cast<std::uint32_t>(raised);
   return value < userValue ? userValue : value;
 }
 
@@ -52,14 +52,14 @@ Extended ViewZoomOf(const PlaneView& view) noexcept {
   return std::isfinite(zoom) && zoom != 0.0L ? std::fabs(zoom) : 1.0L;
 }
 
-std::uint16_t MaxIterForNewView(const PlaneView& view) noexcept {
+std::uint32_t MaxIterForNewView(const PlaneView& view) noexcept {
   if (!autoIterations.on) return view.maxIter;
   autoIterations.lastSet = AutoMaxIter(autoIterations.userMaxIter, ViewZoomOf(view));
   return autoIterations.lastSet;
 }
 
 IterationKeyOutcome ViewAfterIterationKey(char key, PlaneView& next,
-                                          std::uint16_t current) noexcept {
+                                          std::uint32_t current) noexcept {
   AutoIterations& automatic = autoIterations;
   if (key == 'a') {
     automatic.on = !automatic.on;
@@ -70,8 +70,8 @@ IterationKeyOutcome ViewAfterIterationKey(char key, PlaneView& next,
       next.maxIter = automatic.userMaxIter;
     }
   } else {
-    const std::uint16_t base = automatic.on ? automatic.userMaxIter : current;
-    const std::uint16_t changed = key == ']' ? DoubledMaxIter(base) : HalvedMaxIter(base);
+    const std::uint32_t base = automatic.on ? automatic.userMaxIter : current;
+    const std::uint32_t changed = key == ']' ? DoubledMaxIter(base) : HalvedMaxIter(base);
     if (changed == base) return IterationKeyOutcome::Refused;
     if (automatic.on) {
       automatic.userMaxIter = changed;

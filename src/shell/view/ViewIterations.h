@@ -10,17 +10,17 @@
 namespace shell {
 
 // The range of the Max Iteration field these keys keep to.
-inline constexpr std::uint16_t kLeastMaxIter = 1;
-inline constexpr std::uint16_t kMostMaxIter = 65535;
+inline constexpr std::uint32_t kLeastMaxIter = 1;
+inline constexpr std::uint32_t kMostMaxIter = 2147483647;  // 2^31 - 1
 
 // Twice the value, at most kMostMaxIter; half of it (rounded down), at least kLeastMaxIter.
-std::uint16_t DoubledMaxIter(std::uint16_t maxIter) noexcept;
-std::uint16_t HalvedMaxIter(std::uint16_t maxIter) noexcept;
+std::uint32_t DoubledMaxIter(std::uint32_t maxIter) noexcept;
+std::uint32_t HalvedMaxIter(std::uint32_t maxIter) noexcept;
 
 // The automatic rule: the user's value raised by 50 for every doubling of the zoom past 1
 // (userValue + 50 log2(zoom), rounded down), at most kMostMaxIter. A zoom of 1 or less, or one
 // that is no finite number, gives the user's value: never anything below it.
-std::uint16_t AutoMaxIter(std::uint16_t userValue, Extended zoom) noexcept;
+std::uint32_t AutoMaxIter(std::uint32_t userValue, Extended zoom) noexcept;
 
 // The zoom of a view as the window's title tells it: the width of the fractal type's start
 // window over the view's width (a deep view's from its place); 1 when either is unknown.
@@ -30,21 +30,21 @@ Extended ViewZoomOf(const PlaneView& view) noexcept;
 // program's one record lives for its run.
 struct AutoIterations {
   bool on = false;
-  std::uint16_t userMaxIter = 0;
-  std::uint16_t lastSet = 0;  // the value the rule last gave: another one was set elsewhere
+  std::uint32_t userMaxIter = 0;
+  std::uint32_t lastSet = 0;  // the value the rule last gave: another one was set elsewhere
 };
 
 extern AutoIterations autoIterations;
 
 // The Max Iteration a new view gets: with the automatic iterations on, the rule's value for
 // that view's zoom; else the view's own.
-std::uint16_t MaxIterForNewView(const PlaneView& view) noexcept;
+std::uint32_t MaxIterForNewView(const PlaneView& view) noexcept;
 
 // What an iteration key ("]", "[" or "a", lower case) makes of the view shown, whose Max
 // Iteration is `current`: Refused (already at the field's end: the bell), Unchanged (nothing
 // to draw again), or NewView with `next` the view to draw. The automatic record follows the key.
 enum class IterationKeyOutcome : std::uint8_t { Refused, Unchanged, NewView };
 IterationKeyOutcome ViewAfterIterationKey(char key, PlaneView& next,
-                                          std::uint16_t current) noexcept;
+                                          std::uint32_t current) noexcept;
 
 }  // namespace shell

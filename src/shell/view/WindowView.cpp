@@ -457,7 +457,7 @@ void WindowView::Back(bool forward) noexcept {
 }
 
 void WindowView::ChangeIterations(char key) noexcept {
-  const std::uint16_t current = engine::fractalParams.maxIter;
+  const std::uint32_t current = engine::fractalParams.maxIter;
   PlaneView next;
   try {
     next = Shown();

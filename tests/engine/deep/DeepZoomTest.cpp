@@ -77,10 +77,25 @@ TEST_F(DeepZoomTest, CountsMatchAFullPrecisionIteration) {
     EXPECT_EQ(c.worse, 0u);
     EXPECT_GE(c.equal * 1000, c.pixels * 995) << c.equal << " of " << c.pixels;
     // The view is not flat: the picture holds several counts.
-    std::vector<std::uint16_t> counts = c.exact;
+    std::vector<std::uint32_t> counts = c.exact;
     std::sort(counts.begin(), counts.end());
     EXPECT_GT(std::unique(counts.begin(), counts.end()) - counts.begin(), 3);
   }
+}
+
+// A million iterations at the 1e-30 minibrot, drawn tiny: every pixel's count as MPFR's, the
+// minibrot's own pixels at the whole limit (a 16-bit count would have wrapped to 16960).
+TEST_F(DeepZoomTest, AMillionIterationsAtADeepMinibrotMatchAFullPrecisionIteration) {
+  deepviews::DeepCase view = deepviews::DeepCases()[0];
+  view.maxIter = 1000000;
+  constexpr std::int32_t kWidth = 8, kHeight = 6;
+  Prepare(view, view.type, kWidth, kHeight);
+  engine::DrawFractal();
+  const deepviews::Comparison c = deepviews::ComparePixels(kWidth, kHeight, 8);
+  EXPECT_EQ(c.equal, c.pixels);
+  EXPECT_EQ(*std::max_element(c.exact.begin(), c.exact.end()), 1000000u);
+  EXPECT_EQ(*std::max_element(c.perturbed.begin(), c.perturbed.end()), 1000000u);
+  EXPECT_LT(*std::min_element(c.exact.begin(), c.exact.end()), 1000000u);
 }
 
 // The variants that run the power routines: the bailout test, the count from the first
@@ -131,7 +146,7 @@ TEST_F(DeepZoomTest, DrawingShowsThePerturbedCounts) {
     const std::vector<graphics::Colour3> screen = Screen(kWidth, kHeight);
     for (std::size_t i = 0; i < xs.size(); ++i) {
       engine::PixelState pixel;
-      const std::uint16_t count = engine::PerturbedRoutine(xs[i], ys[i], pixel);
+      const std::uint32_t count = engine::PerturbedRoutine(xs[i], ys[i], pixel);
       const std::uint8_t index = count >= view.maxIter ? 0 : static_cast<std::uint8_t>(count);
       ASSERT_EQ(screen[i][0], index) << "pixel " << i;
     }
@@ -293,7 +308,7 @@ TEST_F(DeepZoomTest, JuliaViewsNearZeroAreDeepAndRight) {
     const deepviews::Comparison cmp = deepviews::ComparePixels(kWidth, kHeight, 4);
     EXPECT_EQ(cmp.worse, 0u);
     EXPECT_GE(cmp.equal * 1000, cmp.pixels * 995) << cmp.equal << " of " << cmp.pixels;
-    std::vector<std::uint16_t> counts = cmp.exact;
+    std::vector<std::uint32_t> counts = cmp.exact;
     std::sort(counts.begin(), counts.end());
     EXPECT_GT(std::unique(counts.begin(), counts.end()) - counts.begin(), 3);
   }

@@ -356,7 +356,7 @@ TEST_F(DistanceColouringTest, DeepDistancesMatchAnExactDerivative) {
     std::size_t compared = 0, escaped = 0;
     for (std::size_t i = 0; i < xs.size(); ++i) {
       engine::PixelState pixel;
-      const std::uint16_t count = engine::PerturbedDistanceRoutine(xs[i], ys[i], pixel);
+      const std::uint32_t count = engine::PerturbedDistanceRoutine(xs[i], ys[i], pixel);
       engine::PixelState plain;
       ASSERT_EQ(engine::PerturbedRoutine(xs[i], ys[i], plain), count);
       ASSERT_EQ(pixel.lastZ.re, plain.lastZ.re);

@@ -38,7 +38,7 @@ class IterationFormulasTest : public testing::Test {
     SelectFormula();
   }
 
-  std::uint16_t Run(Extended x, Extended y) { return engineState.formulaRoutine(x, y, pixel); }
+  std::uint32_t Run(Extended x, Extended y) { return engineState.formulaRoutine(x, y, pixel); }
 
   PixelState pixel;
 };
@@ -126,7 +126,7 @@ TEST_F(IterationFormulasTest, MandelbrotPowerUsesTheCappedIntegerPower) {
   // POWER 20 runs exactly as POWER 12.
   SetParams(12.0L, 0.0L, 0.0L, 0.0L);
   Prepare();
-  const std::uint16_t twelve = Run(1.01L, 0.0L);
+  const std::uint32_t twelve = Run(1.01L, 0.0L);
   const Complex twelveZ = pixel.lastZ;
   SetParams(20.0L, 0.0L, 0.0L, 0.0L);
   Prepare();
@@ -179,7 +179,7 @@ TEST_F(IterationFormulasTest, NewtonBasinLimitsTheRootsToTwelve) {
 
 TEST_F(IterationFormulasTest, NewtonConvergesAndStopsOnTheResidual) {
   Select(12);
-  const std::uint16_t count = Run(0.9L, 0.05L);
+  const std::uint32_t count = Run(0.9L, 0.05L);
   EXPECT_GT(count, 1);
   EXPECT_LT(count, 50);
   EXPECT_NEAR(static_cast<double>(pixel.lastZ.re), 1.0, 1E-3);
@@ -203,7 +203,7 @@ TEST_F(IterationFormulasTest, ChaosEndsWithTheLargestMaxIter) {
 
 TEST_F(IterationFormulasTest, SkatLeavesTheSquaresInLastZ) {
   Select(9);
-  const std::uint16_t count = Run(2.0L, 0.0L);
+  const std::uint32_t count = Run(2.0L, 0.0L);
   // u' = 2, su = 4, sv = 0: 4 is not above 4; next u' = 2 + 2 = 4, su = 16.
   EXPECT_EQ(count, 2);
   EXPECT_EQ(pixel.lastZ.re, 16.0L);
@@ -215,7 +215,7 @@ TEST_F(IterationFormulasTest, HalfChaosUsesItsOwnStartAndTest) {
   Select(10);
   // a + b = 1.5 < 4 at the start; a point far out escapes after one step.
   EXPECT_EQ(Run(-10.0L, 0.0L), 1);
-  const std::uint16_t inner = Run(0.0L, 0.0L);
+  const std::uint32_t inner = Run(0.0L, 0.0L);
   EXPECT_GE(inner, 1);
   EXPECT_LE(inner, 50);
 }
@@ -364,6 +364,63 @@ TEST_F(IterationFormulasTest, TwoDrawingsIterateAtOnceEachOnItsOwnConstants) {
       ASSERT_EQ(together[p][i].iterCount, alone[p][i].iterCount);
       ASSERT_EQ(std::memcmp(&together[p][i].lastZ.re, &alone[p][i].lastZ.re, 10), 0);
       ASSERT_EQ(std::memcmp(&together[p][i].lastZ.im, &alone[p][i].lastZ.im, 10), 0);
+    }
+  }
+}
+
+// Points on the real axis just right of 1/4, where an orbit creeps past the fixed point for a
+// long time: the plain loop z := z^2 + c from 0 escapes after 100,000 and 1,000,000 steps.
+constexpr Extended kEscapesAt100k = 0x8.00000087a438328p-5L;
+constexpr Extended kEscapesAt1M = 0x8.000000015b4124fp-5L;
+
+std::uint32_t PlainLoopCount(Extended c, std::uint32_t limit) {
+  Extended re = 0.0L;
+  std::uint32_t count = 0;
+  for (;;) {
+    re = re * re + c;
+    ++count;
+    if (count == limit || !(re * re < 4.0L)) return count;
+  }
+}
+
+// Counts past 16 bits: the escaping points get their counts, the point inside (0 for the
+// Mandelbrot types, 0 with K = 1/4 for the Julia type) the limit, through the routine with its
+// cycle checks and its paired form alike.
+TEST_F(IterationFormulasTest, CountsInTheMillionsAreThoseOfThePlainLoop) {
+  constexpr std::uint32_t kMaxIter = 2000000;
+  ASSERT_EQ(PlainLoopCount(kEscapesAt100k, kMaxIter), 100000u);
+  ASSERT_EQ(PlainLoopCount(kEscapesAt1M, kMaxIter), 1000000u);
+  // The power routine starts from c where the fast loop starts from 0: one step fewer.
+  struct Case {
+    const char* name;
+    std::uint16_t type;
+    bool julia;
+    std::uint32_t fewer;
+  };
+  for (const Case& c : {Case{"MANDEL", 1, false, 0}, Case{"MANDEL-POWER 2", 3, false, 1},
+                        Case{"JULIA", 5, true, 0}}) {
+    SCOPED_TRACE(c.name);
+    for (const Extended point : {kEscapesAt100k, kEscapesAt1M, Extended{0.25L}}) {
+      SetFractalType(c.type);
+      SetMaxIter(kMaxIter);
+      SetBailout(4.0L);
+      SetParams(c.julia ? point : 2.0L, 0.0L, 0.0L, 0.0L);
+      Prepare();
+      // The Mandelbrot types' point c, the Julia type's start 0 with K = c: the same orbit.
+      const Extended x = c.julia ? 0.0L : (point == 0.25L ? 0.0L : point);
+      const std::uint32_t want =
+          point == 0.25L ? kMaxIter : PlainLoopCount(point, kMaxIter) - c.fewer;
+      SCOPED_TRACE(testing::Message() << "want " << want);
+      EXPECT_EQ(Run(x, 0.0L), want);
+      EXPECT_EQ(pixel.iterCount, want);
+      const PairedRoutine paired = PairedRoutineFor(engineState.formulaRoutine);
+      if (paired == nullptr) continue;
+      const Extended xs[2] = {x, 0.0L};
+      const Extended ys[2] = {0.0L, 0.0L};
+      PixelState pixels[2];
+      paired(2, xs, ys, pixels);
+      EXPECT_EQ(pixels[0].pixelIter, want);
+      EXPECT_EQ(pixels[0].iterCount, want);
     }
   }
 }

@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 
 FractalParams Values(std::uint16_t type, Extended xMin, Extended yMin, Extended xMax, Extended yMax,
-                     std::uint16_t maxIter = 100) {
+                     std::uint32_t maxIter = 100) {
   FractalParams values;
   values.fractalType = type;
   values.xMin = xMin;
@@ -157,11 +157,28 @@ TEST(KeyFrames, MaxIterRampsRoundedAndOtherRealsMoveLinearly) {
   const std::vector<KeyFrame> keys = {MakeKeyFrame("A", "A", a), MakeKeyFrame("B", "B", b)};
   std::vector<int> ramp;
   for (std::int64_t frame = 0; frame <= 6; ++frame) {
-    ramp.push_back(Decoded(MovieFrameValues(keys, 6, frame).values).maxIter);
+    ramp.push_back(static_cast<int>(Decoded(MovieFrameValues(keys, 6, frame).values).maxIter));
   }
   EXPECT_EQ(ramp, (std::vector<int>{100, 250, 400, 550, 700, 850, 1000}));
   InterpolateValues(a, b, 1.0L / 7.0L, out);
   EXPECT_EQ(out.maxIter, 229);  // 228.57 rounds up
+}
+
+// Counts past the value block's 65535 ramp whole, and the frames' pictures carry them.
+TEST(KeyFrames, AWideMaxIterRampsWholeIntoTheFramesPictures) {
+  const FractalParams a = Values(1, -2.0L, -1.5L, 1.0L, 1.5L, 100000);
+  const FractalParams b = Values(1, -2.0L, -1.5L, 1.0L, 1.5L, 2000000);
+  const std::vector<KeyFrame> keys = {MakeKeyFrame("A", "A", a), MakeKeyFrame("B", "B", b)};
+  std::vector<std::uint32_t> ramp, pictures;
+  for (std::int64_t frame = 0; frame <= 4; ++frame) {
+    ramp.push_back(MovieFrameValues(keys, 4, frame).maxIter);
+    pictures.push_back(MovieFramePicture(keys, 4, frame).values.maxIter);
+  }
+  const std::vector<std::uint32_t> want = {100000, 575000, 1050000, 1525000, 2000000};
+  EXPECT_EQ(ramp, want);
+  EXPECT_EQ(pictures, want);
+  // The block itself keeps 65535.
+  EXPECT_EQ(Decoded(MovieFrameValues(keys, 4, 2).values).maxIter, 65535u);
 }
 
 TEST(KeyFrames, FirstTypeMismatchNamesThePair) {

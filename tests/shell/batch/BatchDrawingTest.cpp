@@ -276,6 +276,33 @@ std::vector<std::uint8_t> PngPixels(const std::filesystem::path& path) {
   return rgb;
 }
 
+// An entry's Max Iteration past 65535 draws as it says; the value file saved beside the picture
+// keeps 65535, and one line says so.
+TEST_F(ParBatchTest, AWideMaxIterationDrawsWholeAndTheValueFileSaysItKeeps65535) {
+  WriteText(temp.path / "W.PAR", "WIDE { type=mandel maxiter=200000 corners=2/3/2/3 }\r\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunCommandLine({"W.PAR", "/LOG"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zelvarin: WIDE.FRA: keeps Max Iteration 65535 at most; the picture was drawn with "
+            "200000\n");
+  EXPECT_EQ(engine::fractalParams.maxIter, 200000u);
+  const std::vector<std::uint8_t> values = ReadAll(temp.path / "WIDE.FRA");
+  ASSERT_EQ(values.size(), 2000u);
+  EXPECT_EQ(Word(values, 2), 65535);
+  std::ifstream log(temp.path / "zelvarin.log");
+  const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("Max Iteration = 200000"), std::string::npos) << text;
+
+  // Off-screen the PNG keeps the whole count and no value file is written.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunCommandLine({"W.PAR", "/SIZE=8x8"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  files::PngPictureInfo info;
+  ASSERT_EQ(files::ReadPngPicture((temp.path / "WIDE.PNG").string(), info),
+            files::PngReadStatus::Ok);
+  EXPECT_EQ(info.values.maxIter, 200000u);
+}
+
 // A value file keeps only the 80-bit corners of a deep view, which draw another picture; the
 // entry's view goes into NAME.PNG beside the PCX instead, which draws it again, and each run
 // says in one line which file holds it. An existing picture is kept and said to be.

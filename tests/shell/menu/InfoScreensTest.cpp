@@ -50,6 +50,19 @@ TEST_F(InfoScreensTest, TheErrorBoxShowsTheMessageWaitsAndClearsTheCode) {
   EXPECT_EQ(AttrAt(box, 15, 5), 0x78);  // the frame, dark grey on light grey
 }
 
+TEST_F(InfoScreensTest, AWideMaxIterationSavedInAValueFileIsToldInABox) {
+  const Screen before = ScreenCopy();
+  shell::shellState.wideIterationsNotice = 200000;
+  Script("snap:box Enter");
+  shell::ShowErrorBox();
+  EXPECT_TRUE(AllKeysTaken());
+  EXPECT_EQ(shell::shellState.wideIterationsNotice, 0u);
+  EXPECT_EQ(ScreenCopy(), before);
+  const Screen& box = Snap("box");
+  EXPECT_EQ(RowText(box, 7, 29, 50), "Max Iteration 200000 !");
+  EXPECT_EQ(RowText(box, 10, 26, 53), "The .FRA keeps 65535 at most");
+}
+
 TEST_F(InfoScreensTest, NoErrorShowsNoBoxAndNeedsNoKey) {
   const Screen before = ScreenCopy();
   shell::ShowErrorBox();  // a wait here would end the run: no front end is attached

@@ -49,7 +49,7 @@ constexpr char kTempFile[] = "1$$$$$$.$$$";
 
 // The values of one picture as the maker handed it to the drawing, and the screen drawn.
 struct Picture {
-  std::uint16_t maxIter = 0;
+  std::uint32_t maxIter = 0;
   Extended bailout = 0.0L;
   std::array<Extended, 4> params{};
   Extended xMin = 0.0L, yMin = 0.0L, xMax = 0.0L, yMax = 0.0L;

@@ -48,7 +48,7 @@ CarriedView ViewOf(const std::string& name) {
   view.magnification = std::strtold(text.c_str() + second + 1, nullptr);
   engine::FractalParams params;
   engine::DecodePersistentBlock(info.values.block, params);
-  view.maxIter = params.maxIter;
+  view.maxIter = static_cast<decltype(view.maxIter)>(params.maxIter);
   return view;
 }
 

@@ -283,5 +283,21 @@ TEST_F(PictureFilesTest, SaveFraValuesWritesTheValueBlock) {
   EXPECT_EQ(shellState.pendingError, error::kDiskWrite);
 }
 
+// A Max Iteration past the file's 16-bit word is saved as 65535, and the menu is told.
+TEST_F(PictureFilesTest, SaveFraValuesOfAWideMaxIterationTellsThatTheFileKeeps65535) {
+  engine::SetMaxIter(200000);
+  SaveValuesFile("WIDE");
+  EXPECT_EQ(shellState.pendingError, 0);
+  EXPECT_EQ(shellState.wideIterationsNotice, 200000u);
+  const std::vector<std::uint8_t> bytes = ReadAll(temp.path / "WIDE.FRA");
+  ASSERT_EQ(bytes.size(), 2000u);
+  EXPECT_EQ(bytes[2] | bytes[3] << 8, 65535);
+  EXPECT_EQ(engine::fractalParams.maxIter, 200000u);
+  shellState.wideIterationsNotice = 0;
+  engine::SetMaxIter(65535);
+  SaveValuesFile("FITS");
+  EXPECT_EQ(shellState.wideIterationsNotice, 0u);
+}
+
 }  // namespace
 }  // namespace shell

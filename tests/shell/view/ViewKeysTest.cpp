@@ -26,25 +26,28 @@ const std::string kDraw =
 
 TEST(ViewIterations, DoublingHalvingAndTheAutomaticRuleKeepToTheField) {
   struct Case {
-    std::uint16_t value;
-    std::uint16_t doubled;
-    std::uint16_t halved;
+    std::uint32_t value;
+    std::uint32_t doubled;
+    std::uint32_t halved;
   };
-  for (const Case& c : {Case{50, 100, 25}, Case{1, 2, 1}, Case{3, 6, 1}, Case{40000, 65535, 20000},
-                        Case{65535, 65535, 32767}}) {
+  // The keys go past the 16-bit field, up to 2^31 - 1.
+  for (const Case& c :
+       {Case{50, 100, 25}, Case{1, 2, 1}, Case{3, 6, 1}, Case{40000, 80000, 20000},
+        Case{65535, 131070, 32767}, Case{1073741823, 2147483646, 536870911},
+        Case{1073741824, 2147483647, 536870912}, Case{2147483647, 2147483647, 1073741823}}) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(shell::DoubledMaxIter(c.value), c.doubled);
     EXPECT_EQ(shell::HalvedMaxIter(c.value), c.halved);
   }
   struct Zoom {
-    std::uint16_t user;
+    std::uint32_t user;
     long double zoom;
-    std::uint16_t want;
+    std::uint32_t want;
   };
-  for (const Zoom& z :
-       {Zoom{50, 1.0L, 50}, Zoom{50, 0.25L, 50}, Zoom{50, 4.0L, 150}, Zoom{50, 1024.0L, 550},
-        Zoom{1000, 0x1p100L, 6000}, Zoom{50, 0x1p2000L, 65535}, Zoom{50, __builtin_nanl(""), 50},
-        Zoom{50, __builtin_infl(), 50}}) {
+  for (const Zoom& z : {Zoom{50, 1.0L, 50}, Zoom{50, 0.25L, 50}, Zoom{50, 4.0L, 150},
+                        Zoom{50, 1024.0L, 550}, Zoom{1000, 0x1p100L, 6000},
+                        Zoom{50, 0x1p2000L, 100050}, Zoom{2147480000, 0x1p16000L, 2147483647},
+                        Zoom{50, __builtin_nanl(""), 50}, Zoom{50, __builtin_infl(), 50}}) {
     SCOPED_TRACE(static_cast<double>(z.zoom));
     EXPECT_EQ(shell::AutoMaxIter(z.user, z.zoom), z.want);
   }
