@@ -49,6 +49,7 @@
 
 namespace {
 
+using benchsupport::BestProcess;
 using benchsupport::Clock;
 using benchsupport::Points;
 using benchsupport::Seconds;
@@ -63,48 +64,6 @@ double ThreadSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// A whole process without a display, its output discarded, run in `directory`: its wall time,
-// or a negative value when it did not start or failed.
-double RunProcess(const std::vector<std::string>& args, const std::string& directory) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  std::string display = "ZELVARIN_DISPLAY=none", path = "PATH=/usr/bin:/bin";
-  std::string home = std::string("HOME=") + directory, qt = "QT_QPA_PLATFORM=offscreen";
-  char* envp[] = {display.data(), path.data(), home.data(), qt.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const int here = open(".", O_RDONLY | O_DIRECTORY);
-  double seconds = -1.0;
-  if (here >= 0 && chdir(directory.c_str()) == 0) {
-    pid_t pid = 0;
-    int status = 0;
-    const Clock::time_point start = Clock::now();
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp) == 0 &&
-        waitpid(pid, &status, 0) == pid) {
-      seconds = Seconds(start);
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) seconds = -1.0;
-    }
-    if (fchdir(here) != 0) seconds = -1.0;
-  }
-  if (here >= 0) close(here);
-  posix_spawn_file_actions_destroy(&actions);
-  return seconds;
-}
-
-double BestProcess(const std::vector<std::string>& args, const std::string& directory,
-                   int repetitions) {
-  double best = 1e30;
-  for (int i = 0; i < repetitions; ++i) {
-    const double seconds = RunProcess(args, directory);
-    if (seconds < 0.0) return -1.0;
-    best = std::min(best, seconds);
-  }
-  return best;
 }
 
 // Sets up a drawing at the mode row, from the top, Normal style.

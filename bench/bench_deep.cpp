@@ -4,6 +4,9 @@
 //     under 20 s. Beside it the same picture by per-pixel MPFR on all cores, estimated from an
 //     evenly spread sample of its pixels, and the ratio of the two; and the same picture with
 //     the skipping bound of before (2^-50 instead of 2^-60): what the exact last values cost.
+//     Beside them the whole process drawing the MINI300 entry of examples/DEEP.PAR at maxIter
+//     50000 to 1280 x 720, best of 3, and the binary named in ZELVARIN_OLD_BINARY (the one of
+//     before) drawing the same, taken in turn; held to at most half its time.
 //  2. Accuracy: every deep view of the engine test's table at 128 x 96 (with --quick, every
 //     fourth pixel), each pixel's perturbed count against the MPFR count of the same delta;
 //     held to at least 99.5 % equal and none off by more than one.
@@ -13,10 +16,15 @@
 //  4. Accuracy past the 80-bit exponent: the engine test's wide views (and, without --quick, a
 //     JULIA-POWER view 1e-100000 across), every determined pixel (its MPFR count the same under
 //     a shift of 1e-15 pixel) drawn with its MPFR count.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -53,6 +61,81 @@ void Prepare(const deepviews::DeepCase& view, std::uint32_t maxIter, std::int32_
   engine::SetMaxIter(maxIter);
   engine::SetCalcPosition(0, 0);
   engine::SetDeepView(view.centreX, view.centreY, view.magnification);
+}
+
+// The MINI300 entry of the examples' DEEP.PAR at maxIter 50000, drawn to 1280 x 720 by the
+// program (/DEMO: nothing saved) and by the binary named in ZELVARIN_OLD_BINARY, if any: each
+// one's best of three whole processes, taken in turn; negative when one did not draw.
+struct WholeProcess {
+  double now = -1.0, before = -1.0;
+  double nowCpu = 0.0, beforeCpu = 0.0;  // the processor time (all threads) of those runs
+};
+
+// The processor time of the finished child processes so far.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One whole process's wall time (negative when it failed), its processor time into cpu.
+double TimedProcess(const std::vector<std::string>& args, const std::string& directory,
+                    double& cpu) {
+  const double cpuStart = ChildrenCpuSeconds();
+  const double seconds = benchsupport::RunProcess(args, directory);
+  cpu = std::min(cpu, ChildrenCpuSeconds() - cpuStart);
+  return seconds;
+}
+
+WholeProcess WholeProcessSeconds() {
+  WholeProcess result;
+  char name[] = "/tmp/zelvarin-bench-XXXXXX";
+  if (mkdtemp(name) == nullptr) return result;
+  const std::string directory = name;
+  std::string entry;
+  if (FILE* file = std::fopen(ZELVARIN_EXAMPLES "/DEEP.PAR", "rb")) {
+    char line[4096];
+    bool inside = false;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+      if (std::strncmp(line, "MINI300 ", 8) == 0) inside = true;
+      if (!inside) continue;
+      entry += line;
+      if (std::strchr(line, '}') != nullptr) break;
+    }
+    std::fclose(file);
+  }
+  const std::size_t at = entry.find("maxiter=20000");
+  std::error_code error;
+  const bool copied =
+      at != std::string::npos &&
+      std::filesystem::copy_file(ZELVARIN_EXAMPLES "/FIRE.MAP", directory + "/FIRE.MAP", error);
+  if (copied) {
+    entry.replace(at, 13, "maxiter=50000");
+    if (FILE* file = std::fopen((directory + "/MINI.PAR").c_str(), "wb")) {
+      std::fputs(entry.c_str(), file);
+      std::fclose(file);
+      const char* before = std::getenv("ZELVARIN_OLD_BINARY");
+      const bool compare = before != nullptr && *before != '\0';
+      double now = 1e30, old = compare ? 1e30 : -1.0, nowCpu = 1e30, oldCpu = 1e30;
+      for (int round = 0; round < 3 && now >= 0.0; ++round) {
+        now = std::min(now, TimedProcess({ZELVARIN_BINARY, "MINI.PAR", "/SIZE=1280x720", "/DEMO"},
+                                         directory, nowCpu));
+        if (compare && old >= 0.0) {
+          old = std::min(old, TimedProcess({before, "MINI.PAR", "/SIZE=1280x720", "/DEMO"},
+                                           directory, oldCpu));
+        }
+      }
+      result.now = now;
+      result.before = old;
+      result.nowCpu = nowCpu;
+      result.beforeCpu = oldCpu;
+    }
+  }
+  std::filesystem::remove_all(directory, error);
+  return result;
 }
 
 }  // namespace
@@ -124,6 +207,27 @@ int main(int argc, char** argv) {
       "  skipping bound 2^-%d %.2f s, the earlier 2^-50 %.2f s (best of 3 each): %.1f %% "
       "more time\n\n",
       engine::kBilinearBits, bestTight, bestLoose, 100.0 * (bestTight / bestLoose - 1.0));
+
+  // The same picture drawn by the program, whole process, beside the binary of before.
+  const WholeProcess whole = WholeProcessSeconds();
+  if (whole.now < 0.0) {
+    std::printf("  whole process: the program did not draw the MINI300 entry: FAIL\n\n");
+    pass = false;
+  } else if (whole.before < 0.0) {
+    std::printf(
+        "  whole process %.2f s, processor time %.2f s (best of 3); set ZELVARIN_OLD_BINARY to "
+        "compare\n\n",
+        whole.now, whole.nowCpu);
+  } else {
+    const double ratio = whole.now / whole.before;
+    std::printf(
+        "  whole process %.2f s, the binary of before %.2f s (best of 3 each, taken in turn): "
+        "%.2fx, target <= 0.5x: %s; per-pixel MPFR %.0f s\n"
+        "  processor time of those runs (all threads, best of 3): %.2f s against %.2f s, %.2fx\n\n",
+        whole.now, whole.before, ratio, Verdict(ratio <= 0.5), exactEstimate, whole.nowCpu,
+        whole.beforeCpu, whole.nowCpu / whole.beforeCpu);
+    pass = pass && ratio <= 0.5;
+  }
 
   // 2. Accuracy.
   constexpr std::int32_t kTableWidth = 128, kTableHeight = 96;

@@ -36,6 +36,7 @@ void SetBilinearBits(int bits) noexcept {
 void BilinearTable::Build(const std::vector<Complex>& orbit, int power, bool withPoint,
                           Extended dcMax) {
   levels_.clear();
+  origin_ = 0;
   if (orbit.size() < 2 || bilinearBits <= 0) return;
   // The higher-order terms a skipped run may leave out, relative to the linear ones.
   const Extended epsilon = std::ldexp(1.0L, -bilinearBits);
@@ -52,13 +53,16 @@ void BilinearTable::Build(const std::vector<Complex>& orbit, int power, bool wit
     step.radius2 = std::isfinite(radius) ? radius * radius : 0.0L;
     step.length = 1;
   }
+  if (orbit[0].re == 0.0L && orbit[0].im == 0.0L) origin_ = 1;
   levels_.push_back(std::move(level));
-  while (levels_.back().size() >= 2) {
+  // The first merge pairs the single steps from origin_ on.
+  std::size_t first = origin_;
+  while (levels_.back().size() >= first + 2) {
     const std::vector<LinearStep>& below = levels_.back();
-    std::vector<LinearStep> merged(below.size() / 2);
+    std::vector<LinearStep> merged((below.size() - first) / 2);
     for (std::size_t j = 0; j < merged.size(); ++j) {
-      const LinearStep& x = below[2 * j];
-      const LinearStep& y = below[2 * j + 1];
+      const LinearStep& x = below[first + 2 * j];
+      const LinearStep& y = below[first + 2 * j + 1];
       LinearStep& step = merged[j];
       step.a = Mul(y.a, x.a);
       step.b = Add(Mul(y.a, x.b), y.b);
@@ -68,10 +72,12 @@ void BilinearTable::Build(const std::vector<Complex>& orbit, int power, bool wit
       Extended through = (ry - Abs(x.b) * dcMax) / ax;
       if (!(through > 0.0L) || !std::isfinite(through)) through = 0.0L;
       const Extended radius = std::min(std::sqrt(x.radius2), through);
-      step.radius2 = radius * radius;
+      // Never above the first half's, also where the square rounds up (Find relies on it).
+      step.radius2 = std::min(radius * radius, x.radius2);
       step.length = x.length + y.length;
     }
     levels_.push_back(std::move(merged));
+    first = 0;
   }
 }
 

@@ -4,6 +4,7 @@
 // a binary tree, so a delta can jump the longest aligned run whose radius admits it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,30 +29,6 @@ struct LinearStep {
 constexpr int kBilinearBits = 60;
 void SetBilinearBits(int bits) noexcept;
 
-// The longest run of a tree of steps starting at reference index m whose radius admits a
-// delta of squared size z2 and that ends at most `room` iterations further; nullptr when none
-// does. Level k holds the runs of 2^k steps, so index m starts a run there only when aligned.
-template <typename Step, typename Real>
-const Step* FindStep(const std::vector<std::vector<Step>>& levels, std::size_t m, const Real& z2,
-                     std::size_t room) noexcept {
-  if (levels.empty()) return nullptr;
-  std::size_t level = levels.size() - 1;
-  if (m != 0) {
-    const auto aligned = static_cast<std::size_t>(__builtin_ctzll(m));
-    if (aligned < level) level = aligned;
-  }
-  for (;;) {
-    const std::vector<Step>& steps = levels[level];
-    const std::size_t index = m >> level;
-    if (index < steps.size()) {
-      const Step& step = steps[index];
-      if (z2 < step.radius2 && step.length <= room) return &step;
-    }
-    if (level == 0) return nullptr;
-    --level;
-  }
-}
-
 class BilinearTable {
  public:
   // Builds the tree for the reference orbit z[0..last] of z -> z^power + c: the step from
@@ -61,14 +38,36 @@ class BilinearTable {
 
   // The longest run starting at reference index m whose radius admits a delta of squared
   // size z2 and that ends at most `room` iterations further; nullptr when none does.
+  // A run's radius is never above that of its first half, so the runs from m that admit the
+  // delta (and fit the room and the orbit) are those of the lowest levels: the walk goes up
+  // from the single step and stops at the first that fails, and most exact steps cost one test.
   const LinearStep* Find(std::size_t m, Extended z2, std::size_t room) const noexcept {
-    return FindStep(levels_, m, z2, room);
+    if (levels_.empty() || m >= levels_[0].size()) return nullptr;
+    const LinearStep* found = &levels_[0][m];
+    if (!(z2 < found->radius2) || found->length > room) return nullptr;
+    if (m < origin_) return found;
+    const std::size_t from = m - origin_;
+    std::size_t top = levels_.size() - 1;
+    if (from != 0) top = std::min(top, static_cast<std::size_t>(__builtin_ctzll(from)));
+    for (std::size_t level = 1; level <= top; ++level) {
+      const std::vector<LinearStep>& steps = levels_[level];
+      const std::size_t index = from >> level;
+      if (index >= steps.size()) break;
+      const LinearStep& step = steps[index];
+      if (!(z2 < step.radius2) || step.length > room) break;
+      found = &step;
+    }
+    return found;
   }
 
   std::size_t Levels() const noexcept { return levels_.size(); }
 
  private:
+  // Level 0 holds every single step; the runs above it start from index origin_: 1 when the
+  // orbit starts at 0 (the step from 0 is never skipped, and every delta takes it, after each
+  // rebase too), so that the runs from index 1 on are aligned for it.
   std::vector<std::vector<LinearStep>> levels_;
+  std::size_t origin_ = 0;
 };
 
 // The same tree in wide numbers, for views whose deltas, orbit values near 0 and factors lie
@@ -86,7 +85,22 @@ class WideBilinearTable {
              const WideReal& dcMax);
 
   const WideLinearStep* Find(std::size_t m, const WideReal& z2, std::size_t room) const noexcept {
-    return FindStep(levels_, m, z2, room);
+    if (levels_.empty()) return nullptr;
+    std::size_t level = levels_.size() - 1;
+    if (m != 0) {
+      const auto aligned = static_cast<std::size_t>(__builtin_ctzll(m));
+      if (aligned < level) level = aligned;
+    }
+    for (;;) {
+      const std::vector<WideLinearStep>& steps = levels_[level];
+      const std::size_t index = m >> level;
+      if (index < steps.size()) {
+        const WideLinearStep& step = steps[index];
+        if (z2 < step.radius2 && step.length <= room) return &step;
+      }
+      if (level == 0) return nullptr;
+      --level;
+    }
   }
 
  private:

@@ -110,6 +110,12 @@ inline Complex ExactStep(const Complex& bigZ, const Complex& z, const Complex& d
   return Complex{z.re * s.re - z.im * s.im + dc.re, z.re * s.im + z.im * s.re + dc.im};
 }
 
+// The orbit a rebased delta follows: that of 0, which for the Mandelbrot types is the main
+// orbit itself (so its values and table are not held twice).
+inline const PerturbedOrbit* RebaseOrbit(const DeepDrawing& deep) noexcept {
+  return deep.julia ? &deep.base : &deep.main;
+}
+
 std::size_t EndIndex(const DeepDrawing& deep) noexcept {
   return static_cast<std::size_t>(deep.maxIter) + deep.offset;
 }
@@ -148,7 +154,7 @@ inline bool Advance(const DeepDrawing& deep, Lane& lane, std::size_t end) noexce
   // Rebase: the full value is nearer the orbit's start (0) than the reference, or the
   // reference ends here.
   if (lane.m >= orbit.last || NearerZero(lane.w, lane.z, Norm(lane.z))) {
-    lane.orbit = &deep.base;
+    lane.orbit = RebaseOrbit(deep);
     lane.m = 0;
     lane.z = lane.w;
   }
@@ -368,7 +374,7 @@ inline bool AdvanceWide(const DeepDrawing& deep, WideLane& lane, std::size_t end
   if (n.i > deep.offset && deep.rule.Escaped(n.w)) return true;
   if (n.i >= end) return true;
   if (n.m >= orbit.last || Norm(w) < Norm(lane.z)) {
-    n.orbit = &deep.base;
+    n.orbit = RebaseOrbit(deep);
     n.m = 0;
     lane.z = w;
   }
@@ -412,11 +418,11 @@ void ChooseReference(DeepDrawing& deep, const MpfrReal& centreX, const MpfrReal&
   for (int round = 0; round < kMostReferenceRounds; ++round) {
     const Extended dcMax = dcBase + std::hypot(deep.refX, deep.refY);
     ComputeMainOrbit(deep, centreX, centreY, dcMax);
-    if (deep.julia) deep.base.values.clear();
-    if (!deep.julia) {
-      deep.base = deep.main;
-    } else {
+    if (deep.julia) {
+      deep.base.values.clear();
       ComputeJuliaBase(deep);
+    } else {
+      deep.base = PerturbedOrbit{};
     }
     ++deep.referenceRounds;
     if (deep.main.last >= EndIndex(deep)) return;

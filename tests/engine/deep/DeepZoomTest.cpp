@@ -391,4 +391,40 @@ TEST_F(DeepZoomTest, WideViewsMatchAFullPrecisionIterationInEveryDeterminedPixel
   }
 }
 
+// An orbit that starts at 0 never skips its first step, so every delta (after each rebase too)
+// continues from index 1: the runs start there, and the longest one from 1 is the product of
+// the single steps it covers.
+TEST(BilinearTableTest, RunsOfAnOrbitFrom0StartAtIndex1) {
+  const engine::Complex c{-0.5L, 0.1L};
+  std::vector<engine::Complex> orbit{engine::Complex{}};
+  for (int m = 0; m < 64; ++m) {
+    const engine::Complex& z = orbit.back();
+    orbit.push_back(engine::Complex{z.re * z.re - z.im * z.im + c.re, 2.0L * z.re * z.im + c.im});
+  }
+  engine::BilinearTable table;
+  table.Build(orbit, 2, true, 1e-30L);
+  EXPECT_EQ(table.Find(0, 1e-80L, 64), nullptr);
+  const engine::LinearStep* run = table.Find(1, 1e-80L, 64);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->length, 32u);
+  engine::Complex a{1.0L, 0.0L}, b{};
+  for (std::size_t m = 1; m < 33; ++m) {
+    const engine::Complex slope{2.0L * orbit[m].re, 2.0L * orbit[m].im};
+    a = engine::Complex{slope.re * a.re - slope.im * a.im, slope.re * a.im + slope.im * a.re};
+    b = engine::Complex{slope.re * b.re - slope.im * b.im + 1.0L,
+                        slope.re * b.im + slope.im * b.re};
+  }
+  EXPECT_LE(std::hypot(run->a.re - a.re, run->a.im - a.im), 1e-15L * std::hypot(a.re, a.im));
+  EXPECT_LE(std::hypot(run->b.re - b.re, run->b.im - b.im), 1e-15L * std::hypot(b.re, b.im));
+  // The room bounds the run, and a delta beyond the single step's radius finds none.
+  const engine::LinearStep* shorter = table.Find(1, 1e-80L, 20);
+  ASSERT_NE(shorter, nullptr);
+  EXPECT_EQ(shorter->length, 16u);
+  EXPECT_EQ(table.Find(1, 1.0L, 64), nullptr);
+  // From 33 (32 past the origin) the runs are aligned again.
+  const engine::LinearStep* next = table.Find(33, 1e-80L, 64);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->length, 16u);
+}
+
 }  // namespace
