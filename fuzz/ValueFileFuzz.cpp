@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto small = [](std::int32_t v) { return std::clamp<std::int32_t>(v, -8, 24); };
   engine::SetWindow(small(params.windowX0), small(params.windowY0), small(params.windowX1),
                     small(params.windowY1));
-  engine::SetMaxIter(std::min<std::uint16_t>(params.maxIter, 40));
+  engine::SetMaxIter(std::min<std::uint32_t>(params.maxIter, 40));
   engine::SetCalcPosition(small(params.calcPosX), small(params.calcPosY));
   engine::DrawFractal();
   return 0;
