@@ -272,6 +272,8 @@ TEST_F(PngDrawingTest, AStoppedDrawingLeavesTheOldFileAsItWas) {
 // colouring settings, depth and deep view).
 TEST_F(PngDrawingTest, APictureDrawsTheSameWhateverTheCurrentFractalHolds) {
   const testsupport::TempDirectory temp;
+  // One creation time for both files, which may otherwise be written in different seconds.
+  ::setenv("SOURCE_DATE_EPOCH", "1798885875", 1);
   engine::specialValues.potentialSlope = 700;
   engine::Picture picture = engine::PictureFromGlobals();
   picture.width = 23;
@@ -291,6 +293,7 @@ TEST_F(PngDrawingTest, APictureDrawsTheSameWhateverTheCurrentFractalHolds) {
   engine::specialValues.invertFactor = 2.0L;
   ASSERT_TRUE(engine::SetDeepView("-0.75", "0.1", 1e30L));
   ASSERT_EQ(DrawPngPicture("B.PNG", "A", picture, target), error::kNone);
+  ::unsetenv("SOURCE_DATE_EPOCH");
   EXPECT_EQ(ReadFile("A.PNG"), ReadFile("B.PNG"));
   EXPECT_GT(ReadFile("A.PNG").size(), 100u);
 }
