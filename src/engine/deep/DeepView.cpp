@@ -85,11 +85,10 @@ bool ValidCoordinate(std::string_view text) noexcept {
   return mpfr_cmpabs(value, bound) <= 0;
 }
 
-// The power n of the current type when it is a Julia type the perturbed routines draw: its
+// The power n of the values' type when it is a Julia type the perturbed routines draw: its
 // first step squashes the pixels' differences by n |z|^(n-1), so a view near 0 needs more than
 // its spacing. 0 for every other type.
-int JuliaPower() noexcept {
-  const FractalParams& p = fractalParams;
+int JuliaPowerOf(const FractalParams& p) noexcept {
   switch (p.fractalType) {
     case 5:
     case 6:
@@ -240,6 +239,13 @@ WideReal DeepHalfWidth() noexcept {
 bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY,
                      const WideReal& magnification, Extended xMagFactor, std::int32_t width,
                      std::int32_t height) noexcept {
+  return DeepPlaceIsDeepFor(centreX, centreY, magnification, xMagFactor, width, height,
+                            fractalParams);
+}
+
+bool DeepPlaceIsDeepFor(std::string_view centreX, std::string_view centreY,
+                        const WideReal& magnification, Extended xMagFactor, std::int32_t width,
+                        std::int32_t height, const FractalParams& values) noexcept {
   if (width <= 0 || height <= 0 || !ValidMagnification(magnification) ||
       !ValidFactor(magnification, xMagFactor)) {
     return false;
@@ -249,7 +255,7 @@ bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY,
   if (spacing < WideReal(magnitude) * WideReal::PowerOfTwo(-kDeepSpacingBits)) return true;
   // A Julia orbit's first step: near 0 the 80-bit values after it no longer tell the pixels
   // apart, however small the centre.
-  const int power = JuliaPower();
+  const int power = JuliaPowerOf(values);
   return power != 0 && JuliaSquashLog2(centreX, centreY, magnification, xMagFactor, spacing,
                                        power) < -kDeepSpacingBits;
 }
@@ -270,13 +276,19 @@ bool DeepViewIsDeepInWindow() noexcept {
 }
 
 bool DeepViewIsWide(std::int32_t width, std::int32_t height) noexcept {
-  const DeepView& v = deepView;
-  return DeepViewIsDeep(width, height) &&
-         SpacingOf(v.magnification, v.xMagFactor, width, height).fine.exponent < kWideExponent;
+  return DeepViewIsDeep(width, height) && DeepViewSpacingIsWide(deepView, width, height);
+}
+
+bool DeepViewSpacingIsWide(const DeepView& v, std::int32_t width, std::int32_t height) noexcept {
+  return SpacingOf(v.magnification, v.xMagFactor, width, height).fine.exponent < kWideExponent;
 }
 
 long DeepPrecisionBits(std::int32_t width, std::int32_t height, int juliaPower) noexcept {
-  const DeepView& v = deepView;
+  return DeepPrecisionBitsOf(deepView, width, height, juliaPower);
+}
+
+long DeepPrecisionBitsOf(const DeepView& v, std::int32_t width, std::int32_t height,
+                         int juliaPower) noexcept {
   if (!ValidMagnification(v.magnification) || !ValidFactor(v.magnification, v.xMagFactor)) {
     return kMostBits + 1;
   }

@@ -88,6 +88,10 @@ WideReal HalfWidthOf(const WideReal& magnification, Extended xMagFactor) noexcep
 bool DeepPlaceIsDeep(std::string_view centreX, std::string_view centreY,
                      const WideReal& magnification, Extended xMagFactor, std::int32_t width,
                      std::int32_t height) noexcept;
+// The same for a picture of those values rather than the current fractal's.
+bool DeepPlaceIsDeepFor(std::string_view centreX, std::string_view centreY,
+                        const WideReal& magnification, Extended xMagFactor, std::int32_t width,
+                        std::int32_t height, const FractalParams& values) noexcept;
 
 // The deep view is recorded and the current corners are still the ones it gave.
 bool DeepViewHeld() noexcept;
@@ -111,6 +115,8 @@ WideReal DeepHalfWidth() noexcept;
 // numbers where they are that small.
 constexpr std::int64_t kWideExponent = -7000;
 bool DeepViewIsWide(std::int32_t width, std::int32_t height) noexcept;
+// The spacing test of DeepViewIsWide for the given view, which the caller knows to be deep.
+bool DeepViewSpacingIsWide(const DeepView& view, std::int32_t width, std::int32_t height) noexcept;
 
 // Reads a magnification: 80-bit numbers as the other reals of a parameter file are read,
 // larger ones (1e100000) through MPFR. False for a text that is no number.
@@ -121,6 +127,9 @@ bool ParseDeepMagnification(std::string_view text, WideReal& magnification) noex
 // Julia orbit of that power (0: none) down to the differences its first step leaves near 0,
 // and a margin. Above DeepMostPrecisionBits for a view that cannot be drawn.
 long DeepPrecisionBits(std::int32_t width, std::int32_t height, int juliaPower = 0) noexcept;
+// The same for the given view.
+long DeepPrecisionBitsOf(const DeepView& view, std::int32_t width, std::int32_t height,
+                         int juliaPower) noexcept;
 long DeepMostPrecisionBits() noexcept;
 
 // Decimals a written centre needs so that it lies well within a pixel of a large picture.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/core/FractalParams.h"
 #include "engine/core/FractalTypeTable.h"
+#include "engine/core/Picture.h"
 #include "engine/deep/DeepView.h"
 #include "engine/deep/MpfrReal.h"
 #include "engine/iterate/IterationFormulas.h"
@@ -19,6 +21,16 @@ constexpr int kMostPower = 12;
 constexpr int kProbeSide = 16;
 constexpr int kMostReferenceRounds = 4;
 constexpr std::int64_t kDeltaExponent = -12000;
+
+// The drawing of the pixel's constants, else the program's one.
+const DeepDrawing& DeepOf(const PixelState& pixel) noexcept {
+  const IterationConstants* constants = pixel.constants;
+  return constants != nullptr && constants->deep != nullptr ? *constants->deep : deepDrawing;
+}
+
+const DeepDrawing& DeepOf(std::size_t count, const PixelState* pixels) noexcept {
+  return count > 0 ? DeepOf(pixels[0]) : deepDrawing;
+}
 
 Extended Norm(const Complex& z) noexcept {
   return z.re * z.re + z.im * z.im;
@@ -259,7 +271,7 @@ std::uint32_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
 
 template <bool kDerivative>
 std::uint32_t LoneRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
-  const DeepDrawing& deep = deepDrawing;
+  const DeepDrawing& deep = DeepOf(pixel);
   Lane lane;
   StartLane(deep, lane, dx, dy, &pixel);
   return RunLane<kDerivative>(deep, lane);
@@ -267,7 +279,7 @@ std::uint32_t LoneRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept 
 
 template <bool kDerivative>
 void Pairs(std::size_t count, const Extended* xs, const Extended* ys, PixelState* pixels) noexcept {
-  const DeepDrawing& deep = deepDrawing;
+  const DeepDrawing& deep = DeepOf(count, pixels);
   const std::size_t end = EndIndex(deep);
   Lane lanes[2];
   bool busy[2] = {false, false};
@@ -465,10 +477,14 @@ bool FormulaDrawsDeep() noexcept {
   return false;
 }
 
-bool PrepareDeepDrawing(Drawing& drawing) noexcept {
-  const FractalParams& params = fractalParams;
-  const EngineState& state = engineState;
-  if (!DeepViewIsDeep(params.width, params.height)) return false;
+namespace {
+
+// The values' perturbed drawing of the view at width x height into `target`, which the drawing
+// then reads (constants.deep); false (and the drawing unchanged) when the values' type is not
+// drawn deep or the orbit finds no memory. The caller has found the view deep there.
+bool PrepareDeep(Drawing& drawing, const FractalParams& params, const EngineState& state,
+                 const SpecialValues& special, const DeepView& view, std::int32_t width,
+                 std::int32_t height, std::shared_ptr<DeepDrawing> target) noexcept {
   if (params.invert == 1) return false;
 
   DeepDrawing deep;
@@ -497,11 +513,11 @@ bool PrepareDeepDrawing(Drawing& drawing) noexcept {
   }
   deep.rule.bailout = state.bailout;
   deep.maxIter = state.maxIter;
-  deep.biomorphColor = specialValues.biomorphColor;
+  deep.biomorphColor = special.biomorphColor;
   deep.juliaK = Complex{state.workParams[0], state.workParams[1]};
-  deep.centreX = deepView.centreX;
-  deep.centreY = deepView.centreY;
-  deep.bits = DeepPrecisionBits(params.width, params.height, deep.julia ? deep.power : 0);
+  deep.centreX = view.centreX;
+  deep.centreY = view.centreY;
+  deep.bits = DeepPrecisionBitsOf(view, width, height, deep.julia ? deep.power : 0);
   if (deep.bits > DeepMostPrecisionBits()) return false;
 
   try {
@@ -512,17 +528,18 @@ bool PrepareDeepDrawing(Drawing& drawing) noexcept {
     // A wide drawing's deltas are scaled so that the view's half height lies near
     // 2^kDeltaExponent: far below the centre's last digits, so the colouring's point is the
     // centre, yet with the whole 80-bit precision around the pixels.
-    deep.wide = DeepViewIsWide(params.width, params.height);
-    deep.deltaShift = deep.wide ? kDeltaExponent - DeepHalfHeight().exponent : 0;
+    const WideReal halfHeightOfView = HalfHeightOf(view.magnification);
+    deep.wide = DeepViewSpacingIsWide(view, width, height);
+    deep.deltaShift = deep.wide ? kDeltaExponent - halfHeightOfView.exponent : 0;
     const WideReal scale = WideReal::PowerOfTwo(deep.deltaShift);
-    const Extended halfWidth = (DeepHalfWidth() * scale).Nearest();
-    const Extended halfHeight = (DeepHalfHeight() * scale).Nearest();
+    const Extended halfWidth = (HalfWidthOf(view.magnification, view.xMagFactor) * scale).Nearest();
+    const Extended halfHeight = (halfHeightOfView * scale).Nearest();
     deep.halfWidth = halfWidth;
     deep.halfHeight = halfHeight;
-    deepDrawing = DeepDrawing{};
+    *target = DeepDrawing{};
     ChooseReference(deep, centreX, centreY, halfWidth, halfHeight);
     const bool wide = deep.wide;
-    deepDrawing = std::move(deep);
+    *target = std::move(deep);
 
     drawing.xMin = -halfWidth;
     drawing.yMax = halfHeight;
@@ -534,12 +551,44 @@ bool PrepareDeepDrawing(Drawing& drawing) noexcept {
     drawing.deep = true;
     drawing.pointX = centreX.Nearest();
     drawing.pointY = centreY.Nearest();
+    drawing.constants.deep = target.get();
+    drawing.deepState = std::move(target);
   } catch (...) {
     // Without the memory for the orbit the picture is drawn from its 80-bit corners.
-    deepDrawing = DeepDrawing{};
+    *target = DeepDrawing{};
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool PrepareDeepDrawing(Drawing& drawing) noexcept {
+  const FractalParams& params = fractalParams;
+  if (!DeepViewIsDeep(params.width, params.height)) return false;
+  // The program's drawing, which the screen and the yardsticks read after it: not owned.
+  return PrepareDeep(drawing, params, engineState, specialValues, deepView, params.width,
+                     params.height,
+                     std::shared_ptr<DeepDrawing>(std::shared_ptr<DeepDrawing>{}, &deepDrawing));
+}
+
+bool PrepareDeepDrawing(Drawing& drawing, const Picture& picture,
+                        const EngineState& state) noexcept {
+  const std::int32_t width = drawing.windowWidth, height = drawing.windowHeight;
+  const DeepView& view = picture.deep;
+  if (!PictureHoldsDeepView(picture) ||
+      !DeepPlaceIsDeepFor(view.centreX, view.centreY, view.magnification, view.xMagFactor, width,
+                          height, picture.values)) {
+    return false;
+  }
+  std::shared_ptr<DeepDrawing> own;
+  try {
+    own = std::make_shared<DeepDrawing>();
+  } catch (...) {
+    return false;
+  }
+  return PrepareDeep(drawing, picture.values, state, picture.special, view, width, height,
+                     std::move(own));
 }
 
 std::string DeepDrawingFault(std::int32_t width, std::int32_t height) {
@@ -583,15 +632,16 @@ void PerturbedDistancePairs(std::size_t count, const Extended* xs, const Extende
 
 bool TrackDeepDistance(Drawing& drawing, Extended pixelWidth) noexcept {
   // Wide drawings keep no derivative yet.
-  if (deepDrawing.wide) return false;
-  deepDrawing.pixelWidth = pixelWidth;
+  DeepDrawing* deep = drawing.deepState != nullptr ? drawing.deepState.get() : &deepDrawing;
+  if (deep->wide) return false;
+  deep->pixelWidth = pixelWidth;
   drawing.routine = &PerturbedDistanceRoutine;
   drawing.paired = &PerturbedDistancePairs;
   return true;
 }
 
 std::uint32_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
-  const DeepDrawing& deep = deepDrawing;
+  const DeepDrawing& deep = DeepOf(pixel);
   WideLane lane;
   StartWideLane(deep, lane, dx, dy, &pixel);
   return RunWideLane(deep, lane);
@@ -599,7 +649,7 @@ std::uint32_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) 
 
 void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
                         PixelState* pixels) noexcept {
-  const DeepDrawing& deep = deepDrawing;
+  const DeepDrawing& deep = DeepOf(count, pixels);
   const std::size_t end = EndIndex(deep);
   WideLane lanes[2];
   bool busy[2] = {false, false};
@@ -626,7 +676,7 @@ void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* y
 }
 
 std::uint32_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexcept {
-  const DeepDrawing& deep = deepDrawing;
+  const DeepDrawing& deep = DeepOf(pixel);
   const auto bits = static_cast<mpfr_prec_t>(deep.bits);
   MpfrReal px(bits), py(bits), zero(bits), kx(bits), ky(bits), d(bits);
   mpfr_set_str(px, deep.centreX.c_str(), 10, MPFR_RNDN);

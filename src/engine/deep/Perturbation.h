@@ -22,6 +22,8 @@
 
 namespace engine {
 
+struct Picture;
+
 // An orbit the deltas follow, with its skipping table.
 struct PerturbedOrbit {
   std::vector<Complex> values;  // Z_0..Z_last
@@ -35,7 +37,7 @@ struct PerturbedOrbit {
 };
 
 // The values fixed for one deep drawing. Written by PrepareDeepDrawing before any pixel is
-// computed; read only while pixels are.
+// computed; read only while pixels are (TrackDeepDistance sets the pixel width before).
 struct DeepDrawing {
   bool julia = false;
   int power = 2;
@@ -63,6 +65,8 @@ struct DeepDrawing {
   Extended halfWidth = 0.0L, halfHeight = 0.0L;  // the view's half sizes as deltas
 };
 
+// The program's deep drawing: the one the screen's drawings prepare, and what the routines read
+// for a pixel state without a drawing's constants (the yardsticks, callers after a drawing).
 extern DeepDrawing deepDrawing;
 
 // When the current fractal is to be drawn deep at the drawing's size (a held deep view deep
@@ -70,6 +74,11 @@ extern DeepDrawing deepDrawing;
 // table and points the drawing at the perturbed routines and the deltas; gives false (and
 // changes nothing) otherwise. Pre: SelectFormula has run.
 bool PrepareDeepDrawing(Drawing& drawing) noexcept;
+// The same for a picture at the drawing's window size from its own values, special values and
+// deep view, its routine chosen on `state`: the drawing's plan owns the reference orbit and
+// tables (drawing.deepState), and no global is read or written.
+bool PrepareDeepDrawing(Drawing& drawing, const Picture& picture,
+                        const EngineState& state) noexcept;
 
 // The current formula is one that draws deep (a type with a whole power 2..12, no inversion),
 // however deep the view. Pre: SelectFormula has run.

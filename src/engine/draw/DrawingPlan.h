@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
@@ -15,6 +16,7 @@
 namespace engine {
 
 class DrawingColours;
+struct DeepDrawing;
 
 struct Drawing {
   std::uint8_t depth = 8;
@@ -42,6 +44,9 @@ struct Drawing {
   bool deep = false;
   Extended pointX = 0.0L;
   Extended pointY = 0.0L;
+  // A deep drawing's reference orbits and tables (constants.deep points to them): the
+  // drawing's own, or the program's one on the screen's road (not owned then).
+  std::shared_ptr<DeepDrawing> deepState;
   // The drawing's compiled colouring, shared by its workers; null colours through the
   // formulas' interpreter.
   const DrawingColours* colours = nullptr;

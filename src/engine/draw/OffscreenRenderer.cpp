@@ -59,6 +59,7 @@ class StandardSamples final : public SampleSource {
       drawing_ =
           PlanDrawing(setup_->settled.values, setup_->state, setup_->Colours(), setup_->constants,
                       sampleWidth, sampleHeight, sampleWidth, sampleHeight);
+      PrepareDeepDrawing(drawing_, setup_->settled, setup_->state);
     } else {
       FractalParams& params = fractalParams;
       drawing_ = PlanDrawing(params, engineState, CurrentColourContext(params, nullptr),
@@ -457,8 +458,8 @@ void LeaveAsRendered(const Picture& picture, RenderResult result) noexcept {
 
 RenderResult RenderOwnValues(const Picture& picture, const BandTarget& target,
                              BandSink& sink) noexcept {
-  const bool throughGlobals = PictureDrawnDeep(picture) || target.source != nullptr;
-  return throughGlobals ? Render(picture, target, sink) : RenderAlone(picture, target, sink);
+  return target.source != nullptr ? Render(picture, target, sink)
+                                  : RenderAlone(picture, target, sink);
 }
 
 RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept {
@@ -489,13 +490,13 @@ bool PictureDrawnDeep(const Picture& picture) noexcept {
         static_cast<std::int64_t>(side) * picture.supersampling, 0, INT32_MAX));
   };
   return PictureHoldsDeepView(picture) &&
-         DeepPlaceIsDeep(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor,
-                         samples(picture.width), samples(picture.height));
+         DeepPlaceIsDeepFor(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor,
+                            samples(picture.width), samples(picture.height), picture.values);
 }
 
 RenderResult RenderAlone(const Picture& picture, const BandTarget& target,
                          BandSink& sink) noexcept {
-  if (!ValidPicture(picture) || target.source != nullptr || PictureDrawnDeep(picture)) {
+  if (!ValidPicture(picture) || target.source != nullptr) {
     return RenderResult::BadRequest;
   }
   std::unique_ptr<PictureSetup> setup;

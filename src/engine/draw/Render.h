@@ -48,8 +48,8 @@ RenderResult Render(const Picture& picture, const BandTarget& target, BandSink& 
 // program's settings at the start (coprocessor, cycle checks, the escape test in force when the
 // picture names none, the screen's palette the MAP formulas read), so that drawings of
 // different pictures can run at once on different threads. A picture drawn deep at its size
-// (its deep view shares the one reference orbit) and a target with a source of its own are
-// refused (BadRequest).
+// takes a reference orbit of its own (the program's deepDrawing is left alone). A target with a
+// source of its own is refused (BadRequest).
 RenderResult RenderAlone(const Picture& picture, const BandTarget& target, BandSink& sink) noexcept;
 
 // Puts in force what Render(picture, target, sink) leaves in the program's current fractal
@@ -59,12 +59,12 @@ RenderResult RenderAlone(const Picture& picture, const BandTarget& target, BandS
 void LeaveAsRendered(const Picture& picture, RenderResult result) noexcept;
 
 // Render or RenderAlone, whichever draws the picture from its own values: RenderAlone, unless
-// the picture is drawn deep (its reference orbit is the program's one), when Render draws it.
+// the target brings a source of its own, when Render draws it.
 RenderResult RenderOwnValues(const Picture& picture, const BandTarget& target,
                              BandSink& sink) noexcept;
 
 // The picture is drawn deep at its own size and supersampling: it holds its deep view, and the
-// view is deeper than the 80-bit corners draw (RenderAlone refuses it; Render draws it).
+// view is deeper than the 80-bit corners draw for its type.
 bool PictureDrawnDeep(const Picture& picture) noexcept;
 
 }  // namespace engine

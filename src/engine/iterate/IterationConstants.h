@@ -12,6 +12,8 @@
 
 namespace engine {
 
+struct DeepDrawing;
+
 struct IterationConstants {
   std::uint32_t maxIter = 0;
   Extended bailout = 0.0L;
@@ -32,6 +34,9 @@ struct IterationConstants {
   // the derivative).
   Extended pixelWidth = 0.0L;
   IterationRoutine plainRoutine = nullptr;
+  // A deep drawing's reference orbits and tables, which its plan owns; nullptr: the program's
+  // one (deepDrawing), as callers outside a drawing find it.
+  const DeepDrawing* deep = nullptr;
 };
 
 // The constants of the drawing about to start, from engineState (as SelectFormula leaves it),

@@ -3,6 +3,7 @@
 // at once on their own threads each as it is drawn alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <ostream>
@@ -10,9 +11,12 @@
 #include <vector>
 
 #include "FreshProgram.h"
+#include "engine/DeepViews.h"
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
 #include "engine/core/Picture.h"
+#include "engine/deep/DeepView.h"
+#include "engine/deep/Perturbation.h"
 #include "engine/draw/DrawWorkers.h"
 #include "engine/draw/Render.h"
 #include "engine/movie/KeyFrames.h"
@@ -169,6 +173,57 @@ TEST(RenderTwoAtOnce, TwoPicturesDrawnAtOnceEachEqualTheirDrawingAlone) {
     EXPECT_EQ(a, firstAlone) << "round " << round;
     EXPECT_EQ(b, secondAlone) << "round " << round;
   }
+  graphics::vesaScreen.Done();
+}
+
+// A deep view's picture: its reference orbit and tables are the drawing's own.
+engine::Picture MakeDeepPicture(const deepviews::DeepCase& view, std::uint8_t style) {
+  engine::InitEngine();
+  engine::InitFractalParams();
+  engine::SetFractalType(view.type);
+  if (view.type == 5) engine::SetParams(deepviews::kJuliaRe, deepviews::kJuliaIm, 0.0L, 0.0L);
+  engine::SetMaxIter(view.maxIter);
+  engine::fractalParams.bitsPerPixel = 24;
+  engine::SetDrawStyle(style);
+  EXPECT_TRUE(
+      engine::SetDeepView(view.centreX, view.centreY, engine::WideReal(view.magnification)));
+  engine::Picture picture = engine::PictureFromGlobals();
+  picture.width = 37;
+  picture.height = 29;
+  return picture;
+}
+
+// Two deep pictures at once: each drawing's reference orbit is its own, so each gives what the
+// program's drawing of it gives, and the program's deep drawing is left alone.
+TEST(RenderTwoAtOnce, TwoDeepPicturesDrawnAtOnceEachEqualTheProgramsDrawing) {
+  testsupport::FreshMachine();
+  testsupport::FreshEngine();
+  graphics::vesaScreen.Init();
+  const std::vector<deepviews::DeepCase>& views = deepviews::DeepCases();
+  const auto julia = std::find_if(views.begin(), views.end(),
+                                  [](const deepviews::DeepCase& v) { return v.type == 5; });
+  ASSERT_NE(julia, views.end());
+  const engine::Picture first = MakeDeepPicture(views.front(), 0);
+  const engine::Picture second = MakeDeepPicture(*julia, 2);
+  ASSERT_TRUE(engine::PictureDrawnDeep(first));
+  ASSERT_TRUE(engine::PictureDrawnDeep(second));
+  const std::vector<std::uint8_t> firstExpected = ProgramDrawing(first, 3);
+  const std::vector<std::uint8_t> secondExpected = ProgramDrawing(second, 3);
+  ASSERT_EQ(firstExpected.size(), 37u * 29u * 3u);
+  ASSERT_NE(firstExpected, secondExpected);
+  engine::deepDrawing = engine::DeepDrawing{};
+  DisturbTheGlobals();
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::uint8_t> a, b;
+    std::thread one([&] { a = DrawnAlone(first, 3); });
+    std::thread two([&] { b = DrawnAlone(second, 3); });
+    one.join();
+    two.join();
+    EXPECT_EQ(a, firstExpected) << "round " << round;
+    EXPECT_EQ(b, secondExpected) << "round " << round;
+  }
+  EXPECT_EQ(engine::deepDrawing.referenceRounds, 0u);
+  EXPECT_TRUE(engine::deepDrawing.main.values.empty());
   graphics::vesaScreen.Done();
 }
 
