@@ -33,6 +33,7 @@
 #include "shell/view/ViewHistory.h"
 #include "shell/view/ViewIterations.h"
 #include "shell/view/ViewZoom.h"
+#include "shell/view/ZoomMotion.h"
 #include "tui/Input.h"
 
 namespace shell {
@@ -56,16 +57,7 @@ constexpr std::uint16_t kRightButton = 2;
 constexpr int kDragThreshold = 4;
 // A drawing shows its bands at most this often.
 constexpr auto kBandShowInterval = std::chrono::milliseconds(16);
-// The held zoom's display pace: 60 frames a second.
-constexpr auto kDisplayInterval = std::chrono::microseconds(16667);
 constexpr std::uint32_t kOpaque = 0xFF000000u;
-// A button held this long without a drag's move zooms continuously.
-constexpr auto kHoldDelay = std::chrono::milliseconds(300);
-// The continuous zoom's rate in doublings a second: 1 (2x a second) to start, "+" and "-"
-// change it by half a doubling within these bounds.
-constexpr double kStartRate = 1.0;
-constexpr double kLeastRate = 0.25;
-constexpr double kMostRate = 8.0;
 
 void Bell() noexcept {
   platform::ConsoleWrite("\a");
@@ -115,6 +107,8 @@ class WindowView {
 
  private:
   enum class Drag : std::uint8_t { None, Box, Plane };
+  // What moves the view continuously: a held button, a held key, a wheel notch's 2x.
+  enum class Moving : std::uint8_t { None, Button, Key, Notch };
 
   // The size of the window now; true when it differs from the one drawn at.
   bool SizeChanged() noexcept;
@@ -129,6 +123,8 @@ class WindowView {
   PlaneView Shown() const;
   PlaneView Settle(const PlaneView& next) const;
   void GoTo(PlaneView next) noexcept;
+  // GoTo's change of the current values without the drawing; false when refused (the bell).
+  bool MoveTo(PlaneView next) noexcept;
   void Back(bool forward) noexcept;
   void ChangeIterations(char key) noexcept;
   void SavePng() noexcept;
@@ -151,6 +147,20 @@ class WindowView {
   void HoldStep(int x, int y) noexcept;
   // The button let go: the picture settles on the whole drawing of the view reached.
   void EndHold() noexcept;
+  // The continuous zoom from the current values with the exact frames; false for a view the
+  // worker cannot draw (deep), which moves by whole drawings instead.
+  bool BeginMotion() noexcept;
+  void ShowMotionFrame() noexcept;
+  // Ctrl+PgUp or Ctrl+PgDn held: zooms in or out about the centre while the key stays down.
+  void BeginKeyHold(std::uint16_t code) noexcept;
+  // A wheel notch's 2x shown in motion toward the view it gives, which the current values
+  // take at once; the motion's end draws it.
+  void BeginNotch(int x, int y, int notches) noexcept;
+  // One step of the motion under way: a display frame when one is due; the held key let go or
+  // the notch's time run out end it.
+  void MotionStep() noexcept;
+  // Ends a notch's motion now: the view it went to is drawn.
+  void EndNotch() noexcept;
 
   int width_ = 0;
   int height_ = 0;
@@ -171,62 +181,187 @@ class WindowView {
   std::chrono::steady_clock::time_point pressTime_{};
   std::chrono::steady_clock::time_point lastStep_{};
   bool holding_ = false;
-  double rate_ = kStartRate;
-  // The held zoom away from the program's state: the view of the moment, the worker drawing
-  // it and the newest exact frame it gave; without them (a deep view) each step draws at once.
-  bool smooth_ = false;
-  FrameView holdView_;
-  ExactFrames worker_;
-  ExactFrame newest_;
-  std::chrono::steady_clock::time_point holdStart_{};
-  std::chrono::steady_clock::time_point lastShown_{};
-  std::uint64_t displayFrames_ = 0;
+  // The continuous zoom: what moves it, the motion with its exact frames (inactive for a deep
+  // view, where each step draws at once), the key held, and a notch's way.
+  Moving moving_ = Moving::None;
+  ZoomMotion motion_;
+  std::uint16_t heldKey_ = 0;
+  FrameView notchFrom_;
+  FrameView notchTo_;
+  std::chrono::steady_clock::time_point notchStart_{};
 };
 
-// The figures of each held zoom, for the benchmark that plays one: appended to the file
-// ZELVARIN_EXPLORE_STATS names, "display FRAMES exact FRAMES motion SECONDS settle SECONDS".
-void NoteHoldFigures(std::uint64_t displayFrames, std::uint64_t exactFrames, double motionSeconds,
-                     double settleSeconds) noexcept {
-  const char* name = std::getenv("ZELVARIN_EXPLORE_STATS");
-  if (name == nullptr || *name == '\0') return;
-  if (std::FILE* file = std::fopen(name, "a"); file != nullptr) {
-    std::fprintf(file, "display %llu exact %llu motion %.3f settle %.3f\n",
-                 static_cast<unsigned long long>(displayFrames),
-                 static_cast<unsigned long long>(exactFrames), motionSeconds, settleSeconds);
-    std::fclose(file);
-  }
+bool WindowView::BeginMotion() noexcept {
+  const engine::FractalParams& params = engine::fractalParams;
+  const FrameView start{params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
+  if (!motion_.Begin(engine::PictureFromGlobals(), width_, height_, start, exact_)) return false;
+  ShowMotionFrame();
+  return true;
+}
+
+void WindowView::ShowMotionFrame() noexcept {
+  platform::HostFrame& frame = platform::HostFrameBuffer();
+  motion_.Resample(frame.pixels);
+  frame.width = width_;
+  frame.height = height_;
+  platform::PresentHostFrame();
 }
 
 void WindowView::EndHold() noexcept {
   holding_ = false;
   drag_ = Drag::None;
-  if (!smooth_) {
+  const Moving moving = moving_;
+  moving_ = Moving::None;
+  heldKey_ = 0;
+  if (!motion_.Active()) {
     if (!complete_) Draw();
     return;
   }
-  smooth_ = false;
   const auto released = std::chrono::steady_clock::now();
-  worker_.Stop();
+  motion_.End();
   // The view reached becomes the current values and settles on its whole drawing.
   PlaneView reached;
-  reached.xMin = holdView_.xMin;
-  reached.yMin = holdView_.yMin;
-  reached.xMax = holdView_.xMax;
-  reached.yMax = holdView_.yMax;
-  reached.maxIter = holdView_.maxIter;
   try {
-    reached = Settle(reached);
+    reached = Settle(PlaneViewOfFrame(motion_.View()));
   } catch (const std::bad_alloc&) {
-    // The corners as they are.
+    reached = CurrentPlaneView();
   }
   ApplyPlaneView(reached);
   engine::WidenToPictureShape(width_, height_);
   changed_ = true;
   Draw();
   const auto settled = std::chrono::steady_clock::now();
-  NoteHoldFigures(displayFrames_, worker_.FullFrames(),
-                  std::chrono::duration<double>(released - holdStart_).count(),
-                  std::chrono::duration<double>(settled - released).count());
+  if (moving == Moving::Button) {
+    NoteHoldFigures(motion_.DisplayFrames(), motion_.ExactFullFrames(),
+                    motion_.MotionSeconds(released),
+                    std::chrono::duration<double>(settled - released).count());
+  }
+}
+
+void WindowView::BeginKeyHold(std::uint16_t code) noexcept {
+  if (!platform::KeyHeldDown(code)) return;
+  // The view the hold starts from is the one Backspace comes back to.
+  try {
+    viewHistory.Push(CurrentPlaneView());
+  } catch (const std::bad_alloc&) {
+    // Without memory the history only misses this view.
+  }
+  heldKey_ = code;
+  moving_ = Moving::Key;
+  lastStep_ = std::chrono::steady_clock::now();
+  BeginMotion();
+}
+
+void WindowView::BeginNotch(int x, int y, int notches) noexcept {
+  const Extended factor = std::ldexp(1.0L, -std::clamp(notches, -64, 64));
+  const bool moving = moving_ == Moving::Notch;
+  PlaneView next;
+  try {
+    next = Settle(ZoomedAboutPixel(Shown(), x, y, width_, height_, factor));
+  } catch (const std::bad_alloc&) {
+    Bell();
+    return;
+  }
+  if (next.deep || engine::PictureHoldsDeepView(engine::PictureFromGlobals())) {
+    // A deep view moves by whole drawings, as before.
+    if (moving) EndNotch();
+    GoTo(next);
+    return;
+  }
+  // The current values take the notch's view now, as a drawing of it would; the way goes from
+  // the view of the moment there.
+  const FrameView from = moving ? motion_.View()
+                                : FrameView{engine::fractalParams.xMin, engine::fractalParams.yMin,
+                                            engine::fractalParams.xMax, engine::fractalParams.yMax,
+                                            engine::fractalParams.maxIter};
+  if (!moving && !motion_.Begin(engine::PictureFromGlobals(), width_, height_, from, exact_)) {
+    GoTo(next);
+    return;
+  }
+  if (!MoveTo(next)) {
+    if (!moving) motion_.End();
+    return;
+  }
+  const engine::FractalParams& params = engine::fractalParams;
+  notchFrom_ = from;
+  notchTo_ = {params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
+  notchStart_ = std::chrono::steady_clock::now();
+  moving_ = Moving::Notch;
+  if (!moving) ShowMotionFrame();
+}
+
+void WindowView::EndNotch() noexcept {
+  moving_ = Moving::None;
+  motion_.End();
+  Draw();
+}
+
+void WindowView::MotionStep() noexcept {
+  if (moving_ == Moving::Notch) {
+    // A notch's motion is the program's own: a key script waits for its end, as for a drawing.
+    platform::NoteScreenWrite();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - notchStart_ >= kNotchMotion) {
+      EndNotch();
+      return;
+    }
+    double seconds = 0.0;
+    if (!motion_.FrameDue(seconds)) return;
+    const double t = std::chrono::duration<double>(now - notchStart_).count() /
+                     std::chrono::duration<double>(kNotchMotion).count();
+    try {
+      engine::PictureView a;
+      a.xMin = notchFrom_.xMin;
+      a.yMin = notchFrom_.yMin;
+      a.xMax = notchFrom_.xMax;
+      a.yMax = notchFrom_.yMax;
+      engine::PictureView b;
+      b.xMin = notchTo_.xMin;
+      b.yMin = notchTo_.yMin;
+      b.xMax = notchTo_.xMax;
+      b.yMax = notchTo_.yMax;
+      const engine::PictureView way = engine::InterpolatedView(a, b, static_cast<Extended>(t));
+      motion_.MoveTo({way.xMin, way.yMin, way.xMax, way.yMax, notchTo_.maxIter});
+    } catch (const std::bad_alloc&) {
+      // The frame shows the view as it was.
+    }
+    ShowMotionFrame();
+    return;
+  }
+  if (moving_ != Moving::Key) return;
+  if (!platform::KeyHeldDown(heldKey_)) {
+    EndHold();
+    return;
+  }
+  const double direction = heldKey_ == platform::kKeyCtrlPgUp ? -1.0 : 1.0;
+  if (motion_.Active()) {
+    double seconds = 0.0;
+    if (!motion_.FrameDue(seconds)) return;
+    motion_.ZoomAbout(width_ / 2, height_ / 2, direction * seconds * HeldZoomRate());
+    ShowMotionFrame();
+    return;
+  }
+  // A deep view: each step is a whole drawing.
+  const auto now = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(now - lastStep_).count();
+  lastStep_ = now;
+  try {
+    PlaneView next = Settle(ZoomedAboutCentre(
+        Shown(), static_cast<Extended>(std::exp2(
+                     std::clamp(direction * seconds * HeldZoomRate(), -8.0, 8.0)))));
+    if (!HasWindow(next)) {
+      Bell();
+      moving_ = Moving::None;
+      return;
+    }
+    next.maxIter = MaxIterForNewView(next);
+    ApplyPlaneView(next);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  engine::WidenToPictureShape(width_, height_);
+  changed_ = true;
+  Draw();
 }
 
 void WindowView::HoldStep(int x, int y) noexcept {
@@ -245,73 +380,23 @@ void WindowView::HoldStep(int x, int y) noexcept {
     } catch (const std::bad_alloc&) {
       // Without memory the history only misses this view.
     }
-    const engine::Picture base = engine::PictureFromGlobals();
-    smooth_ = ExactFrames::CanDraw(base) && worker_.Start(base, width_, height_);
-    if (smooth_) {
-      const engine::FractalParams& params = engine::fractalParams;
-      holdView_ = {params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
-      try {
-        newest_.pixels = exact_;
-      } catch (const std::bad_alloc&) {
-        newest_.pixels.clear();
-      }
-      newest_.width = width_;
-      newest_.height = height_;
-      newest_.view = holdView_;
-      holdStart_ = now;
-      lastShown_ = now;
-      displayFrames_ = 0;
-      worker_.Want(holdView_);
-    }
+    moving_ = Moving::Button;
+    BeginMotion();
     return;
   }
-  if (smooth_) {
-    // The display's pace: a frame about every 16 ms, resampled from the newest exact one.
-    const auto due = lastShown_ + kDisplayInterval;
-    if (now < due) {
-      std::this_thread::sleep_for(
-          std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::milliseconds(4)));
-      return;
-    }
-    const double seconds = std::chrono::duration<double>(now - lastStep_).count();
-    lastStep_ = now;
-    // Frames keep to their pace: a late one does not put off the next, a frame far behind
-    // starts the pace again.
-    lastShown_ = now - due < kDisplayInterval ? due : now;
-    const double doublings = std::min(seconds * rate_, 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
-    PlaneView next;
-    next.xMin = holdView_.xMin;
-    next.yMin = holdView_.yMin;
-    next.xMax = holdView_.xMax;
-    next.yMax = holdView_.yMax;
-    next.maxIter = holdView_.maxIter;
-    try {
-      next = ZoomedAboutPixel(next, x, y, width_, height_,
-                              static_cast<Extended>(std::exp2(doublings)));
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-    // Past what the 80-bit corners resolve the motion stops where it is.
-    const Extended least = std::fabs(next.xMin) * 1e-15L * width_;
-    if (HasWindow(next) && std::fabs(next.xMax - next.xMin) > least &&
-        std::fabs(next.yMax - next.yMin) > std::fabs(next.yMin) * 1e-15L * height_) {
-      holdView_ = {next.xMin, next.yMin, next.xMax, next.yMax, MaxIterForNewView(next)};
-      worker_.Want(holdView_);
-    }
-    ExactFrame taken;
-    if (worker_.TakeNewest(taken)) std::swap(newest_, taken);
-    platform::HostFrame& frame = platform::HostFrameBuffer();
-    ResampleFrame(newest_, holdView_, width_, height_, frame.pixels);
-    frame.width = width_;
-    frame.height = height_;
-    platform::PresentHostFrame();
-    ++displayFrames_;
+  if (motion_.Active()) {
+    // The display's pace: a frame at each deadline, resampled from the newest exact one.
+    double seconds = 0.0;
+    if (!motion_.FrameDue(seconds)) return;
+    motion_.ZoomAbout(x, y, (drag_ == Drag::Box ? -1.0 : 1.0) * seconds * HeldZoomRate());
+    ShowMotionFrame();
     return;
   }
   const double seconds = std::chrono::duration<double>(now - lastStep_).count();
   if (!(seconds > 0.0)) return;
   lastStep_ = now;
-  const double doublings = std::min(seconds * rate_, 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
+  const double doublings =
+      std::min(seconds * HeldZoomRate(), 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
   const auto factor = static_cast<Extended>(std::exp2(doublings));
   try {
     PlaneView next = Settle(ZoomedAboutPixel(Shown(), x, y, width_, height_, factor));
@@ -430,12 +515,16 @@ PlaneView WindowView::Settle(const PlaneView& next) const {
 }
 
 void WindowView::GoTo(PlaneView next) noexcept {
+  if (MoveTo(std::move(next))) Draw();
+}
+
+bool WindowView::MoveTo(PlaneView next) noexcept {
   bool unchanged = false;
   try {
     unchanged = next.deep && next == CurrentPlaneView();
     if (!HasWindow(next) || unchanged) {
       Bell();
-      return;
+      return false;
     }
     viewHistory.Push(CurrentPlaneView());
   } catch (const std::bad_alloc&) {
@@ -445,7 +534,7 @@ void WindowView::GoTo(PlaneView next) noexcept {
   ApplyPlaneView(next);
   engine::WidenToPictureShape(width_, height_);
   changed_ = true;
-  Draw();
+  return true;
 }
 
 void WindowView::Back(bool forward) noexcept {
@@ -682,14 +771,15 @@ void WindowView::HandleMouse(std::uint16_t buttons, int x, int y, int notches) n
   }
   switch (drag_) {
     case Drag::None:
+      // The held key's zoom owns the view until the key comes up.
+      if (moving_ == Moving::Key) return;
       if (notches != 0) {
-        const Extended factor = std::ldexp(1.0L, -std::clamp(notches, -64, 64));
-        try {
-          GoTo(Settle(ZoomedAboutPixel(Shown(), x, y, width_, height_, factor)));
-        } catch (const std::bad_alloc&) {
-          Bell();
-        }
-      } else if (leftPressed && buttons == kLeftButton) {
+        BeginNotch(x, y, notches);
+        return;
+      }
+      // A press while a notch is on its way ends the way first.
+      if (moving_ == Moving::Notch && (leftPressed || rightPressed)) EndNotch();
+      if (leftPressed && buttons == kLeftButton) {
         drag_ = Drag::Box;
       } else if (rightPressed && buttons == kRightButton) {
         drag_ = Drag::Plane;
@@ -729,14 +819,30 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
     ShowExact();
     return true;
   }
+  const char character = platform::IsExtendedKey(code)
+                             ? '\0'
+                             : platform::LowerAscii(static_cast<char>(code & 0xFF));
+  if (holding_ || moving_ == Moving::Key) {
+    // While a zoom is held "+" and "-" change its rate and the held key's repeats do nothing;
+    // any other key ends it on the view reached.
+    if (character == '+' || character == '=') {
+      FasterHeldZoom();
+    } else if (character == '-') {
+      SlowerHeldZoom();
+    } else if (code != heldKey_) {
+      EndHold();
+    }
+    return true;
+  }
+  if (moving_ == Moving::Notch) EndNotch();
   if (drag_ != Drag::None) {
     drag_ = Drag::None;
     boxShown_ = false;
-    if (holding_) {
-      holding_ = false;
-      if (!complete_) Draw();
-    }
     ShowExact();
+    return true;
+  }
+  if (code == platform::kKeyCtrlPgUp || code == platform::kKeyCtrlPgDn) {
+    BeginKeyHold(code);
     return true;
   }
   if (code == platform::kKeyF11) return false;
@@ -785,10 +891,10 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
       return false;
     case '+':
     case '=':
-      rate_ = std::min(kMostRate, rate_ * 1.5);
+      FasterHeldZoom();
       return true;
     case '-':
-      rate_ = std::max(kLeastRate, rate_ / 1.5);
+      SlowerHeldZoom();
       return true;
     default:
       // A stopped drawing goes on from the start at any other key.
@@ -990,7 +1096,15 @@ bool WindowView::Run() noexcept {
       tui::MouseState(buttons, x, y, notches);
       if (notches != 0 || buttons != lastButtons_ || x != lastX_ || y != lastY_)
         HandleMouse(buttons, x, y, notches);
-      if (buttons == lastButtons_) HoldStep(x, y);
+      if (moving_ == Moving::Key || moving_ == Moving::Notch) {
+        MotionStep();
+      } else if (buttons == lastButtons_) {
+        HoldStep(x, y);
+      }
+      continue;
+    }
+    if (moving_ != Moving::None) {
+      MotionStep();
       continue;
     }
     const std::uint16_t code = tui::ReadKeyCode();
