@@ -3,15 +3,19 @@
 // the centre, Backspace goes back a view and Shift+Backspace forward again, "]" and "[" double
 // and halve Max Iteration, "A" raises it with the zoom, N zooms to the nearest minibrot, F1 shows
 // a card of the view's keys. Every new view is drawn at once, as a new drawing of the current
-// values.
+// values. A button held still, or Ctrl+PgUp / Ctrl+PgDn held, zooms continuously (ZoomMotion),
+// showing exact frames resampled into the picture's window, and settles on the drawing of the
+// view reached; a wheel notch's 2x is shown in motion before its drawing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "graphics/VesaScreen.h"
 #include "graphics/ZoomBox.h"
 #include "shell/view/ViewHistory.h"
+#include "shell/view/ZoomMotion.h"
 
 namespace shell {
 
@@ -36,6 +40,12 @@ class PictureExplorer {
   // wheel notch gives a new view.
   void Act(PictureViewState& view) noexcept;
 
+  // A continuous zoom is under way (a held button or key): the view calls Step until it ends.
+  bool Moving() const noexcept { return moving_ != MovingBy::None; }
+  // One step of it: a display frame when one is due; the button or key let go ends it on the
+  // drawing of the view reached.
+  void Step(PictureViewState& view) noexcept;
+
   // The explorer's keys (PgUp, PgDn, Backspace, Shift+Backspace, "]", "[", "A", N, F1), and any
   // key while the help card shows or a drag goes on, which only takes the card away or ends the
   // drag. False for every other key, which the view handles.
@@ -49,6 +59,7 @@ class PictureExplorer {
 
  private:
   enum class Drag : std::uint8_t { None, Box, Plane };
+  enum class MovingBy : std::uint8_t { None, Button, Key, Notch };
 
   // The view shown, as the moves take it: a window without width or height widened.
   PlaneView Shown() const;
@@ -63,6 +74,19 @@ class PictureExplorer {
   void Back(PictureViewState& view, bool forward) noexcept;
   // "]", "[" or "a" (lower case): Max Iteration doubled, halved, or automatic on or off.
   void ChangeIterations(char key, PictureViewState& view) noexcept;
+  // GoTo's change of the current values without the drawing; false when refused (the bell).
+  bool MoveTo(PlaneView next, bool keepHigherIterations = false) noexcept;
+  // The motion from the current values, its first frame the picture on the screen; false for
+  // a view the worker cannot draw (deep), which then moves by whole drawings.
+  bool BeginMotion() noexcept;
+  // The newest exact frame resampled into the picture's window on the screen.
+  void ShowMotionFrame() noexcept;
+  void BeginButtonHold() noexcept;
+  void BeginKeyHold(std::uint16_t code) noexcept;
+  // The held zoom ends: the view reached is drawn.
+  void EndHold(PictureViewState& view) noexcept;
+  // A wheel notch's zoom about pixel (px, py) of the picture, shown in motion, then drawn.
+  void Notch(int px, int py, int notches, PictureViewState& view) noexcept;
   void CancelDrag() noexcept;
   void FollowBox() noexcept;
   void FollowPlane() noexcept;
@@ -88,6 +112,20 @@ class PictureExplorer {
   int shownDx_ = 0;  // the offset the moved picture is shown at
   int shownDy_ = 0;
   std::vector<graphics::LineBuffer> savedLines_;  // the picture as the plane drag began
+  std::chrono::steady_clock::time_point pressTime_{};
+
+  // The continuous zoom: what moves it, its motion, the key held, the time of the last step
+  // of a deep view's (which draws each step), and the screen's palette as the frames' pixels
+  // turn into its indices.
+  MovingBy moving_ = MovingBy::None;
+  ZoomMotion motion_;
+  std::uint16_t heldKey_ = 0;
+  std::chrono::steady_clock::time_point lastStep_{};
+  std::vector<std::uint8_t> paletteIndex_;
+  std::vector<std::uint32_t> frame_;
+  FrameView notchFrom_;
+  FrameView notchTo_;
+  std::chrono::steady_clock::time_point notchStart_{};
 };
 
 }  // namespace shell

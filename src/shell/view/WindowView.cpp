@@ -156,11 +156,12 @@ class WindowView {
   // A wheel notch's 2x shown in motion toward the view it gives, which the current values
   // take at once; the motion's end draws it.
   void BeginNotch(int x, int y, int notches) noexcept;
-  // One step of the motion under way: a display frame when one is due; the held key let go or
-  // the notch's time run out end it.
+  // The notch's motion until its time runs out or a key, a button or a dropped file comes;
+  // further notches meanwhile go on from the view of the moment. Ends on the drawing of the
+  // view the notches went to.
+  void RunNotch() noexcept;
+  // One step of the held key's zoom: a display frame when one is due; the key let go ends it.
   void MotionStep() noexcept;
-  // Ends a notch's motion now: the view it went to is drawn.
-  void EndNotch() noexcept;
 
   int width_ = 0;
   int height_ = 0;
@@ -201,7 +202,7 @@ bool WindowView::BeginMotion() noexcept {
 
 void WindowView::ShowMotionFrame() noexcept {
   platform::HostFrame& frame = platform::HostFrameBuffer();
-  motion_.Resample(frame.pixels);
+  if (!motion_.Resample(frame.pixels)) return;
   frame.width = width_;
   frame.height = height_;
   platform::PresentHostFrame();
@@ -263,8 +264,12 @@ void WindowView::BeginNotch(int x, int y, int notches) noexcept {
     return;
   }
   if (next.deep || engine::PictureHoldsDeepView(engine::PictureFromGlobals())) {
-    // A deep view moves by whole drawings, as before.
-    if (moving) EndNotch();
+    // A deep view moves by whole drawings, as before (a way under way ends on its drawing).
+    if (moving) {
+      MoveTo(next);
+      moving_ = Moving::None;
+      return;
+    }
     GoTo(next);
     return;
   }
@@ -287,26 +292,36 @@ void WindowView::BeginNotch(int x, int y, int notches) noexcept {
   notchTo_ = {params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
   notchStart_ = std::chrono::steady_clock::now();
   moving_ = Moving::Notch;
-  if (!moving) ShowMotionFrame();
+  if (moving) return;
+  ShowMotionFrame();
+  RunNotch();
 }
 
-void WindowView::EndNotch() noexcept {
-  moving_ = Moving::None;
-  motion_.End();
-  Draw();
-}
-
-void WindowView::MotionStep() noexcept {
-  if (moving_ == Moving::Notch) {
-    // A notch's motion is the program's own: a key script waits for its end, as for a drawing.
+void WindowView::RunNotch() noexcept {
+  while (moving_ == Moving::Notch) {
+    // The motion is the program's own: a key script waits for its end, as for a drawing.
     platform::NoteScreenWrite();
-    const auto now = std::chrono::steady_clock::now();
-    if (now - notchStart_ >= kNotchMotion) {
-      EndNotch();
-      return;
+    if (tui::KeyWaiting() || platform::DroppedFileWaiting()) break;
+    if (mouse_) {
+      std::uint16_t buttons = 0;
+      int x = 0;
+      int y = 0;
+      int notches = 0;
+      platform::NoteScreenWrite();
+      tui::MouseState(buttons, x, y, notches);
+      lastX_ = x;
+      lastY_ = y;
+      if (notches != 0) {
+        BeginNotch(x, y, notches);
+        continue;
+      }
+      // The view's loop acts on the press or release.
+      if (buttons != lastButtons_) break;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - notchStart_ >= kNotchMotion) break;
     double seconds = 0.0;
-    if (!motion_.FrameDue(seconds)) return;
+    if (!motion_.FrameDue(seconds)) continue;
     const double t = std::chrono::duration<double>(now - notchStart_).count() /
                      std::chrono::duration<double>(kNotchMotion).count();
     try {
@@ -326,8 +341,13 @@ void WindowView::MotionStep() noexcept {
       // The frame shows the view as it was.
     }
     ShowMotionFrame();
-    return;
   }
+  moving_ = Moving::None;
+  motion_.End();
+  Draw();
+}
+
+void WindowView::MotionStep() noexcept {
   if (moving_ != Moving::Key) return;
   if (!platform::KeyHeldDown(heldKey_)) {
     EndHold();
@@ -777,8 +797,6 @@ void WindowView::HandleMouse(std::uint16_t buttons, int x, int y, int notches) n
         BeginNotch(x, y, notches);
         return;
       }
-      // A press while a notch is on its way ends the way first.
-      if (moving_ == Moving::Notch && (leftPressed || rightPressed)) EndNotch();
       if (leftPressed && buttons == kLeftButton) {
         drag_ = Drag::Box;
       } else if (rightPressed && buttons == kRightButton) {
@@ -834,7 +852,6 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
     }
     return true;
   }
-  if (moving_ == Moving::Notch) EndNotch();
   if (drag_ != Drag::None) {
     drag_ = Drag::None;
     boxShown_ = false;
@@ -1096,7 +1113,7 @@ bool WindowView::Run() noexcept {
       tui::MouseState(buttons, x, y, notches);
       if (notches != 0 || buttons != lastButtons_ || x != lastX_ || y != lastY_)
         HandleMouse(buttons, x, y, notches);
-      if (moving_ == Moving::Key || moving_ == Moving::Notch) {
+      if (moving_ == Moving::Key) {
         MotionStep();
       } else if (buttons == lastButtons_) {
         HoldStep(x, y);

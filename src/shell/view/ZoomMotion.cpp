@@ -115,11 +115,13 @@ void ZoomMotion::MoveTo(const FrameView& view) noexcept {
   worker_.Want(view_);
 }
 
-void ZoomMotion::Resample(std::vector<std::uint32_t>& out) noexcept {
+bool ZoomMotion::Resample(std::vector<std::uint32_t>& out) noexcept {
   ExactFrame taken;
   if (worker_.TakeNewest(taken)) std::swap(newest_, taken);
+  if (newest_.width <= 0 || newest_.pixels.empty()) return false;
   ResampleFrame(newest_, view_, width_, height_, out);
   ++displayFrames_;
+  return true;
 }
 
 void ZoomMotion::End() noexcept {

@@ -50,8 +50,9 @@ class ZoomMotion {
   void MoveTo(const FrameView& view) noexcept;
   const FrameView& View() const noexcept { return view_; }
   // The newest exact frame resampled to the view of the moment, width x height; counts a
-  // display frame.
-  void Resample(std::vector<std::uint32_t>& out) noexcept;
+  // display frame. False, `out` untouched, while there is no frame yet (no first frame was
+  // given and the worker has finished none).
+  bool Resample(std::vector<std::uint32_t>& out) noexcept;
   // Stops the worker; the figures stay readable.
   void End() noexcept;
 
