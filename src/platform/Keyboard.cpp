@@ -182,6 +182,10 @@ bool BiosKeyAvailable() noexcept {
   return !queue.empty();
 }
 
+std::uint16_t KeyboardPeek() noexcept {
+  return queue.empty() ? 0 : queue.front();
+}
+
 std::uint8_t ConsoleReadKey() noexcept {
   if (pendingConsoleScan >= 0) {
     const auto scan = static_cast<std::uint8_t>(pendingConsoleScan);

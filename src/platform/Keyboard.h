@@ -78,6 +78,7 @@ bool DosInputStatus() noexcept;             // DOS 0Bh: a key is waiting
 std::uint8_t DosReadCharNoEcho() noexcept;  // DOS 07h: extended keys give 0, then the scan code
 std::uint16_t BiosReadKey() noexcept;       // INT 16h/10h: the whole code, waits
 bool BiosKeyAvailable() noexcept;           // INT 16h/11h
+std::uint16_t KeyboardPeek() noexcept;      // the next whole code, left queued; 0 for none
 std::uint8_t ConsoleReadKey() noexcept;     // CRT ReadKey: 0 then the scan code for every
                                             // extended key, E0h keys included
 // Whether Shift was held for the key the last whole-code read (BiosReadKey) or other read

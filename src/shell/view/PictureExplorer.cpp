@@ -142,6 +142,9 @@ void PictureExplorer::ShowMotionFrame() noexcept {
     screen.PutRgbLine(params.windowY0 + y, params.windowX0, params.windowX0 + width - 1, line);
   }
   platform::PresentFrontEnd();
+  // The frame's write is taken up by a pump of its own, so that the program, between frames,
+  // counts as waiting for the user (a key script's wait counts on however many frames come).
+  platform::PumpFrontEnd(false);
 }
 
 void PictureExplorer::BeginButtonHold() noexcept {
@@ -283,15 +286,24 @@ void PictureExplorer::Notch(int px, int py, int notches, PictureViewState& view)
   moving_ = MovingBy::Notch;
   if (moving) return;
   while (moving_ == MovingBy::Notch) {
-    // The motion is the program's own: a key script waits for its end, as for a drawing.
-    platform::NoteScreenWrite();
-    if (tui::KeyWaiting() || platform::DroppedFileWaiting()) break;
+    // A key script hands on its next token meanwhile: more notches go on from the view of the
+    // moment, anything else ends the motion on the drawing first.
+    if (platform::DroppedFileWaiting()) break;
+    if (tui::KeyWaiting()) {
+      // The drawing that ends the motion would swallow any key but Esc (which stops it): the
+      // key waits for the view instead, and the drawing counts as begun for a key script.
+      if (platform::KeyboardPeek() != platform::kKeyEscape) {
+        pendingKey_ = tui::ReadKeyCode();
+        keyPending_ = true;
+        platform::NoteScreenWrite();
+      }
+      break;
+    }
     if (mouse_) {
       int x = 0;
       int y = 0;
       int more = 0;
       std::uint16_t buttons = 0;
-      platform::NoteScreenWrite();
       tui::MouseState(buttons, x, y, more);
       if (x != x_ || y != y_) moved_ = true;
       x_ = x;
@@ -668,6 +680,13 @@ void PictureExplorer::ChangeIterations(char key, PictureViewState& view) noexcep
   Remember();
   ApplyPlaneView(next);
   Redraw(view);
+}
+
+bool PictureExplorer::TakePendingKey(std::uint16_t& code) noexcept {
+  if (!keyPending_) return false;
+  keyPending_ = false;
+  code = pendingKey_;
+  return true;
 }
 
 void PictureExplorer::RedrawInView(PictureViewState& view) noexcept {

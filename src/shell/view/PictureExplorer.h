@@ -40,6 +40,11 @@ class PictureExplorer {
   // wheel notch gives a new view.
   void Act(PictureViewState& view) noexcept;
 
+  // A key that came during a wheel notch's motion, kept for the view from the drawing that
+  // ended the motion; false when none waits.
+  bool TakePendingKey(std::uint16_t& code) noexcept;
+  bool KeyPending() const noexcept { return keyPending_; }
+
   // A continuous zoom is under way (a held button or key): the view calls Step until it ends.
   bool Moving() const noexcept { return moving_ != MovingBy::None; }
   // One step of it: a display frame when one is due; the button or key let go ends it on the
@@ -118,6 +123,8 @@ class PictureExplorer {
   // of a deep view's (which draws each step), and the screen's palette as the frames' pixels
   // turn into its indices.
   MovingBy moving_ = MovingBy::None;
+  bool keyPending_ = false;
+  std::uint16_t pendingKey_ = 0;
   ZoomMotion motion_;
   std::uint16_t heldKey_ = 0;
   std::chrono::steady_clock::time_point lastStep_{};

@@ -102,11 +102,12 @@ void ViewPicture() noexcept {
       continue;
     }
     // With a mouse the view polls it between keys; without one it waits for a key as before.
-    if (tui::MouseUsable() && !tui::KeyWaiting()) {
+    if (tui::MouseUsable() && !tui::KeyWaiting() && !explorer.KeyPending()) {
       mouseAsks = explorer.Sense();
       continue;
     }
-    const std::uint16_t code = tui::ReadKeyCode();
+    std::uint16_t code = 0;
+    if (!explorer.TakePendingKey(code)) code = tui::ReadKeyCode();
     if (code == platform::kKeyDroppedFile) break;
     if (code == platform::kKeyF11 && PictureExplorer::Available() && WindowViewAvailable()) {
       // The window view at the window's own size; back here with its values in force.

@@ -206,6 +206,9 @@ void WindowView::ShowMotionFrame() noexcept {
   frame.width = width_;
   frame.height = height_;
   platform::PresentHostFrame();
+  // The frame's write is taken up by a pump of its own, so that the program, between frames,
+  // counts as waiting for the user (a key script's wait counts on however many frames come).
+  platform::PumpFrontEnd(false);
 }
 
 void WindowView::EndHold() noexcept {
@@ -299,15 +302,14 @@ void WindowView::BeginNotch(int x, int y, int notches) noexcept {
 
 void WindowView::RunNotch() noexcept {
   while (moving_ == Moving::Notch) {
-    // The motion is the program's own: a key script waits for its end, as for a drawing.
-    platform::NoteScreenWrite();
+    // A key script hands on its next token meanwhile: more notches go on from the view of the
+    // moment, anything else ends the motion on the drawing first.
     if (tui::KeyWaiting() || platform::DroppedFileWaiting()) break;
     if (mouse_) {
       std::uint16_t buttons = 0;
       int x = 0;
       int y = 0;
       int notches = 0;
-      platform::NoteScreenWrite();
       tui::MouseState(buttons, x, y, notches);
       lastX_ = x;
       lastY_ = y;
