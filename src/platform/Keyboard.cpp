@@ -266,7 +266,6 @@ void KeyboardHoldEnd() noexcept {
 }
 
 bool KeyHeldDown(std::uint16_t code) noexcept {
-  PumpFrontEnd(false);
   return code != 0 && heldKey == code;
 }
 

@@ -84,8 +84,9 @@ std::uint8_t ConsoleReadKey() noexcept;     // CRT ReadKey: 0 then the scan code
 // Whether Shift was held for the key the last whole-code read (BiosReadKey) or other read
 // took from the queue: Shift+Backspace and Backspace deliver one code.
 bool LastKeyShifted() noexcept;
-// Whether the key of this code is held down now (pumps the front end first). False for a front
-// end that does not tell when keys come up.
+// Whether the key of this code is held down, as of the last pump (reading it does not pump, so
+// that nothing else comes in with the news of the release). False for a front end that does not
+// tell when keys come up.
 bool KeyHeldDown(std::uint16_t code) noexcept;
 
 // Keys by name, as key scripts and the window front end name them.
