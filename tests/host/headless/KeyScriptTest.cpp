@@ -250,8 +250,9 @@ TEST_F(HeadlessTest, AHeldKeyIsQueuedOnceAndStaysDownUntilTheRelease) {
   EXPECT_TRUE(platform::KeyHeldDown(platform::kKeyCtrlPgUp));
   EXPECT_FALSE(platform::KeyHeldDown(platform::kKeyCtrlPgDn));
   EXPECT_EQ(platform::KeyboardPending(), 0u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
   IdlePoll();
+  EXPECT_TRUE(platform::KeyHeldDown(platform::kKeyCtrlPgUp));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
   IdlePoll();
   EXPECT_FALSE(platform::KeyHeldDown(platform::kKeyCtrlPgUp));
   EXPECT_EQ(platform::BiosReadKey(), 0x1E61);
