@@ -357,7 +357,8 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("Wheel       zoom in/out at pointer");
   lines.emplace_back("Left drag   zoom into the box");
   lines.emplace_back("Right drag  move the picture");
-  lines.emplace_back("PgUp PgDn   zoom in/out at centre");
+  lines.emplace_back("Hold L / R  zoom in/out, + - its rate");
+  lines.emplace_back("PgUp PgDn   zoom in/out (Ctrl: held)");
   lines.emplace_back("Backspace   back a view (Shift: fwd)");
   lines.emplace_back("] [ A       iter x2, /2, automatic");
   lines.emplace_back("N           zoom to nearest minibrot");
@@ -366,8 +367,7 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("S           save picture and values");
   lines.emplace_back("P           save as PNG with values");
   lines.emplace_back("Space       colour cycling on/off");
-  lines.emplace_back("+ Left      cycling forward");
-  lines.emplace_back("- Right     cycling backward");
+  lines.emplace_back("+ Left  - Right  cycle fwd, back");
   lines.emplace_back("Up Down     cycling pause");
   lines.emplace_back("Home Del    palette: start, grey");
   lines.emplace_back("F11         window view at its size");

@@ -1158,7 +1158,7 @@ std::vector<std::string> WindowViewHelpLines() {
   lines.emplace_back("Right drag  move the picture");
   lines.emplace_back("Hold L / R  zoom in/out, steer with it");
   lines.emplace_back("+ -         hold zoom faster, slower");
-  lines.emplace_back("PgUp PgDn   zoom in/out at centre");
+  lines.emplace_back("PgUp PgDn   zoom in/out (Ctrl: held)");
   lines.emplace_back("Backspace   back a view (Shift: fwd)");
   lines.emplace_back("] [ A       iter x2, /2, automatic");
   lines.emplace_back("J           Julia set at the pointer");
