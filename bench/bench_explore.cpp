@@ -43,6 +43,8 @@ struct Figures {
   double exactRate = 0.0;
   double settle = 0.0;
   double batch = 0.0;
+  unsigned long long displayFrames = 0;
+  double motion = 0.0;
 };
 
 // One held zoom at `size` and the batch drawing of its final view; false when the program gave
@@ -77,6 +79,8 @@ bool Measure(const std::string& size, bool automatic, Figures& figures) {
   figures.displayRate = static_cast<double>(display) / motion;
   figures.exactRate = static_cast<double>(exact) / motion;
   figures.settle = settle;
+  figures.displayFrames = display;
+  figures.motion = motion;
   return true;
 }
 
@@ -92,8 +96,8 @@ bool Play(const char* title, const std::string& size, bool automatic) {
   const double batch = figures.batch;
   const bool pass = displayRate >= 60.0 && exactRate >= 15.0 && settle <= 1.2 * batch;
   std::printf("%s (%s):\n", title, size.c_str());
-  std::printf("  display frames a second during motion  %7.1f   (>= 60)   %s\n", displayRate,
-              Verdict(displayRate >= 60.0));
+  std::printf("  display frames a second during motion  %7.2f   (>= 60)   %s   (%llu in %.3f s)\n",
+              displayRate, Verdict(displayRate >= 60.0), figures.displayFrames, figures.motion);
   std::printf("  exact frames a second during motion    %7.1f   (>= 15)   %s\n", exactRate,
               Verdict(exactRate >= 15.0));
   std::printf("  settle after the release               %7.3f s\n", settle);

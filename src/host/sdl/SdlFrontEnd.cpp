@@ -99,7 +99,8 @@ struct SdlFrontEnd::Impl {
   std::uint16_t buttons = 0;
   bool swallowText = false;
   // The key held down (KeyboardHoldStart), by the key that went down; none while unknown.
-  SDL_Scancode heldScancode = SDL_SCANCODE_UNKNOWN;  // the last key press was queued as a code; drop its text event
+  SDL_Scancode heldScancode =
+      SDL_SCANCODE_UNKNOWN;  // the last key press was queued as a code; drop its text event
   bool hostCursorHidden = false;
 
   bool pointerInside = false;

@@ -106,8 +106,9 @@ bool PictureExplorer::BeginMotion() noexcept {
     }
     for (int index = 255; index >= 0; --index) {
       const graphics::PaletteEntry& entry = screen.palette.entries[static_cast<std::size_t>(index)];
-      paletteIndex_[(std::size_t{entry.red & 0x3Fu} << 12) | (std::size_t{entry.green & 0x3Fu} << 6) |
-                    std::size_t{entry.blue & 0x3Fu}] = static_cast<std::uint8_t>(index);
+      paletteIndex_[(std::size_t{entry.red & 0x3Fu} << 12) |
+                    (std::size_t{entry.green & 0x3Fu} << 6) | std::size_t{entry.blue & 0x3Fu}] =
+          static_cast<std::uint8_t>(index);
     }
   }
   const FrameView start{params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
@@ -191,10 +192,9 @@ void PictureExplorer::EndHold(PictureViewState& view) noexcept {
   ApplyPlaneView(reached);
   Redraw(view);
   if (moving == MovingBy::Button) {
-    NoteHoldFigures(motion_.DisplayFrames(), motion_.ExactFullFrames(),
-                    motion_.MotionSeconds(released),
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - released)
-                        .count());
+    NoteHoldFigures(
+        motion_.DisplayFrames(), motion_.ExactFullFrames(), motion_.MotionSeconds(released),
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count());
   }
 }
 
@@ -216,8 +216,8 @@ void PictureExplorer::Step(PictureViewState& view) noexcept {
     return;
   }
   const engine::FractalParams& params = engine::fractalParams;
-  const bool inward = moving_ == MovingBy::Button ? drag_ == Drag::Box
-                                                  : heldKey_ == platform::kKeyCtrlPgUp;
+  const bool inward =
+      moving_ == MovingBy::Button ? drag_ == Drag::Box : heldKey_ == platform::kKeyCtrlPgUp;
   const int px = moving_ == MovingBy::Button ? x_ - params.windowX0 : PictureWidth() / 2;
   const int py = moving_ == MovingBy::Button ? y_ - params.windowY0 : PictureHeight() / 2;
   if (motion_.Active()) {
@@ -261,8 +261,8 @@ void PictureExplorer::Notch(int px, int py, int notches, PictureViewState& view)
     return;
   }
   const bool moving = moving_ == MovingBy::Notch;
-  if (!moving && (next.deep || engine::PictureHoldsDeepView(engine::PictureFromGlobals()) ||
-                  !BeginMotion())) {
+  if (!moving &&
+      (next.deep || engine::PictureHoldsDeepView(engine::PictureFromGlobals()) || !BeginMotion())) {
     GoTo(next, view);
     return;
   }
@@ -697,9 +697,8 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
   if (moving_ != MovingBy::None) {
     // While a zoom is held "+" and "-" change its rate and the held key's repeats do nothing;
     // any other key ends it on the view reached.
-    const char key = platform::IsExtendedKey(code)
-                         ? '\0'
-                         : platform::LowerAscii(static_cast<char>(code & 0xFF));
+    const char key =
+        platform::IsExtendedKey(code) ? '\0' : platform::LowerAscii(static_cast<char>(code & 0xFF));
     if (key == '+' || key == '=') {
       FasterHeldZoom();
     } else if (key == '-') {

@@ -368,9 +368,9 @@ void WindowView::MotionStep() noexcept {
   const double seconds = std::chrono::duration<double>(now - lastStep_).count();
   lastStep_ = now;
   try {
-    PlaneView next = Settle(ZoomedAboutCentre(
-        Shown(), static_cast<Extended>(std::exp2(
-                     std::clamp(direction * seconds * HeldZoomRate(), -8.0, 8.0)))));
+    PlaneView next =
+        Settle(ZoomedAboutCentre(Shown(), static_cast<Extended>(std::exp2(std::clamp(
+                                              direction * seconds * HeldZoomRate(), -8.0, 8.0)))));
     if (!HasWindow(next)) {
       Bell();
       moving_ = Moving::None;
@@ -839,9 +839,8 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
     ShowExact();
     return true;
   }
-  const char character = platform::IsExtendedKey(code)
-                             ? '\0'
-                             : platform::LowerAscii(static_cast<char>(code & 0xFF));
+  const char character =
+      platform::IsExtendedKey(code) ? '\0' : platform::LowerAscii(static_cast<char>(code & 0xFF));
   if (holding_ || moving_ == Moving::Key) {
     // While a zoom is held "+" and "-" change its rate and the held key's repeats do nothing;
     // any other key ends it on the view reached.

@@ -25,7 +25,11 @@ double heldZoomRate = kStartRate;
 // A refresh above this is taken as this: the exact frames could not follow anyway.
 constexpr int kMostRefresh = 240;
 constexpr int kLeastRefresh = 60;
+// Without a known refresh: a little above the least rate, so that the moment the motion ends
+// (which falls anywhere between two frames) never takes the average below it.
+constexpr int kUnknownRefreshPace = 62;
 constexpr auto kLongestSleep = std::chrono::milliseconds(4);
+constexpr int kMostFramesBehind = 4;
 
 }  // namespace
 
@@ -42,7 +46,9 @@ void SlowerHeldZoom() noexcept {
 }
 
 std::chrono::steady_clock::duration DisplayInterval() noexcept {
-  const int refresh = std::clamp(platform::HostRefreshRate(), kLeastRefresh, kMostRefresh);
+  const int known = platform::HostRefreshRate();
+  const int refresh =
+      known > 0 ? std::clamp(known, kLeastRefresh, kMostRefresh) : kUnknownRefreshPace;
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(1.0 / refresh));
 }
@@ -84,10 +90,11 @@ bool ZoomMotion::FrameDue(double& seconds) noexcept {
   }
   seconds = std::chrono::duration<double>(now - lastFrame_).count();
   lastFrame_ = now;
-  // Deadlines stay on their grid, so that a late frame does not put off the ones after it;
-  // a frame more than one interval behind (the machine was busy) starts the grid again.
+  // Deadlines stay on their grid, so that a late frame does not put off the ones after it and
+  // frames a little behind catch up; a stall of several frames (the machine was busy) starts
+  // the grid again rather than showing a burst.
   deadline_ += interval_;
-  if (now - deadline_ >= interval_) deadline_ = now + interval_;
+  if (now - deadline_ >= kMostFramesBehind * interval_) deadline_ = now + interval_;
   return true;
 }
 

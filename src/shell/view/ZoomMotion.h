@@ -25,7 +25,8 @@ inline constexpr auto kHoldDelay = std::chrono::milliseconds(300);
 // A wheel notch's 2x is shown in motion over this time.
 inline constexpr auto kNotchMotion = std::chrono::milliseconds(250);
 
-// The time between two display frames: the screen's refresh, at least 60 frames a second.
+// The time between two display frames: the screen's refresh, at least 60 frames a second (62
+// when the front end does not know it).
 std::chrono::steady_clock::duration DisplayInterval() noexcept;
 
 class ZoomMotion {

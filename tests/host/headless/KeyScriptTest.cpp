@@ -100,12 +100,12 @@ TEST(KeyScriptParse, ReadsEveryKindOfToken) {
     std::uint16_t key;
   };
   const Want want[] = {
-      {Kind::Key, 2, 0x1C0D}, {Kind::Key, 2, 0x8DE0}, {Kind::Key, 2, 0x9900},
-      {Kind::Key, 2, 0x3C00}, {Kind::Key, 2, 0x1E61}, {Kind::Key, 3, 0x2348},
-      {Kind::Key, 3, 0x1769}, {Kind::Key, 3, 0x3920}, {Kind::Key, 3, 0x2D78},
-      {Kind::Key, 3, 0x011B}, {Kind::Wait, 3, 0},     {Kind::Mouse, 4, 0},
-      {Kind::Press, 4, 0},    {Kind::Press, 4, 0},    {Kind::Press, 4, 0},
-      {Kind::Release, 4, 0},  {Kind::Snap, 5, 0},     {Kind::Shot, 5, 0},
+      {Kind::Key, 2, 0x1C0D}, {Kind::Key, 2, 0x8DE0},  {Kind::Key, 2, 0x9900},
+      {Kind::Key, 2, 0x3C00}, {Kind::Key, 2, 0x1E61},  {Kind::Key, 3, 0x2348},
+      {Kind::Key, 3, 0x1769}, {Kind::Key, 3, 0x3920},  {Kind::Key, 3, 0x2D78},
+      {Kind::Key, 3, 0x011B}, {Kind::Wait, 3, 0},      {Kind::Mouse, 4, 0},
+      {Kind::Press, 4, 0},    {Kind::Press, 4, 0},     {Kind::Press, 4, 0},
+      {Kind::Release, 4, 0},  {Kind::Snap, 5, 0},      {Kind::Shot, 5, 0},
       {Kind::Quit, 5, 0},     {Kind::Hold, 6, 0x84E0}, {Kind::Hold, 6, 0x1E41},
   };
   const auto& tokens = script.Tokens();
