@@ -182,6 +182,11 @@ void ResampleFrame(const ExactFrame& frame, const FrameView& view, int width, in
       std::fill(line, line + width, kOpaque);
       continue;
     }
+    // A row that takes the same frame row as the one above (the frame enlarged) is its copy.
+    if (y > 0 && rows[static_cast<std::size_t>(y) - 1] == row) {
+      std::copy_n(line - width, width, line);
+      continue;
+    }
     const std::uint32_t* source =
         frame.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(frame.width);
     for (int x = 0; x < width; ++x) {
