@@ -12,6 +12,7 @@
 #include "engine/deep/DeepView.h"
 #include "engine/deep/Perturbation.h"
 #include "engine/draw/DrawFractal.h"
+#include "engine/draw/OffscreenRenderer.h"
 #include "platform/AsciiCase.h"
 #include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
@@ -95,9 +96,10 @@ bool PictureExplorer::BeginMotion() noexcept {
   }
   engine::Picture base = engine::PictureFromGlobals();
   if (screen.depth == 8) {
-    // Frames colour through the screen's palette; each colour goes back to the lowest index
-    // that shows it.
-    base.palette = screen.palette;
+    // Frames colour through the palette the drawing colours through; each colour goes back to
+    // the lowest index that shows it there, which the screen shows in its own colours (cycled
+    // or not) as it shows the drawing's.
+    base.palette = engine::OffscreenPalette(base);
     base.hasPalette = true;
     try {
       paletteIndex_.assign(std::size_t{1} << 18, 0);
@@ -105,7 +107,7 @@ bool PictureExplorer::BeginMotion() noexcept {
       return false;
     }
     for (int index = 255; index >= 0; --index) {
-      const graphics::PaletteEntry& entry = screen.palette.entries[static_cast<std::size_t>(index)];
+      const graphics::PaletteEntry& entry = base.palette.entries[static_cast<std::size_t>(index)];
       paletteIndex_[(std::size_t{entry.red & 0x3Fu} << 12) |
                     (std::size_t{entry.green & 0x3Fu} << 6) | std::size_t{entry.blue & 0x3Fu}] =
           static_cast<std::uint8_t>(index);

@@ -3,12 +3,15 @@
 #include "shell/view/PictureExplorer.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "TempDirectory.h"
 #include "engine/core/FractalParams.h"
@@ -407,6 +410,37 @@ TEST(PictureExplorer, AHeldZoomKeepsItsPointAndSettlesOnTheDrawingOfTheViewReach
     ExpectCorners("ZELVA002.FRA", {held.xMin, held.xMax, held.yMin, held.yMax});
     EXPECT_EQ(ReadFile("ZELVA001.PCX"), ReadFile("ZELVA002.PCX"));
   }
+}
+
+// The colours of a snapshot's picture, each as 0xRRGGBB.
+std::set<unsigned> ColoursOf(const std::string& name) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::set<unsigned> colours;
+  if (png_image_begin_read_from_file(&image, name.c_str()) == 0) {
+    ADD_FAILURE() << name << ": " << image.message;
+    return colours;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << name << ": " << image.message;
+    return colours;
+  }
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    colours.insert((unsigned{rgb[i]} << 16) | (unsigned{rgb[i + 1]} << 8) | rgb[i + 2]);
+  return colours;
+}
+
+TEST(PictureExplorer, AHeldZoomShowsThePictureMovingInItsOwnColours) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "mouse:133,100 snap:before press:left wait:800 snap:moving release M Q");
+  const std::set<unsigned> before = ColoursOf("before.png");
+  const std::set<unsigned> moving = ColoursOf("moving.png");
+  EXPECT_NE(ReadFile("moving.png"), ReadFile("before.png"));
+  // The frames go back to the screen's colour indices: no colour the drawing has not.
+  EXPECT_GT(moving.size(), 8u);
+  for (const unsigned colour : moving) EXPECT_TRUE(before.count(colour) == 1) << std::hex << colour;
 }
 
 TEST(PictureExplorer, PlusAndMinusDuringAHoldChangeItsRateAndLeaveTheColoursAlone) {
