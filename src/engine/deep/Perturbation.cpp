@@ -7,6 +7,7 @@
 #include "engine/core/FractalParams.h"
 #include "engine/core/FractalTypeTable.h"
 #include "engine/core/Picture.h"
+#include "engine/deep/DeepParameter.h"
 #include "engine/deep/DeepView.h"
 #include "engine/deep/MpfrReal.h"
 #include "engine/iterate/IterationFormulas.h"
@@ -191,6 +192,17 @@ void SetFromExtended(MpfrReal& target, Extended value) noexcept {
   mpfr_set_ld(target, value, MPFR_RNDN);
 }
 
+// The Julia constant K at the orbits' precision: the deep parameter's digits where there is
+// one, else the 80-bit parameter.
+void SetJuliaConstant(const DeepDrawing& deep, MpfrReal& kx, MpfrReal& ky) noexcept {
+  if (!deep.juliaKRe.empty() && mpfr_set_str(kx, deep.juliaKRe.c_str(), 10, MPFR_RNDN) == 0 &&
+      mpfr_set_str(ky, deep.juliaKIm.c_str(), 10, MPFR_RNDN) == 0) {
+    return;
+  }
+  SetFromExtended(kx, deep.juliaK.re);
+  SetFromExtended(ky, deep.juliaK.im);
+}
+
 // The drawing's formula and escape rule for an orbit, tested from index firstTested.
 OrbitFormula DeepOrbitFormula(const DeepDrawing& deep, std::size_t firstTested) noexcept {
   OrbitFormula formula;
@@ -224,8 +236,7 @@ void ComputeMainOrbit(DeepDrawing& deep, const MpfrReal& centreX, const MpfrReal
   mpfr_mul_2si(py, py, static_cast<long>(-deep.deltaShift), MPFR_RNDN);
   mpfr_add(py, py, centreY, MPFR_RNDN);
   mpfr_set_zero(zero, 1);
-  SetFromExtended(kx, deep.juliaK.re);
-  SetFromExtended(ky, deep.juliaK.im);
+  SetJuliaConstant(deep, kx, ky);
   const OrbitFormula formula = DeepOrbitFormula(deep, deep.offset + 1);
   Complex last;
   std::vector<WideComplex>* wideValues = deep.wide ? &deep.main.wideValues : nullptr;
@@ -246,13 +257,12 @@ void ComputeMainOrbit(DeepDrawing& deep, const MpfrReal& centreX, const MpfrReal
   BuildWide(deep.main, deep.power, !deep.julia, wideDcMax);
 }
 
-// Julia deltas rebase onto the orbit of 0, which needs only 80-bit exactness in K.
+// Julia deltas rebase onto the orbit of 0, with the same K as the main orbit.
 void ComputeJuliaBase(DeepDrawing& deep) {
   const auto bits = static_cast<mpfr_prec_t>(deep.bits);
   MpfrReal zero(bits), kx(bits), ky(bits);
   mpfr_set_zero(zero, 1);
-  SetFromExtended(kx, deep.juliaK.re);
-  SetFromExtended(ky, deep.juliaK.im);
+  SetJuliaConstant(deep, kx, ky);
   const OrbitFormula formula = DeepOrbitFormula(deep, 1);
   Complex last;
   deep.base.last = IterateOrbit(zero, zero, kx, ky, formula, bits, last, &deep.base.values, nullptr,
@@ -483,8 +493,9 @@ namespace {
 // then reads (constants.deep); false (and the drawing unchanged) when the values' type is not
 // drawn deep or the orbit finds no memory. The caller has found the view deep there.
 bool PrepareDeep(Drawing& drawing, const FractalParams& params, const EngineState& state,
-                 const SpecialValues& special, const DeepView& view, std::int32_t width,
-                 std::int32_t height, std::shared_ptr<DeepDrawing> target) noexcept {
+                 const SpecialValues& special, const DeepView& view,
+                 const DeepParameter& parameter, std::int32_t width, std::int32_t height,
+                 std::shared_ptr<DeepDrawing> target) noexcept {
   if (params.invert == 1) return false;
 
   DeepDrawing deep;
@@ -515,12 +526,19 @@ bool PrepareDeep(Drawing& drawing, const FractalParams& params, const EngineStat
   deep.maxIter = state.maxIter;
   deep.biomorphColor = special.biomorphColor;
   deep.juliaK = Complex{state.workParams[0], state.workParams[1]};
-  deep.centreX = view.centreX;
-  deep.centreY = view.centreY;
   deep.bits = DeepPrecisionBitsOf(view, width, height, deep.julia ? deep.power : 0);
   if (deep.bits > DeepMostPrecisionBits()) return false;
 
   try {
+    deep.centreX = view.centreX;
+    deep.centreY = view.centreY;
+    // The drawing's K is the parameter's exact value when its roundings are the parameters the
+    // drawing takes.
+    if (deep.julia && parameter.active && parameter.re80 == deep.juliaK.re &&
+        parameter.im80 == deep.juliaK.im && DeepParameterHeld(parameter, params)) {
+      deep.juliaKRe = parameter.re;
+      deep.juliaKIm = parameter.im;
+    }
     const auto bits = static_cast<mpfr_prec_t>(deep.bits);
     MpfrReal centreX(bits), centreY(bits);
     mpfr_set_str(centreX, deep.centreX.c_str(), 10, MPFR_RNDN);
@@ -565,30 +583,37 @@ bool PrepareDeep(Drawing& drawing, const FractalParams& params, const EngineStat
 
 bool PrepareDeepDrawing(Drawing& drawing) noexcept {
   const FractalParams& params = fractalParams;
-  if (!DeepViewIsDeep(params.width, params.height)) return false;
+  DeepView view;
+  try {
+    if (!DeepViewToDraw(params, deepView, DeepViewHeld(), deepParameter, params.width,
+                        params.height, view)) {
+      return false;
+    }
+  } catch (...) {
+    return false;
+  }
   // The program's drawing, which the screen and the yardsticks read after it: not owned.
-  return PrepareDeep(drawing, params, engineState, specialValues, deepView, params.width,
-                     params.height,
+  return PrepareDeep(drawing, params, engineState, specialValues, view, deepParameter,
+                     params.width, params.height,
                      std::shared_ptr<DeepDrawing>(std::shared_ptr<DeepDrawing>{}, &deepDrawing));
 }
 
 bool PrepareDeepDrawing(Drawing& drawing, const Picture& picture,
                         const EngineState& state) noexcept {
   const std::int32_t width = drawing.windowWidth, height = drawing.windowHeight;
-  const DeepView& view = picture.deep;
-  if (!PictureHoldsDeepView(picture) ||
-      !DeepPlaceIsDeepFor(view.centreX, view.centreY, view.magnification, view.xMagFactor, width,
-                          height, picture.values)) {
-    return false;
-  }
+  DeepView view;
   std::shared_ptr<DeepDrawing> own;
   try {
+    if (!DeepViewToDraw(picture.values, picture.deep, PictureHoldsDeepView(picture),
+                        picture.parameter, width, height, view)) {
+      return false;
+    }
     own = std::make_shared<DeepDrawing>();
   } catch (...) {
     return false;
   }
-  return PrepareDeep(drawing, picture.values, state, picture.special, view, width, height,
-                     std::move(own));
+  return PrepareDeep(drawing, picture.values, state, picture.special, view, picture.parameter,
+                     width, height, std::move(own));
 }
 
 std::string DeepDrawingFault(std::int32_t width, std::int32_t height) {
@@ -688,8 +713,7 @@ std::uint32_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexce
   mpfr_mul_2si(d, d, static_cast<long>(-deep.deltaShift), MPFR_RNDN);
   mpfr_add(py, py, d, MPFR_RNDN);
   mpfr_set_zero(zero, 1);
-  mpfr_set_ld(kx, deep.juliaK.re, MPFR_RNDN);
-  mpfr_set_ld(ky, deep.juliaK.im, MPFR_RNDN);
+  SetJuliaConstant(deep, kx, ky);
   OrbitFormula formula;
   formula.power = deep.power;
   formula.rule = deep.rule;

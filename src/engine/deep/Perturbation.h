@@ -53,6 +53,8 @@ struct DeepDrawing {
   std::string centreX, centreY;
   long bits = 128;
   Complex juliaK;
+  // A deep Julia parameter's decimal texts, which the MPFR orbits take for K; empty: juliaK.
+  std::string juliaKRe, juliaKIm;
   std::size_t referenceRounds = 0;  // how many references were computed (1 when the first held)
   // The drawing's pixel width (its horizontal step), by which the routines that track the
   // derivative for DIST scale it.
@@ -70,7 +72,8 @@ struct DeepDrawing {
 extern DeepDrawing deepDrawing;
 
 // When the current fractal is to be drawn deep at the drawing's size (a held deep view deep
-// enough, a type with a whole power 2..12, no inversion), computes the reference and its
+// enough, or a Julia parameter whose digits beyond 80 bits matter there: DeepViewToDraw; a type
+// with a whole power 2..12, no inversion), computes the reference and its
 // table and points the drawing at the perturbed routines and the deltas; gives false (and
 // changes nothing) otherwise. Pre: SelectFormula has run.
 bool PrepareDeepDrawing(Drawing& drawing) noexcept;
