@@ -514,8 +514,8 @@ void NextToken() noexcept {
   parFile.value = value;
   parFile.code = KeywordCode(key);
   const bool longValue = parFile.code == parcode::kCenterMag || parFile.code == parcode::kParams;
-  if (longValue && pos > text.size() &&
-      parFile.fullLine.size() > text.size() && !IsSeparator(parFile.fullLine[text.size()])) {
+  if (longValue && pos > text.size() && parFile.fullLine.size() > text.size() &&
+      !IsSeparator(parFile.fullLine[text.size()])) {
     // The value runs on beyond the kept line: take it whole from the full line; the rest of
     // that line is dropped as every line's characters beyond the 255th are.
     for (std::size_t i = text.size();
@@ -535,10 +535,9 @@ void ParseEntry() noexcept {
   parFile.lineHeld = false;  // the current line is being read now
   while (!parFile.atEnd) {
     NextToken();
-    ApplyToken(parFile.code,
-               parFile.code == parcode::kCenterMag || parFile.code == parcode::kParams
-                   ? std::string_view(parFile.longValue)
-                   : parFile.value.view());
+    ApplyToken(parFile.code, parFile.code == parcode::kCenterMag || parFile.code == parcode::kParams
+                                 ? std::string_view(parFile.longValue)
+                                 : parFile.value.view());
     if (parFile.code == parcode::kEntryEnd) return;
     if (parFile.code == parcode::kComment || parFile.code == parcode::kLineEnd) {
       if (!NextEntryLine()) return;

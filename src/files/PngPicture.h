@@ -83,14 +83,14 @@ struct PictureValues {
 
 enum class PngReadStatus : std::uint8_t {
   Ok,
-  ReadFailed,   // the file could not be opened or read
-  NotPng,       // no PNG signature, or no IHDR first
-  Truncated,    // the file ends inside a chunk (or a chunk's length runs past its end)
-  BadChunk,     // a length beyond the format's limit, a chunk name not of letters, a bad IHDR
-  BadCrc,       // a chunk's CRC does not match
-  NoValues,     // a sound PNG without this program's chunk
-  BadValues,    // the private chunk is there but malformed or of an unknown version
-  BadDeepView,  // its DEEP field is damaged or names a view beyond what this program draws
+  ReadFailed,        // the file could not be opened or read
+  NotPng,            // no PNG signature, or no IHDR first
+  Truncated,         // the file ends inside a chunk (or a chunk's length runs past its end)
+  BadChunk,          // a length beyond the format's limit, a chunk name not of letters, a bad IHDR
+  BadCrc,            // a chunk's CRC does not match
+  NoValues,          // a sound PNG without this program's chunk
+  BadValues,         // the private chunk is there but malformed or of an unknown version
+  BadDeepView,       // its DEEP field is damaged or names a view beyond what this program draws
   BadDeepParameter,  // its PARM field is damaged or does not round to the block's parameters
 };
 

@@ -64,8 +64,7 @@ TEST_F(DeepParameterFilesTest, ParamsKeepEveryDigitAndAreWrittenBackWhole) {
 
   WriteParEntry("W.PAR", "BACK", "back");
   const std::string text = ReadBytes("W.PAR");
-  EXPECT_NE(text.find("params=" + longRe + "/" + kIm + "/3.00000000000000\r\n"),
-            std::string::npos)
+  EXPECT_NE(text.find("params=" + longRe + "/" + kIm + "/3.00000000000000\r\n"), std::string::npos)
       << text;
   engine::InitFractalParams();
   deepParameter = engine::DeepParameter{};
@@ -148,10 +147,10 @@ TEST_F(DeepParameterFilesTest, ADamagedParameterFieldIsRefused) {
   WriteBytes("D.PAR", "d {\r\n type=julia params=" + kRe + "/" + kIm + " }\r\n");
   ReadParEntry("D.PAR", 1);
   const std::string fields[] = {
-      "",                     // empty
-      kRe,                    // one coordinate
-      kRe + "/" + kIm + "x",  // not a number
-      "0.5/0.25",             // no deep digits
+      "",                                 // empty
+      kRe,                                // one coordinate
+      kRe + "/" + kIm + "x",              // not a number
+      "0.5/0.25",                         // no deep digits
       "0.1" + kRe.substr(3) + "/" + kIm,  // another parameter than the block's roundings
       "1" + kRe + "/" + kIm,
   };

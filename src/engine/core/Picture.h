@@ -41,14 +41,14 @@ struct Picture {
   std::int32_t supersampling = 1;
 };
 
-// The current fractal, its escape test, special values, deep view and deep parameter as a picture (no palette,
-// no off-screen size).
+// The current fractal, its escape test, special values, deep view and deep parameter as a picture
+// (no palette, no off-screen size).
 Picture PictureFromGlobals() noexcept;
 
 // Puts the picture's persistent values in force as loading its value block does (but its Max
 // Iteration whole, which a block keeps to 65535), its escape test (when it names one), its
-// special values, its deep view and its deep parameter. The globals' derived fields, tokenised formulas and file
-// error step are left to the drawing that follows.
+// special values, its deep view and its deep parameter. The globals' derived fields, tokenised
+// formulas and file error step are left to the drawing that follows.
 void ApplyPictureToGlobals(const Picture& picture) noexcept;
 
 // The file boundary: a value block into a picture (its escape test the code's, special values

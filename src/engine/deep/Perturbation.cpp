@@ -493,8 +493,8 @@ namespace {
 // then reads (constants.deep); false (and the drawing unchanged) when the values' type is not
 // drawn deep or the orbit finds no memory. The caller has found the view deep there.
 bool PrepareDeep(Drawing& drawing, const FractalParams& params, const EngineState& state,
-                 const SpecialValues& special, const DeepView& view,
-                 const DeepParameter& parameter, std::int32_t width, std::int32_t height,
+                 const SpecialValues& special, const DeepView& view, const DeepParameter& parameter,
+                 std::int32_t width, std::int32_t height,
                  std::shared_ptr<DeepDrawing> target) noexcept {
   if (params.invert == 1) return false;
 
@@ -593,8 +593,8 @@ bool PrepareDeepDrawing(Drawing& drawing) noexcept {
     return false;
   }
   // The program's drawing, which the screen and the yardsticks read after it: not owned.
-  return PrepareDeep(drawing, params, engineState, specialValues, view, deepParameter,
-                     params.width, params.height,
+  return PrepareDeep(drawing, params, engineState, specialValues, view, deepParameter, params.width,
+                     params.height,
                      std::shared_ptr<DeepDrawing>(std::shared_ptr<DeepDrawing>{}, &deepDrawing));
 }
 
