@@ -55,8 +55,7 @@ TEST(DeepJuliaKey, JOnADeepViewKeepsThePointsDigitsAsTheJuliaParameter) {
   EXPECT_NEAR(Gap(parameter.re, "0.0000000000000003966573851114015664541233170694779405176983"),
               16.0 / 9.0 / 4.0, 0.1 / 360);
   EXPECT_LT(Gap(parameter.im, "1.00000000000000412725557495122785097099203"), 1.0 / 360);
-  EXPECT_NE(info.entryText.find("params=" + parameter.re + "/" + parameter.im),
-            std::string::npos)
+  EXPECT_NE(info.entryText.find("params=" + parameter.re + "/" + parameter.im), std::string::npos)
       << info.entryText;
 }
 
