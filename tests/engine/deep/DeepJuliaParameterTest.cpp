@@ -31,9 +31,12 @@ using engine::MpfrReal;
 using nucleustest::kTestBits;
 using platform::Extended;
 
+// The precision of the test's own arithmetic: 1200 bits, more for views past the 80-bit exponent.
+mpfr_prec_t testBits = kTestBits;
+
 // A complex number of the test's own arithmetic.
 struct Mp {
-  MpfrReal re{kTestBits}, im{kTestBits};
+  MpfrReal re{testBits}, im{testBits};
 };
 
 void Set(Mp& out, const Mp& a) {
@@ -43,7 +46,7 @@ void Set(Mp& out, const Mp& a) {
 
 // out = a b (out may be a or b).
 void Multiply(Mp& out, const Mp& a, const Mp& b) {
-  MpfrReal re(kTestBits), t(kTestBits);
+  MpfrReal re(testBits), t(testBits);
   mpfr_mul(re, a.re, b.re, MPFR_RNDN);
   mpfr_mul(t, a.im, b.im, MPFR_RNDN);
   mpfr_sub(re, re, t, MPFR_RNDN);
@@ -71,7 +74,7 @@ void FixedPoint(const Mp& c, int n, Extended guessRe, Extended guessIm, Mp& z) {
   mpfr_set_ld(z.re, guessRe, MPFR_RNDN);
   mpfr_set_ld(z.im, guessIm, MPFR_RNDN);
   Mp p, f, d;
-  MpfrReal norm(kTestBits), t(kTestBits);
+  MpfrReal norm(testBits), t(testBits);
   for (int step = 0; step < 80; ++step) {
     Power(p, z, n - 1);  // z^(n-1)
     Multiply(f, p, z);
@@ -99,10 +102,14 @@ void FixedPoint(const Mp& c, int n, Extended guessRe, Extended guessIm, Mp& z) {
 std::uint32_t OwnCount(const Mp& centre, const Mp& c, int n, Extended dx, Extended dy,
                        std::uint32_t maxIter) {
   Mp z;
-  MpfrReal d(kTestBits);
+  // A wide drawing's deltas are scaled by 2^deltaShift.
+  const long shift = static_cast<long>(-engine::deepDrawing.deltaShift);
+  MpfrReal d(testBits);
   mpfr_set_ld(d, dx, MPFR_RNDN);
+  mpfr_mul_2si(d, d, shift, MPFR_RNDN);
   mpfr_add(z.re, centre.re, d, MPFR_RNDN);
   mpfr_set_ld(d, dy, MPFR_RNDN);
+  mpfr_mul_2si(d, d, shift, MPFR_RNDN);
   mpfr_add(z.im, centre.im, d, MPFR_RNDN);
   for (std::uint32_t i = 1; i <= maxIter; ++i) {
     Power(z, z, n);
@@ -129,6 +136,7 @@ class DeepJuliaParameterTest : public ::testing::Test {
     ASSERT_EQ(graphics::vesaScreen.SetModeByIndex(1), 0);  // 320 x 200 x 8
   }
   void TearDown() override {
+    testBits = kTestBits;
     engine::SetDrawingThreadCount(0);
     engine::ClearDeepView();
     engine::deepParameter = engine::DeepParameter{};
@@ -144,7 +152,11 @@ Outcome Compare(const Mp& centre, const Mp& c, int n, std::int32_t width, std::i
   std::vector<Extended> xs, ys;
   deepviews::PixelDeltas(width, height, xs, ys);
   std::vector<engine::PixelState> pixels(xs.size());
-  engine::PerturbedPairs(xs.size(), xs.data(), ys.data(), pixels.data());
+  if (engine::deepDrawing.wide) {
+    engine::WidePerturbedPairs(xs.size(), xs.data(), ys.data(), pixels.data());
+  } else {
+    engine::PerturbedPairs(xs.size(), xs.data(), ys.data(), pixels.data());
+  }
   Mp c80;
   mpfr_set_ld(c80.re, c.re.Nearest(), MPFR_RNDN);
   mpfr_set_ld(c80.im, c.im.Nearest(), MPFR_RNDN);
@@ -322,6 +334,42 @@ TEST_F(DeepJuliaParameterTest, ShallowViewsTakeTheDeepParameterOnlyWhereItsDigit
       EXPECT_EQ(withDigits, without);
     }
   }
+}
+
+// Past the 80-bit exponent the wide road takes the parameter's digits the same way: the Julia
+// set of the nucleus 1e-2200 across about its fixed point, against the test's own iteration at
+// 8000 bits (c itself is the 90-decimal text).
+TEST_F(DeepJuliaParameterTest, AWideViewTakesTheParameterToo) {
+  Mp mini;
+  Nucleus40(mini);
+  const std::string re = Text(mini.re, 90), im = Text(mini.im, 90);
+  testBits = 8000;
+  Mp c, fixed;
+  mpfr_set_str(c.re, re.c_str(), 10, MPFR_RNDN);
+  mpfr_set_str(c.im, im.c_str(), 10, MPFR_RNDN);
+  // The fixed point where the orbits leave fastest (|2 z| about 2.9): some 4800 steps to escape.
+  FixedPoint(c, 2, 1.3L, -0.6L, fixed);
+  constexpr std::int32_t kWidth = 12, kHeight = 9;
+  std::string setRe, setIm;
+  SetJulia(5, 2, c, 8000, kWidth, kHeight, setRe, setIm);
+  ASSERT_EQ(setRe, re);
+  const engine::WideReal magnification =
+      engine::WideReal(2.0L) * engine::WideReal::PowerOfTwo(7308);
+  const int decimals = engine::DeepDecimalsFor(magnification) + 10;
+  ASSERT_TRUE(
+      engine::SetDeepView(Text(fixed.re, decimals), Text(fixed.im, decimals), magnification));
+  ASSERT_TRUE(engine::DeepViewIsWide(kWidth, kHeight));
+  engine::DrawFractal();
+  ASSERT_TRUE(engine::deepDrawing.wide);
+  ASSERT_EQ(engine::deepDrawing.juliaKRe, re);
+  Mp centre;
+  mpfr_set_str(centre.re, engine::deepView.centreX.c_str(), 10, MPFR_RNDN);
+  mpfr_set_str(centre.im, engine::deepView.centreY.c_str(), 10, MPFR_RNDN);
+  const Outcome o = Compare(centre, c, 2, kWidth, kHeight, 8000);
+  EXPECT_EQ(o.wrong, 0u);
+  EXPECT_GT(o.counts, 3u);
+  EXPECT_LT(o.undetermined * 10, o.pixels);
+  EXPECT_GT(o.differentWith80Bits * 2, o.pixels);
 }
 
 }  // namespace
