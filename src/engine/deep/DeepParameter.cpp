@@ -68,33 +68,31 @@ bool LooksLikeDeepParameterText(std::string_view text) noexcept {
 bool MakeDeepParameter(std::string_view re, std::string_view im,
                        DeepParameter& parameter) noexcept {
   parameter = DeepParameter{};
-  if (!IsDeepParameterText(re) && !IsDeepParameterText(im)) return false;
-  const auto bits = static_cast<mpfr_prec_t>(std::max(re.size(), im.size()) * 4 + 64);
-  MpfrReal exactRe(bits), exactIm(bits);
-  Extended re80 = 0.0L, im80 = 0.0L;
-  if (!ReadCoordinate(re, re80, exactRe) || !ReadCoordinate(im, im80, exactIm)) return false;
   try {
+    if (!IsDeepParameterText(re) && !IsDeepParameterText(im)) return false;
+    const auto bits = static_cast<mpfr_prec_t>(std::max(re.size(), im.size()) * 4 + 64);
+    MpfrReal exactRe(bits), exactIm(bits);
     DeepParameter made;
+    if (!ReadCoordinate(re, made.re80, exactRe) || !ReadCoordinate(im, made.im80, exactIm)) {
+      return false;
+    }
     made.re = re;
     made.im = im;
-    made.re80 = re80;
-    made.im80 = im80;
     // The rounding errors, exact in the texts' precision.
-    MpfrReal error(bits);
-    MpfrReal rounded(64);
-    mpfr_set_ld(rounded, re80, MPFR_RNDN);
+    MpfrReal error(bits), rounded(64);
+    mpfr_set_ld(rounded, made.re80, MPFR_RNDN);
     mpfr_sub(error, exactRe, rounded, MPFR_RNDN);
     mpfr_abs(error, error, MPFR_RNDN);
-    WideReal largest = WideOf(error);
-    mpfr_set_ld(rounded, im80, MPFR_RNDN);
+    const WideReal errorRe = WideOf(error);
+    mpfr_set_ld(rounded, made.im80, MPFR_RNDN);
     mpfr_sub(error, exactIm, rounded, MPFR_RNDN);
     mpfr_abs(error, error, MPFR_RNDN);
-    const WideReal other = WideOf(error);
-    if (other > largest) largest = other;
-    made.roundingError = largest;
+    const WideReal errorIm = WideOf(error);
+    made.roundingError = errorIm > errorRe ? errorIm : errorRe;
     made.active = true;
     parameter = std::move(made);
   } catch (...) {
+    // Without memory for the texts there is no deep parameter.
     parameter = DeepParameter{};
     return false;
   }
