@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace engine {
 
@@ -82,7 +83,14 @@ void BilinearTable::Build(const std::vector<Complex>& orbit, int power, bool wit
     levels_.push_back(std::move(merged));
     first = 0;
   }
-  BuildStretches(dcMax);
+  // The stretches only speed the lookup: without the memory for them the tree serves alone.
+  try {
+    BuildStretches(dcMax);
+  } catch (const std::bad_alloc&) {
+    stretches_ = {};
+    stretchAt_ = {};
+    runs_ = {};
+  }
 }
 
 void BilinearTable::BuildStretches(Extended dcMax) {
