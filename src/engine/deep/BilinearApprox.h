@@ -1,7 +1,8 @@
 // Iteration skipping for perturbed orbits: over a run of reference iterations the delta
 // follows z -> A z + B dc as long as |z| stays below the run's radius (the higher-order terms
 // then stay below a small fraction of the linear ones). Single steps are merged pairwise into
-// a binary tree, so a delta can jump the longest aligned run whose radius admits it.
+// a binary tree, so a delta can jump the longest aligned run whose radius admits it; from the
+// start of a stretch between orbit values near 0 it can jump a run of any length.
 #pragma once
 
 #include <algorithm>
