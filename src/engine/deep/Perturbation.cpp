@@ -270,7 +270,8 @@ std::uint32_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
 }
 
 // RunLane without the derivative, its state in locals so that the compiler keeps it in
-// registers: the same operations in the same order as Advance.
+// registers, and each square size computed once: the same operations on the same values as
+// Advance, so the same bits.
 std::uint32_t RunPlainLane(const DeepDrawing& deep, Lane& lane) noexcept {
   const std::size_t end = EndIndex(deep);
   const PerturbedOrbit* orbit = lane.orbit;
@@ -281,8 +282,10 @@ std::uint32_t RunPlainLane(const DeepDrawing& deep, Lane& lane) noexcept {
   Complex w = lane.w;
   const int power = deep.power;
   const std::size_t offset = deep.offset;
+  const EscapeRule& rule = deep.rule;
+  Extended zNorm = Norm(z);
   for (;;) {
-    const LinearStep* run = orbit->table.FindLongest(m, Norm(z), end - i);
+    const LinearStep* run = orbit->table.FindLongest(m, zNorm, end - i);
     if (run != nullptr) {
       const Complex& a = run->a;
       const Complex& b = run->b;
@@ -297,12 +300,32 @@ std::uint32_t RunPlainLane(const DeepDrawing& deep, Lane& lane) noexcept {
     }
     const Complex& bigZ = orbit->values[m];
     w = Complex{bigZ.re + z.re, bigZ.im + z.im};
-    if (i > offset && deep.rule.Escaped(w)) break;
+    // EscapeRule::Escaped, with the square size it takes kept for the rebase test.
+    const Extended wNorm = Norm(w);
+    if (i > offset) {
+      bool escaped = false;
+      switch (rule.kind) {
+        case EscapeRule::Kind::ModAtLeast:
+          escaped = !(wNorm < rule.bailout);
+          break;
+        case EscapeRule::Kind::ModAbove:
+          escaped = !(wNorm <= rule.bailout);
+          break;
+        case EscapeRule::Kind::Test:
+        default:
+          escaped = rule.test(w, rule.bailout);
+          break;
+      }
+      if (escaped) break;
+    }
     if (i >= end) break;
-    if (m >= orbit->last || NearerZero(w, z, Norm(z))) {
+    zNorm = Norm(z);
+    const bool nearer = zNorm >= kTinyNorm ? wNorm < zNorm : NearerZero(w, z, zNorm);
+    if (m >= orbit->last || nearer) {
       orbit = rebase;
       m = 0;
       z = w;
+      zNorm = wNorm;
     }
   }
   lane.orbit = orbit;
