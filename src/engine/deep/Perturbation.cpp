@@ -138,7 +138,7 @@ std::size_t EndIndex(const DeepDrawing& deep) noexcept {
 template <bool kDerivative>
 inline bool Advance(const DeepDrawing& deep, Lane& lane, std::size_t end) noexcept {
   const PerturbedOrbit& orbit = *lane.orbit;
-  const LinearStep* run = orbit.table.Find(lane.m, Norm(lane.z), end - lane.i);
+  const LinearStep* run = orbit.table.FindLongest(lane.m, Norm(lane.z), end - lane.i);
   if (run != nullptr) {
     const Complex& a = run->a;
     const Complex& b = run->b;
@@ -277,6 +277,73 @@ std::uint32_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
   while (!Advance<kDerivative>(deep, lane, end)) {
   }
   return Finish<kDerivative>(deep, lane, *lane.pixel);
+}
+
+// RunLane without the derivative, its state in locals so that the compiler keeps it in
+// registers, and each square size computed once: the same operations on the same values as
+// Advance, so the same bits.
+std::uint32_t RunPlainLane(const DeepDrawing& deep, Lane& lane) noexcept {
+  const std::size_t end = EndIndex(deep);
+  const PerturbedOrbit* orbit = lane.orbit;
+  const PerturbedOrbit* const rebase = RebaseOrbit(deep);
+  std::size_t m = lane.m, i = lane.i;
+  Complex z = lane.z;
+  const Complex dc = lane.dc;
+  Complex w = lane.w;
+  const int power = deep.power;
+  const std::size_t offset = deep.offset;
+  const EscapeRule& rule = deep.rule;
+  Extended zNorm = Norm(z);
+  for (;;) {
+    const LinearStep* run = orbit->table.FindLongest(m, zNorm, end - i);
+    if (run != nullptr) {
+      const Complex& a = run->a;
+      const Complex& b = run->b;
+      z = Complex{a.re * z.re - a.im * z.im + b.re * dc.re - b.im * dc.im,
+                  a.re * z.im + a.im * z.re + b.re * dc.im + b.im * dc.re};
+      m += run->length;
+      i += run->length;
+    } else {
+      z = ExactStep(orbit->values[m], z, dc, power);
+      ++m;
+      ++i;
+    }
+    const Complex& bigZ = orbit->values[m];
+    w = Complex{bigZ.re + z.re, bigZ.im + z.im};
+    // EscapeRule::Escaped, with the square size it takes kept for the rebase test.
+    const Extended wNorm = Norm(w);
+    if (i > offset) {
+      bool escaped = false;
+      switch (rule.kind) {
+        case EscapeRule::Kind::ModAtLeast:
+          escaped = !(wNorm < rule.bailout);
+          break;
+        case EscapeRule::Kind::ModAbove:
+          escaped = !(wNorm <= rule.bailout);
+          break;
+        case EscapeRule::Kind::Test:
+        default:
+          escaped = rule.test(w, rule.bailout);
+          break;
+      }
+      if (escaped) break;
+    }
+    if (i >= end) break;
+    zNorm = Norm(z);
+    const bool nearer = zNorm >= kTinyNorm ? wNorm < zNorm : NearerZero(w, z, zNorm);
+    if (m >= orbit->last || nearer) {
+      orbit = rebase;
+      m = 0;
+      z = w;
+      zNorm = wNorm;
+    }
+  }
+  lane.orbit = orbit;
+  lane.m = m;
+  lane.i = i;
+  lane.z = z;
+  lane.w = w;
+  return Finish(deep, lane, *lane.pixel);
 }
 
 template <bool kDerivative>
@@ -638,12 +705,20 @@ std::string DeepDrawingFault(std::int32_t width, std::int32_t height) {
 }
 
 std::uint32_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
-  return LoneRoutine<false>(dx, dy, pixel);
+  const DeepDrawing& deep = DeepOf(pixel);
+  Lane lane;
+  StartLane(deep, lane, dx, dy, &pixel);
+  return RunPlainLane(deep, lane);
 }
 
 void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
                     PixelState* pixels) noexcept {
-  Pairs<false>(count, xs, ys, pixels);
+  const DeepDrawing& deep = DeepOf(count, pixels);
+  for (std::size_t k = 0; k < count; ++k) {
+    Lane lane;
+    StartLane(deep, lane, xs[k], ys[k], &pixels[k]);
+    pixels[k].pixelIter = RunPlainLane(deep, lane);
+  }
 }
 
 std::uint32_t PerturbedDistanceRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {

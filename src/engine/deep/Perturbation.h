@@ -94,7 +94,8 @@ std::string DeepDrawingFault(std::int32_t width, std::int32_t height);
 
 // The perturbed routine on the delta (dx, dy) from the centre.
 std::uint32_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
-// The same on a run of points, two deltas interleaved.
+// The same on a run of points, one after the other (each delta's state in registers beats two
+// interleaved in memory on the x87 unit).
 void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
                     PixelState* pixels) noexcept;
 
