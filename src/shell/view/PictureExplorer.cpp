@@ -432,8 +432,13 @@ bool PictureExplorer::Sense() noexcept {
   if (x != x_ || y != y_) moved_ = true;
   x_ = x;
   y_ = y;
+  // A drag that went 4 pixels from its press stays a drag, wherever the pointer goes later.
+  if (drag_ != Drag::None &&
+      std::max(std::abs(x_ - startX_), std::abs(y_ - startY_)) >= kDragThreshold) {
+    wentFar_ = true;
+  }
   // A press held still long enough turns into the continuous zoom.
-  const bool holdDue = drag_ != Drag::None && moving_ == MovingBy::None && !boxShown_ &&
+  const bool holdDue = drag_ != Drag::None && moving_ == MovingBy::None && !wentFar_ &&
                        std::max(std::abs(x_ - startX_), std::abs(y_ - startY_)) < kDragThreshold &&
                        std::chrono::steady_clock::now() - pressTime_ >= kHoldDelay;
   return notches_ != 0 || buttons_ != lastButtons_ || (drag_ != Drag::None && moved_) || holdDue;
@@ -477,6 +482,7 @@ void PictureExplorer::Act(PictureViewState& view) noexcept {
         startX_ = x_;
         startY_ = y_;
         boxShown_ = false;
+        wentFar_ = false;
         shownDx_ = 0;
         shownDy_ = 0;
         pressTime_ = std::chrono::steady_clock::now();
@@ -485,9 +491,7 @@ void PictureExplorer::Act(PictureViewState& view) noexcept {
     case Drag::Box:
       if ((buttons_ & kLeftButton) == 0) {
         EndDrag(view);
-      } else if (!boxShown_ &&
-                 std::max(std::abs(x_ - startX_), std::abs(y_ - startY_)) < kDragThreshold &&
-                 std::chrono::steady_clock::now() - pressTime_ >= kHoldDelay) {
+      } else if (!wentFar_ && std::chrono::steady_clock::now() - pressTime_ >= kHoldDelay) {
         BeginButtonHold();
       } else if (moved) {
         FollowBox();
@@ -496,8 +500,7 @@ void PictureExplorer::Act(PictureViewState& view) noexcept {
     case Drag::Plane:
       if ((buttons_ & kRightButton) == 0) {
         EndDrag(view);
-      } else if (std::max(std::abs(x_ - startX_), std::abs(y_ - startY_)) < kDragThreshold &&
-                 std::chrono::steady_clock::now() - pressTime_ >= kHoldDelay) {
+      } else if (!wentFar_ && std::chrono::steady_clock::now() - pressTime_ >= kHoldDelay) {
         BeginButtonHold();
       } else if (moved) {
         FollowPlane();

@@ -113,6 +113,7 @@ class PictureExplorer {
   int startX_ = 0;
   int startY_ = 0;
   bool boxShown_ = false;
+  bool wentFar_ = false;  // the drag has been 4 pixels or more from its press
   graphics::ScreenBox box_;
   int shownDx_ = 0;  // the offset the moved picture is shown at
   int shownDy_ = 0;

@@ -181,6 +181,7 @@ class WindowView {
   int lastX_ = 0;
   int lastY_ = 0;
   bool boxShown_ = false;
+  bool wentFar_ = false;  // the drag has been 4 pixels or more from its press
   std::chrono::steady_clock::time_point pressTime_{};
   std::chrono::steady_clock::time_point lastStep_{};
   bool holding_ = false;
@@ -389,7 +390,7 @@ void WindowView::MotionStep() noexcept {
 }
 
 void WindowView::HoldStep(int x, int y) noexcept {
-  if (drag_ == Drag::None || boxShown_) return;
+  if (drag_ == Drag::None || boxShown_ || wentFar_) return;
   const auto now = std::chrono::steady_clock::now();
   if (!holding_) {
     if (now - pressTime_ < kHoldDelay ||
@@ -781,6 +782,10 @@ void WindowView::HandleMouse(std::uint16_t buttons, int x, int y, int notches) n
   const bool moved = x != lastX_ || y != lastY_;
   lastX_ = x;
   lastY_ = y;
+  // A drag that went 4 pixels from its press stays a drag, wherever the pointer goes later.
+  if (drag_ != Drag::None &&
+      std::max(std::abs(x - startX_), std::abs(y - startY_)) >= kDragThreshold)
+    wentFar_ = true;
   if (helpShown_) {
     if (notches != 0 || leftPressed || rightPressed) {
       helpShown_ = false;
@@ -810,6 +815,7 @@ void WindowView::HandleMouse(std::uint16_t buttons, int x, int y, int notches) n
         startX_ = x;
         startY_ = y;
         boxShown_ = false;
+        wentFar_ = false;
         holding_ = false;
         pressTime_ = std::chrono::steady_clock::now();
       }

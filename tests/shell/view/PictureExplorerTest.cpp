@@ -456,3 +456,14 @@ TEST(PictureExplorer, PlusAndMinusDuringAHoldChangeItsRateAndLeaveTheColoursAlon
   EXPECT_LT(slowZoom, 3.0L);
   EXPECT_GT(slowZoom, 1.3L);
 }
+
+TEST(PictureExplorer, ADragThatCameBackNearItsPressStaysADrag) {
+  testsupport::TempDirectory temp;
+  // Out 30 pixels and back to 1 pixel from the press, held there past the hold's delay: the
+  // plane moves by that pixel and nothing zooms.
+  RunKeys(kDraw + "mouse:100,100 press:right mouse:130,100 wait:100 mouse:101,100 wait:600 " +
+          "release S M Q");
+  const engine::FractalParams values = ValuesOf("ZELVA001.FRA");
+  EXPECT_EQ(values.xMax - values.xMin, kStart.xMax - kStart.xMin);
+  EXPECT_NEAR(static_cast<double>(values.xMin), -2.0 - 3.0 / 320, 1e-15);
+}

@@ -153,6 +153,17 @@ TEST(WindowView, CtrlPageKeysHeldZoomAboutTheCentreAndSettleOnTheDrawingOfTheirV
   }
 }
 
+TEST(WindowView, ADragThatCameBackNearItsPressStaysADrag) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "resize:640,360 F11 S mouse:100,100 press:right mouse:130,100 wait:100 " +
+          "mouse:101,100 wait:600 release S F11 M Q");
+  const engine::FractalParams start = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams moved = ValuesOf("ZELVA002.FRA");
+  EXPECT_NEAR(static_cast<double>(moved.xMax - moved.xMin),
+              static_cast<double>(start.xMax - start.xMin), 1e-15);
+  EXPECT_LT(moved.xMin, start.xMin);
+}
+
 TEST(WindowView, TheJuliaKeyAdoptsTheJuliaSetOfThePointUnderThePointer) {
   testsupport::TempDirectory temp;
   // J follows the pointer; the resting frame is the whole drawing of the adopted values.
