@@ -149,6 +149,8 @@ class WindowView {
   void HoldStep(int x, int y) noexcept;
   // The button let go: the picture settles on the whole drawing of the view reached.
   void EndHold() noexcept;
+  // Any motion ends where it is, the view reached in force, undrawn (the window changed size).
+  void StopMotion() noexcept;
   // The continuous zoom from the current values with the exact frames; false for a view the
   // worker cannot draw (deep), which moves by whole drawings instead.
   bool BeginMotion() noexcept;
@@ -205,7 +207,10 @@ bool WindowView::BeginMotion() noexcept {
 
 void WindowView::ShowMotionFrame() noexcept {
   platform::HostFrame& frame = platform::HostFrameBuffer();
-  if (!motion_.Resample(frame.pixels)) return;
+  if (!motion_.Resample(frame.pixels) ||
+      frame.pixels.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
+    return;
+  }
   frame.width = width_;
   frame.height = height_;
   platform::PresentHostFrame();
@@ -243,6 +248,21 @@ void WindowView::EndHold() noexcept {
                     motion_.MotionSeconds(released),
                     std::chrono::duration<double>(settled - released).count());
   }
+}
+
+void WindowView::StopMotion() noexcept {
+  holding_ = false;
+  drag_ = Drag::None;
+  moving_ = Moving::None;
+  heldKey_ = 0;
+  if (!motion_.Active()) return;
+  motion_.End();
+  try {
+    ApplyPlaneView(Settle(PlaneViewOfFrame(motion_.View())));
+  } catch (const std::bad_alloc&) {
+    // The values stay those of the motion's start.
+  }
+  changed_ = true;
 }
 
 void WindowView::BeginKeyHold(std::uint16_t code) noexcept {
@@ -1131,6 +1151,7 @@ bool WindowView::Run() noexcept {
     // A file dropped on the window ends the view; the menu opens it.
     if (platform::DroppedFileWaiting()) break;
     if (SizeChanged()) {
+      StopMotion();
       Fit();
       continue;
     }
