@@ -1,6 +1,8 @@
 #include "shell/view/PictureExplorer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -12,16 +14,19 @@
 #include "engine/deep/DeepView.h"
 #include "engine/deep/Perturbation.h"
 #include "engine/draw/DrawFractal.h"
+#include "engine/draw/Render.h"
 #include "platform/AsciiCase.h"
 #include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/ScreenOverlay.h"
 #include "platform/TextConsole.h"
 #include "shell/program/ShellState.h"
+#include "shell/view/JuliaOfPoint.h"
 #include "shell/view/MinibrotZoom.h"
 #include "shell/view/PictureViewState.h"
 #include "shell/view/ViewIterations.h"
 #include "shell/view/ViewZoom.h"
+#include "shell/view/WindowColours.h"
 #include "tui/Input.h"
 
 namespace shell {
@@ -75,7 +80,197 @@ void Redraw(PictureViewState& view) noexcept {
   view.ReadTables();
 }
 
+// Takes the indices of a drawing through WindowColours::IndexPalette.
+class IndexSink final : public engine::BandSink {
+ public:
+  IndexSink(std::vector<std::uint8_t>& indices, int width) : indices_(indices), width_(width) {}
+  bool TakeBand(const engine::RgbBand& band) noexcept override {
+    if (band.width != width_ || band.firstRow < 0 || band.rows < 0) return false;
+    const std::size_t first =
+        static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(width_);
+    const std::size_t count =
+        static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(width_);
+    if (first + count > indices_.size()) return false;
+    const std::uint8_t* rgb = band.rgb;
+    for (std::size_t i = 0; i < count; ++i, rgb += 3) {
+      indices_[first + i] = WindowColours::IndexOfPixel(
+          (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | std::uint32_t{rgb[2]});
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::uint8_t>& indices_;
+  int width_;
+};
+
 }  // namespace
+
+bool PictureExplorer::ShowJulia(const engine::Picture& julia, int divisor) noexcept {
+  const int width = PictureWidth();
+  const int height = PictureHeight();
+  engine::Picture picture = julia;
+  picture.width = std::max(1, width / divisor);
+  picture.height = std::max(1, height / divisor);
+  picture.supersampling = 1;
+  picture.hasPalette = true;
+  picture.palette = WindowColours::IndexPalette();
+  std::vector<std::uint8_t> indices;
+  try {
+    indices.assign(
+        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::atomic<bool> stop{false};
+  engine::BandTarget target;
+  target.stop = &stop;
+  target.progress = [&](std::uint64_t, std::uint64_t) {
+    // A whole drawing gives way to the pointer's next move or a key.
+    platform::NoteScreenWrite();
+    if (divisor == 1 && tui::KeyWaiting()) stop.store(true);
+    if (divisor == 1 && mouse_) {
+      std::uint16_t buttons = 0;
+      int x = 0;
+      int y = 0;
+      tui::MouseState(buttons, x, y);
+      if (x != x_ || y != y_ || buttons != lastButtons_) stop.store(true);
+    }
+  };
+  IndexSink sink(indices, picture.width);
+  // From the picture's own values: the current values stay the Mandelbrot picture's.
+  if (engine::RenderAlone(picture, target, sink) != engine::RenderResult::Complete) return false;
+  graphics::VesaScreen& screen = graphics::vesaScreen;
+  const engine::FractalParams& params = engine::fractalParams;
+  const int columns = std::min(width, graphics::kLinePixels);
+  graphics::LineBuffer line{};
+  line[0] = screen.depth;
+  for (int y = 0; y < height; ++y) {
+    const int row = std::min(y / divisor, picture.height - 1);
+    for (int x = 0; x < columns; ++x) {
+      const int column = std::min(x / divisor, picture.width - 1);
+      line[static_cast<std::size_t>(1 + x)] =
+          indices[static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.width) +
+                  static_cast<std::size_t>(column)];
+    }
+    screen.PutLine(params.windowY0 + y, params.windowX0, params.windowX0 + columns - 1, line);
+  }
+  return true;
+}
+
+void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
+  graphics::VesaScreen& screen = graphics::vesaScreen;
+  const engine::Picture from = engine::PictureFromGlobals();
+  const int width = PictureWidth();
+  const int height = PictureHeight();
+  const engine::FractalParams& params = engine::fractalParams;
+  // The pointer's place in the picture's window, kept inside it.
+  const auto pointOf = [&](int x, int y, Extended& cx, Extended& cy) {
+    const int px = std::clamp(x - params.windowX0, 0, std::max(0, width - 1));
+    const int py = std::clamp(y - params.windowY0, 0, std::max(0, height - 1));
+    cx = from.values.xMin +
+         (from.values.xMax - from.values.xMin) * static_cast<Extended>(px) / width;
+    cy = from.values.yMax -
+         (from.values.yMax - from.values.yMin) * static_cast<Extended>(py) / height;
+  };
+  Extended cx = 0.0L;
+  Extended cy = 0.0L;
+  if (mouse_) {
+    pointOf(x_, y_, cx, cy);
+  } else {
+    pointOf(params.windowX0 + width / 2, params.windowY0 + height / 2, cx, cy);
+  }
+  engine::Picture julia;
+  // Only a screen of palette indices takes the drawing's indices as they are.
+  if (width < 1 || height < 1 || graphics::BytesPerPixel(screen.depth) != 1 ||
+      screen.ColourCount() > 256 || engine::PictureHoldsDeepView(from) ||
+      !JuliaOf(from, cx, cy, width, height, false, julia)) {
+    Bell();
+    return;
+  }
+  // The picture's rows, put back when the Julia set is left.
+  std::vector<graphics::LineBuffer> saved;
+  const int columns = std::min(width, graphics::kLinePixels);
+  try {
+    saved.resize(static_cast<std::size_t>(height));
+  } catch (const std::bad_alloc&) {
+    Bell();
+    return;
+  }
+  for (int y = 0; y < height; ++y) {
+    screen.GetLine(params.windowY0 + y, params.windowX0, params.windowX0 + columns - 1,
+                   saved[static_cast<std::size_t>(y)]);
+  }
+  constexpr auto kRest = std::chrono::milliseconds(150);
+  ShowJulia(julia, 4);
+  bool fine = false;
+  auto moved = std::chrono::steady_clock::now();
+  bool adopt = false;
+  for (;;) {
+    if (platform::DroppedFileWaiting()) break;
+    if (tui::KeyWaiting()) {
+      const std::uint16_t code = tui::ReadKeyCode();
+      if (code == platform::kKeyEnter) {
+        adopt = true;
+        break;
+      }
+      if (code == platform::kKeyEscape || code == platform::kKeyDroppedFile ||
+          platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'j') {
+        break;
+      }
+      continue;
+    }
+    if (!mouse_) {
+      if (!fine) fine = ShowJulia(julia, 1);
+      const std::uint16_t code = tui::ReadKeyCode();
+      if (code == platform::kKeyEnter) adopt = true;
+      if (adopt || code == platform::kKeyEscape || code == platform::kKeyDroppedFile ||
+          platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'j') {
+        break;
+      }
+      continue;
+    }
+    std::uint16_t buttons = 0;
+    int x = 0;
+    int y = 0;
+    tui::MouseState(buttons, x, y);
+    const bool leftPressed = (buttons & kLeftButton) != 0 && (lastButtons_ & kLeftButton) == 0;
+    lastButtons_ = buttons;
+    if (leftPressed) {
+      adopt = true;
+      break;
+    }
+    if (x != x_ || y != y_) {
+      x_ = x;
+      y_ = y;
+      pointOf(x, y, cx, cy);
+      JuliaOf(from, cx, cy, width, height, false, julia);
+      ShowJulia(julia, 4);
+      fine = false;
+      moved = std::chrono::steady_clock::now();
+      continue;
+    }
+    if (!fine && std::chrono::steady_clock::now() - moved >= kRest) fine = ShowJulia(julia, 1);
+  }
+  if (!adopt) {
+    for (int y = 0; y < height; ++y) {
+      screen.PutLine(params.windowY0 + y, params.windowX0, params.windowX0 + columns - 1,
+                     saved[static_cast<std::size_t>(y)]);
+    }
+    return;
+  }
+  // The Julia picture becomes the current values, a new view: Backspace comes back to the
+  // Mandelbrot view with its type.
+  waitForRelease_ = mouse_ && (lastButtons_ & kLeftButton) != 0;
+  try {
+    viewHistory.Push(WithCurrentType(CurrentPlaneView()));
+  } catch (const std::bad_alloc&) {
+    // Without memory the history only misses this view.
+  }
+  engine::ApplyPictureToGlobals(julia);
+  engine::SetCalcPosition(0, 0);
+  Redraw(view);
+}
 
 bool PictureExplorer::Available() noexcept {
   return shellState.pictureValid && engine::fractalParams.drawStyle != engine::kSphereStyle;
@@ -92,7 +287,7 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("PgUp PgDn   zoom in/out at centre");
   lines.emplace_back("Backspace   back a view (Shift: fwd)");
   lines.emplace_back("] [ A       iter x2, /2, automatic");
-  lines.emplace_back("N           zoom to nearest minibrot");
+  lines.emplace_back("N J         minibrot; Julia at pointer");
   lines.emplace_back("Esc         stop a drawing");
   lines.emplace_back("Z           zoom box with the keys");
   lines.emplace_back("S           save picture and values");
@@ -442,6 +637,11 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
       ChangeIterations(key, view);
       return true;
     }
+  }
+  if (!platform::IsExtendedKey(code) &&
+      platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'j') {
+    JuliaMode(view);
+    return true;
   }
   if (!platform::IsExtendedKey(code) &&
       platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'n') {

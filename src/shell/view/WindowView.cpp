@@ -29,6 +29,7 @@
 #include "shell/batch/PngDrawing.h"
 #include "shell/program/ShellState.h"
 #include "shell/view/ExactFrames.h"
+#include "shell/view/JuliaOfPoint.h"
 #include "shell/view/MinibrotZoom.h"
 #include "shell/view/PictureWindow.h"
 #include "shell/view/ViewHistory.h"
@@ -1040,46 +1041,6 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
   }
 }
 
-// The Julia type of a Mandelbrot type, and the Julia picture of plane point (cx, cy) of the
-// Mandelbrot picture `from` for a width x height window: the Julia type's start window widened
-// to the window's shape, the point as its parameter (a power kept as the power), every other
-// value (iterations, bailout, colouring) as it was. False for a type without one.
-bool JuliaOf(const engine::Picture& from, Extended cx, Extended cy, int width, int height,
-             engine::Picture& julia) noexcept {
-  int type = 0;
-  switch (from.values.fractalType) {
-    case 1:  // MANDEL
-    case 2:  // MANDEL-BIO
-    case 3:  // MANDEL-POWER
-    case 4:  // MANDEL-BIO-POWER
-      type = from.values.fractalType + 4;
-      break;
-    default:
-      return false;
-  }
-  julia = from;
-  julia.deep = engine::DeepView{};
-  const engine::FractalTypeEntry& entry = engine::FractalType(type);
-  julia.values.fractalType = static_cast<std::uint16_t>(type);
-  const Extended power = from.values.params[0];
-  julia.values.params = {cx, cy, type >= 7 ? power : 0.0L, 0.0L};
-  Extended planeWidth = entry.xMax - entry.xMin;
-  Extended planeHeight = entry.yMax - entry.yMin;
-  engine::WidenedToShape(planeWidth, planeHeight, width, height);
-  const Extended centreX = (entry.xMin + entry.xMax) / 2.0L;
-  const Extended centreY = (entry.yMin + entry.yMax) / 2.0L;
-  julia.values.xMin = centreX - planeWidth / 2.0L;
-  julia.values.xMax = centreX + planeWidth / 2.0L;
-  julia.values.yMin = centreY - planeHeight / 2.0L;
-  julia.values.yMax = centreY + planeHeight / 2.0L;
-  julia.values.calcPosX = 0;
-  julia.values.calcPosY = 0;
-  julia.width = width;
-  julia.height = height;
-  julia.supersampling = 1;
-  return true;
-}
-
 bool WindowView::DrawJulia(const engine::Picture& julia, int divisor) noexcept {
   engine::Picture picture = julia;
   picture.width = std::max(1, width_ / divisor);
@@ -1129,7 +1090,7 @@ void WindowView::JuliaMode() noexcept {
   Extended cx = 0.0L;
   Extended cy = 0.0L;
   pointOf(lastX_, lastY_, cx, cy);
-  if (engine::PictureHoldsDeepView(from) || !JuliaOf(from, cx, cy, width_, height_, julia)) {
+  if (engine::PictureHoldsDeepView(from) || !JuliaOf(from, cx, cy, width_, height_, true, julia)) {
     Bell();
     return;
   }
@@ -1173,7 +1134,7 @@ void WindowView::JuliaMode() noexcept {
       lastX_ = x;
       lastY_ = y;
       pointOf(x, y, cx, cy);
-      JuliaOf(from, cx, cy, width_, height_, julia);
+      JuliaOf(from, cx, cy, width_, height_, true, julia);
       DrawJulia(julia, 4);
       fine = false;
       moved = std::chrono::steady_clock::now();

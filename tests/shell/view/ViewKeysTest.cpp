@@ -192,3 +192,26 @@ TEST(ViewKeys, ADroppedParameterFileDrawsItsEntryOrOpensTheBrowserForSeveral) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewKeys, JuliaKeyShowsAndAdoptsTheJuliaSetOfThePointerAsANewView) {
+  testsupport::TempDirectory temp;
+  // J then Esc puts the picture back as it was; J then Enter adopts the Julia set of the point
+  // under the pointer; Backspace goes back to the Mandelbrot view, Shift+Backspace forward.
+  RunKeys(kDraw + "S mouse:200,120 J wait:300 Esc S J Enter S Backspace S Shift+Backspace S M Q");
+  EXPECT_EQ(ReadFile("ZELVA002.PCX"), ReadFile("ZELVA001.PCX"));
+  const engine::FractalParams mandel = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams julia = ValuesOf("ZELVA003.FRA");
+  EXPECT_EQ(julia.fractalType, 5);
+  EXPECT_EQ(julia.params[0], mandel.xMin + (mandel.xMax - mandel.xMin) * 200 / 320);
+  EXPECT_EQ(julia.params[1], mandel.yMax - (mandel.yMax - mandel.yMin) * 120 / 200);
+  EXPECT_EQ(julia.maxIter, mandel.maxIter);
+  EXPECT_NE(ReadFile("ZELVA003.PCX"), ReadFile("ZELVA001.PCX"));
+  EXPECT_EQ(ReadFile("ZELVA004.FRA"), ReadFile("ZELVA001.FRA"));
+  EXPECT_EQ(ReadFile("ZELVA004.PCX"), ReadFile("ZELVA001.PCX"));
+  EXPECT_EQ(ReadFile("ZELVA005.FRA"), ReadFile("ZELVA003.FRA"));
+  EXPECT_EQ(ReadFile("ZELVA005.PCX"), ReadFile("ZELVA003.PCX"));
+}
+
+}  // namespace
