@@ -1259,8 +1259,16 @@ std::vector<std::string> WindowViewHelpLines() {
   lines.emplace_back("PgUp PgDn   zoom in/out at centre");
   lines.emplace_back("Backspace   back a view (Shift: fwd)");
   lines.emplace_back("] [ A       iter x2, /2, automatic");
+  lines.emplace_back("N           zoom to nearest minibrot");
+  lines.emplace_back("Z           zoom box with the keys");
   lines.emplace_back("J           Julia set at the pointer");
   lines.emplace_back("            (Enter/click: take it)");
+  lines.emplace_back("Space       colour cycling on/off");
+  lines.emplace_back("Left Right  cycling forward, backward");
+  lines.emplace_back("Up Down     cycling pause");
+  lines.emplace_back("Home Del    palette: start, grey");
+  lines.emplace_back("I R G B     invert colours");
+  lines.emplace_back("L           load the active map");
   lines.emplace_back("Esc         stop a drawing");
   lines.emplace_back("S           save the values (.FRA)");
   lines.emplace_back("P           save as PNG with values");
