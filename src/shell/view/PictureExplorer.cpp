@@ -149,7 +149,7 @@ bool PictureExplorer::ShowJulia(const engine::Picture& julia, int divisor) noexc
     const int row = std::min(y / divisor, picture.height - 1);
     for (int x = 0; x < columns; ++x) {
       const int column = std::min(x / divisor, picture.width - 1);
-      line[static_cast<std::size_t>(1 + x)] =
+      line[1 + static_cast<std::size_t>(x)] =
           indices[static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.width) +
                   static_cast<std::size_t>(column)];
     }
