@@ -104,6 +104,30 @@ class IndexSink final : public engine::BandSink {
   int width_;
 };
 
+// The part of the picture's window that lies on the screen and in a line buffer: its first
+// column and row, and how many of each.
+struct ScreenPart {
+  int left = 0;
+  int top = 0;
+  int columns = 0;
+  int rows = 0;
+};
+
+ScreenPart PictureOnScreen(int width, int height) noexcept {
+  const graphics::VesaScreen& screen = graphics::vesaScreen;
+  const engine::FractalParams& params = engine::fractalParams;
+  ScreenPart part;
+  if (params.windowX0 < 0 || params.windowY0 < 0 || params.windowX0 >= graphics::kLinePixels) {
+    return part;
+  }
+  part.left = params.windowX0;
+  part.top = params.windowY0;
+  part.columns = std::max(
+      0, std::min({width, screen.maxX + 1 - part.left, graphics::kLinePixels - part.left}));
+  part.rows = std::max(0, std::min(height, screen.maxY + 1 - part.top));
+  return part;
+}
+
 }  // namespace
 
 bool PictureExplorer::ShowJulia(const engine::Picture& julia, int divisor) noexcept {
@@ -141,19 +165,19 @@ bool PictureExplorer::ShowJulia(const engine::Picture& julia, int divisor) noexc
   // From the picture's own values: the current values stay the Mandelbrot picture's.
   if (engine::RenderAlone(picture, target, sink) != engine::RenderResult::Complete) return false;
   graphics::VesaScreen& screen = graphics::vesaScreen;
-  const engine::FractalParams& params = engine::fractalParams;
-  const int columns = std::min(width, graphics::kLinePixels);
+  const ScreenPart part = PictureOnScreen(width, height);
   graphics::LineBuffer line{};
   line[0] = screen.depth;
-  for (int y = 0; y < height; ++y) {
+  // A line buffer is indexed by the screen's columns.
+  for (int y = 0; y < part.rows; ++y) {
     const int row = std::min(y / divisor, picture.height - 1);
-    for (int x = 0; x < columns; ++x) {
+    for (int x = 0; x < part.columns; ++x) {
       const int column = std::min(x / divisor, picture.width - 1);
-      line[1 + static_cast<std::size_t>(x)] =
+      line[1 + static_cast<std::size_t>(part.left + x)] =
           indices[static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.width) +
                   static_cast<std::size_t>(column)];
     }
-    screen.PutLine(params.windowY0 + y, params.windowX0, params.windowX0 + columns - 1, line);
+    screen.PutLine(part.top + y, part.left, part.left + part.columns - 1, line);
   }
   return true;
 }
@@ -181,8 +205,9 @@ void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
     pointOf(params.windowX0 + width / 2, params.windowY0 + height / 2, cx, cy);
   }
   engine::Picture julia;
+  const ScreenPart part = PictureOnScreen(width, height);
   // Only a screen of palette indices takes the drawing's indices as they are.
-  if (width < 1 || height < 1 || graphics::BytesPerPixel(screen.depth) != 1 ||
+  if (part.columns < 1 || part.rows < 1 || graphics::BytesPerPixel(screen.depth) != 1 ||
       screen.ColourCount() > 256 || engine::PictureHoldsDeepView(from) ||
       !JuliaOf(from, cx, cy, width, height, false, julia)) {
     Bell();
@@ -190,15 +215,14 @@ void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
   }
   // The picture's rows, put back when the Julia set is left.
   std::vector<graphics::LineBuffer> saved;
-  const int columns = std::min(width, graphics::kLinePixels);
   try {
-    saved.resize(static_cast<std::size_t>(height));
+    saved.resize(static_cast<std::size_t>(part.rows));
   } catch (const std::bad_alloc&) {
     Bell();
     return;
   }
-  for (int y = 0; y < height; ++y) {
-    screen.GetLine(params.windowY0 + y, params.windowX0, params.windowX0 + columns - 1,
+  for (int y = 0; y < part.rows; ++y) {
+    screen.GetLine(part.top + y, part.left, part.left + part.columns - 1,
                    saved[static_cast<std::size_t>(y)]);
   }
   constexpr auto kRest = std::chrono::milliseconds(150);
@@ -253,8 +277,8 @@ void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
     if (!fine && std::chrono::steady_clock::now() - moved >= kRest) fine = ShowJulia(julia, 1);
   }
   if (!adopt) {
-    for (int y = 0; y < height; ++y) {
-      screen.PutLine(params.windowY0 + y, params.windowX0, params.windowX0 + columns - 1,
+    for (int y = 0; y < part.rows; ++y) {
+      screen.PutLine(part.top + y, part.left, part.left + part.columns - 1,
                      saved[static_cast<std::size_t>(y)]);
     }
     return;
