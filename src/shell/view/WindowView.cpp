@@ -193,6 +193,10 @@ class WindowView {
   bool HandleKey(std::uint16_t code) noexcept;
   void HandleMouse(std::uint16_t buttons, int x, int y, int notches) noexcept;
   void ShowBox(int x, int y) noexcept;
+  // exact_ holds a frame of the window's size (not so when memory ran out).
+  bool FrameWhole() const noexcept {
+    return exact_.size() == static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  }
   // The frame with the box's outline over it.
   void OutlineBox(const PixelBox& box) noexcept;
   void ShowMoved(int dx, int dy) noexcept;
@@ -762,25 +766,33 @@ void WindowView::ShowHelp() noexcept {
   } catch (const std::bad_alloc&) {
     return;
   }
+  if (!FrameWhole()) return;
   platform::HostFrame& frame = platform::HostFrameBuffer();
   frame.pixels = exact_;
   frame.width = width_;
   frame.height = height_;
-  // The card in the 8 x 8 font, larger on a large window, on a dark box at the top left.
+  // The card in the 8 x 8 font, larger on a large window, on a dark box at the top left; in
+  // columns side by side where the window is too low for one.
   const int scale = std::clamp(height_ / 300, 1, 4);
   std::size_t longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
   const int margin = 4 * scale;
-  const int boxWidth = std::min(width_, static_cast<int>(longest) * 8 * scale + 2 * margin);
-  const int boxHeight = std::min(height_, static_cast<int>(lines.size()) * 10 * scale + 2 * margin);
+  const int lineCount = static_cast<int>(lines.size());
+  const int rowsFit = std::clamp((height_ - 2 * margin) / (10 * scale), 1, std::max(1, lineCount));
+  const int cardColumns = (lineCount + rowsFit - 1) / rowsFit;
+  const int columnWidth = static_cast<int>(longest) * 8 * scale + margin;
+  const int boxWidth = std::min(width_, cardColumns * columnWidth + margin);
+  const int boxHeight = std::min(height_, std::min(lineCount, rowsFit) * 10 * scale + 2 * margin);
   for (int y = 0; y < boxHeight; ++y) {
     for (int x = 0; x < boxWidth; ++x) {
       frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                    static_cast<std::size_t>(x)] = kOpaque | 0x101830u;
     }
   }
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    const std::string& line = lines[row];
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::string& line = lines[index];
+    const int row = static_cast<int>(index) % rowsFit;
+    const int left = margin + static_cast<int>(index) / rowsFit * columnWidth;
     for (std::size_t column = 0; column < line.size(); ++column) {
       const auto glyph = static_cast<unsigned char>(line[column]);
       for (int gy = 0; gy < platform::kFont8x8Height; ++gy) {
@@ -792,8 +804,8 @@ void WindowView::ShowHelp() noexcept {
           if ((bits & (0x80 >> gx)) == 0) continue;
           for (int sy = 0; sy < scale; ++sy) {
             for (int sx = 0; sx < scale; ++sx) {
-              const int x = margin + (static_cast<int>(column) * 8 + gx) * scale + sx;
-              const int y = margin + (static_cast<int>(row) * 10 + gy) * scale + sy;
+              const int x = left + (static_cast<int>(column) * 8 + gx) * scale + sx;
+              const int y = margin + (row * 10 + gy) * scale + sy;
               if (x < boxWidth && y < boxHeight)
                 frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                              static_cast<std::size_t>(x)] = kOpaque | 0xFFFFFFu;
@@ -818,6 +830,7 @@ void WindowView::ShowBox(int x, int y) noexcept {
 }
 
 void WindowView::OutlineBox(const PixelBox& shaped) noexcept {
+  if (!FrameWhole()) return;
   platform::HostFrame& frame = platform::HostFrameBuffer();
   frame.pixels = exact_;
   frame.width = width_;
@@ -845,6 +858,7 @@ void WindowView::OutlineBox(const PixelBox& shaped) noexcept {
 }
 
 void WindowView::ShowMoved(int dx, int dy) noexcept {
+  if (!FrameWhole()) return;
   platform::HostFrame& frame = platform::HostFrameBuffer();
   frame.width = width_;
   frame.height = height_;
