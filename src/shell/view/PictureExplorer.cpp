@@ -187,29 +187,30 @@ void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
   const engine::Picture from = engine::PictureFromGlobals();
   const int width = PictureWidth();
   const int height = PictureHeight();
-  const engine::FractalParams& params = engine::fractalParams;
+  const engine::FractalParams& values = from.values;
+  const ScreenPart part = PictureOnScreen(width, height);
+  // Only a screen of palette indices takes the drawing's indices as they are.
+  if (part.columns < 1 || part.rows < 1 || graphics::BytesPerPixel(screen.depth) != 1 ||
+      screen.ColourCount() > 256 || engine::PictureHoldsDeepView(from)) {
+    Bell();
+    return;
+  }
   // The pointer's place in the picture's window, kept inside it.
-  const auto pointOf = [&](int x, int y, Extended& cx, Extended& cy) {
-    const int px = std::clamp(x - params.windowX0, 0, std::max(0, width - 1));
-    const int py = std::clamp(y - params.windowY0, 0, std::max(0, height - 1));
-    cx = from.values.xMin +
-         (from.values.xMax - from.values.xMin) * static_cast<Extended>(px) / width;
-    cy = from.values.yMax -
-         (from.values.yMax - from.values.yMin) * static_cast<Extended>(py) / height;
+  const auto pointOf = [&values, width, height](int x, int y, Extended& cx, Extended& cy) {
+    const int px = std::clamp(x - values.windowX0, 0, width - 1);
+    const int py = std::clamp(y - values.windowY0, 0, height - 1);
+    cx = values.xMin + (values.xMax - values.xMin) * static_cast<Extended>(px) / width;
+    cy = values.yMax - (values.yMax - values.yMin) * static_cast<Extended>(py) / height;
   };
   Extended cx = 0.0L;
   Extended cy = 0.0L;
   if (mouse_) {
     pointOf(x_, y_, cx, cy);
   } else {
-    pointOf(params.windowX0 + width / 2, params.windowY0 + height / 2, cx, cy);
+    pointOf(values.windowX0 + width / 2, values.windowY0 + height / 2, cx, cy);
   }
   engine::Picture julia;
-  const ScreenPart part = PictureOnScreen(width, height);
-  // Only a screen of palette indices takes the drawing's indices as they are.
-  if (part.columns < 1 || part.rows < 1 || graphics::BytesPerPixel(screen.depth) != 1 ||
-      screen.ColourCount() > 256 || engine::PictureHoldsDeepView(from) ||
-      !JuliaOf(from, cx, cy, width, height, false, julia)) {
+  if (!JuliaOf(from, cx, cy, width, height, false, julia)) {
     Bell();
     return;
   }
