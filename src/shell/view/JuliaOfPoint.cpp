@@ -22,6 +22,7 @@ bool JuliaOf(const engine::Picture& from, Extended cx, Extended cy, int width, i
   }
   julia = from;
   julia.deep = engine::DeepView{};
+  julia.parameter = engine::DeepParameter{};
   const engine::FractalTypeEntry& entry = engine::FractalType(type);
   julia.values.fractalType = static_cast<std::uint16_t>(type);
   const Extended power = from.values.params[0];

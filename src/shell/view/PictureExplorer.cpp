@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
 #include "engine/core/Picture.h"
+#include "engine/deep/DeepParameter.h"
 #include "engine/deep/DeepView.h"
+#include "engine/deep/MinibrotFinder.h"
 #include "engine/deep/Perturbation.h"
 #include "engine/draw/DrawFractal.h"
 #include "engine/draw/Render.h"
@@ -191,26 +194,43 @@ void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
   const ScreenPart part = PictureOnScreen(width, height);
   // Only a screen of palette indices takes the drawing's indices as they are.
   if (part.columns < 1 || part.rows < 1 || graphics::BytesPerPixel(screen.depth) != 1 ||
-      screen.ColourCount() > 256 || engine::PictureHoldsDeepView(from)) {
+      screen.ColourCount() > 256) {
     Bell();
     return;
   }
-  // The pointer's place in the picture's window, kept inside it.
-  const auto pointOf = [&values, width, height](int x, int y, Extended& cx, Extended& cy) {
+  const bool deep = engine::PictureHoldsDeepView(from);
+  const engine::DeepPlace place =
+      deep ? engine::DeepPlace{from.deep.centreX, from.deep.centreY, from.deep.magnification,
+                               from.deep.xMagFactor}
+           : engine::DeepPlace{};
+  // The Julia picture of the plane point under screen point (x, y), kept inside the picture's
+  // window; a deep view's point is placed in MPFR from its centre, and its digits are kept as
+  // the Julia parameter.
+  const auto juliaAt = [&](int x, int y, engine::Picture& julia) {
     const int px = std::clamp(x - values.windowX0, 0, width - 1);
     const int py = std::clamp(y - values.windowY0, 0, height - 1);
-    cx = values.xMin + (values.xMax - values.xMin) * static_cast<Extended>(px) / width;
-    cy = values.yMax - (values.yMax - values.yMin) * static_cast<Extended>(py) / height;
+    Extended cx = values.xMin + (values.xMax - values.xMin) * static_cast<Extended>(px) / width;
+    Extended cy = values.yMax - (values.yMax - values.yMin) * static_cast<Extended>(py) / height;
+    std::string pointX;
+    std::string pointY;
+    if (deep) {
+      if (!engine::PointOfPixel(place, px, py, width, height, pointX, pointY)) return false;
+      cx = std::strtold(pointX.c_str(), nullptr);
+      cy = std::strtold(pointY.c_str(), nullptr);
+    }
+    if (!JuliaOf(from, cx, cy, width, height, false, julia)) return false;
+    if (deep) engine::MakeDeepParameter(pointX, pointY, julia.parameter);
+    return true;
   };
-  Extended cx = 0.0L;
-  Extended cy = 0.0L;
-  if (mouse_) {
-    pointOf(x_, y_, cx, cy);
-  } else {
-    pointOf(values.windowX0 + width / 2, values.windowY0 + height / 2, cx, cy);
-  }
   engine::Picture julia;
-  if (!JuliaOf(from, cx, cy, width, height, false, julia)) {
+  bool placed = false;
+  try {
+    placed = mouse_ ? juliaAt(x_, y_, julia)
+                    : juliaAt(values.windowX0 + width / 2, values.windowY0 + height / 2, julia);
+  } catch (...) {
+    placed = false;
+  }
+  if (!placed) {
     Bell();
     return;
   }
@@ -268,8 +288,11 @@ void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
     if (x != x_ || y != y_) {
       x_ = x;
       y_ = y;
-      pointOf(x, y, cx, cy);
-      JuliaOf(from, cx, cy, width, height, false, julia);
+      try {
+        juliaAt(x, y, julia);
+      } catch (...) {
+        // Without memory for the point's digits the Julia picture stays where it was.
+      }
       ShowJulia(julia, 4);
       fine = false;
       moved = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/FractalParams.h"
+#include "engine/deep/DeepParameter.h"
 #include "engine/deep/DeepView.h"
 
 namespace shell {
@@ -26,10 +27,13 @@ PlaneView CurrentPlaneView() {
   return view;
 }
 
-PlaneView WithCurrentType(PlaneView view) noexcept {
+PlaneView WithCurrentType(PlaneView view) {
   view.typed = true;
   view.fractalType = engine::fractalParams.fractalType;
   view.params = engine::fractalParams.params;
+  view.deepParameter.clear();
+  if (engine::deepParameter.active)
+    view.deepParameter = engine::DeepParameterText(engine::deepParameter);
   return view;
 }
 
@@ -37,6 +41,10 @@ void ApplyPlaneView(const PlaneView& view) noexcept {
   if (view.typed) {
     engine::fractalParams.fractalType = view.fractalType;
     engine::fractalParams.params = view.params;
+    if (view.deepParameter.empty() ||
+        !engine::ParseDeepParameterText(view.deepParameter, engine::deepParameter)) {
+      engine::deepParameter.active = false;
+    }
   }
   engine::SetCorners(view.xMin, view.yMin, view.xMax, view.yMax);
   engine::SetMaxIter(view.maxIter);

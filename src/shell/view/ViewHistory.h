@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "engine/deep/DeepViewMoves.h"
 #include "platform/Extended.h"
@@ -31,6 +32,7 @@ struct PlaneView {
   bool typed = false;
   std::uint16_t fractalType = 0;
   std::array<Extended, 4> params{};
+  std::string deepParameter{};  // the Julia parameter's digits beyond 80 bits ("RE/IM"), or none
 
   bool operator==(const PlaneView&) const = default;
 };
@@ -39,8 +41,8 @@ struct PlaneView {
 // (corners, maxIter and the deep view or none).
 PlaneView CurrentPlaneView();
 void ApplyPlaneView(const PlaneView& view) noexcept;
-// `view` carrying the current fractal's type and parameters.
-PlaneView WithCurrentType(PlaneView view) noexcept;
+// `view` carrying the current fractal's type and parameters (and its deep Julia parameter).
+PlaneView WithCurrentType(PlaneView view);
 
 class ViewHistory {
  public:

@@ -9,6 +9,7 @@
 
 #include "TempDirectory.h"
 #include "engine/core/FractalParams.h"
+#include "engine/deep/DeepParameter.h"
 #include "shell/ProgramRunner.h"
 #include "shell/view/ViewHistory.h"
 #include "shell/view/ViewIterations.h"
@@ -75,6 +76,41 @@ TEST(ViewHistory, ForwardGoesBackOverWhatBackLeftAndANewViewForgetsIt) {
   history.Push(view(2));
   EXPECT_EQ(history.ForwardSize(), 0u);
   EXPECT_FALSE(history.Forward(view(9), got));
+}
+
+TEST(ViewHistory, ATypedViewBringsBackItsTypeParametersAndDeepParameter) {
+  const engine::FractalParams savedValues = engine::fractalParams;
+  const engine::DeepParameter savedParameter = engine::deepParameter;
+  // A JULIA view whose parameter has digits beyond 80 bits, recorded with its type.
+  engine::fractalParams.fractalType = 5;
+  ASSERT_TRUE(
+      engine::MakeDeepParameter("0.25000000000000000000000000001", "0.5", engine::deepParameter));
+  engine::fractalParams.params = {engine::deepParameter.re80, engine::deepParameter.im80, 0.0L,
+                                  0.0L};
+  const shell::PlaneView julia = shell::WithCurrentType(shell::CurrentPlaneView());
+  // Elsewhere: another type and another deep parameter.
+  engine::fractalParams.fractalType = 1;
+  engine::fractalParams.params = {};
+  ASSERT_TRUE(
+      engine::MakeDeepParameter("0.1", "0.10000000000000000000000000003", engine::deepParameter));
+  shell::ApplyPlaneView(julia);
+  EXPECT_EQ(engine::fractalParams.fractalType, 5);
+  EXPECT_EQ(engine::deepParameter.re, "0.25000000000000000000000000001");
+  EXPECT_TRUE(engine::DeepParameterHeldNow());
+  // A view recorded without its type leaves type and parameters as they are.
+  shell::PlaneView plain = julia;
+  plain.typed = false;
+  engine::fractalParams.fractalType = 1;
+  shell::ApplyPlaneView(plain);
+  EXPECT_EQ(engine::fractalParams.fractalType, 1);
+  // A typed view of no deep parameter leaves none in force.
+  engine::deepParameter = engine::DeepParameter{};
+  const shell::PlaneView mandel = shell::WithCurrentType(shell::CurrentPlaneView());
+  shell::ApplyPlaneView(julia);
+  shell::ApplyPlaneView(mandel);
+  EXPECT_FALSE(engine::deepParameter.active);
+  engine::fractalParams = savedValues;
+  engine::deepParameter = savedParameter;
 }
 
 TEST(ViewZoom, ShapedBoxTakesThePicturesShapeAboutTheDraggedBoxAndCoversIt) {
