@@ -1,17 +1,19 @@
 // Exploring the picture in the view with the mouse and a few keys: the wheel zooms about the
 // pointer, a left drag zooms to its box, a right drag moves the plane, PgUp and PgDn zoom about
 // the centre, Backspace goes back a view and Shift+Backspace forward again, "]" and "[" double
-// and halve Max Iteration, "A" raises it with the zoom, N zooms to the nearest minibrot, F1 shows
-// a card of the view's keys. Every new view is drawn at once, as a new drawing of the current
-// values. A button held still, or Ctrl+PgUp / Ctrl+PgDn held, zooms continuously (ZoomMotion),
-// showing exact frames resampled into the picture's window, and settles on the drawing of the
-// view reached; a wheel notch's 2x is shown in motion before its drawing.
+// and halve Max Iteration, "A" raises it with the zoom, N zooms to the nearest minibrot, J shows
+// the Julia set of the point under the pointer, F1 shows a card of the view's keys. Every new view
+// is drawn at once, as a new drawing of the current values. A button held still, or Ctrl+PgUp /
+// Ctrl+PgDn held, zooms continuously (ZoomMotion), showing exact frames resampled into the
+// picture's window, and settles on the drawing of the view reached; a wheel notch's 2x is shown
+// in motion before its drawing.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Picture.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/ZoomBox.h"
 #include "shell/view/ViewHistory.h"
@@ -51,9 +53,9 @@ class PictureExplorer {
   // drawing of the view reached.
   void Step(PictureViewState& view) noexcept;
 
-  // The explorer's keys (PgUp, PgDn, Backspace, Shift+Backspace, "]", "[", "A", N, F1), and any
-  // key while the help card shows or a drag goes on, which only takes the card away or ends the
-  // drag. False for every other key, which the view handles.
+  // The explorer's keys (PgUp, PgDn, Backspace, Shift+Backspace, "]", "[", "A", N, J, F1,
+  // Ctrl+PgUp, Ctrl+PgDn), and any key while the help card shows or a drag goes on, which only
+  // takes the card away or ends the drag. False for every other key, which the view handles.
   bool HandleKey(std::uint16_t code, PictureViewState& view) noexcept;
 
   // A new drawing of the current values in the view (after the window view changed them).
@@ -92,6 +94,14 @@ class PictureExplorer {
   void EndHold(PictureViewState& view) noexcept;
   // A wheel notch's zoom about pixel (px, py) of the picture, shown in motion, then drawn.
   void Notch(int px, int py, int notches, PictureViewState& view) noexcept;
+  // J: the Julia set of the plane point under the pointer (the centre without a mouse) in the
+  // picture's window, following the pointer (a quarter of the resolution while it moves, whole
+  // when it rests), until Enter or a click adopts it (a new view, drawn as a new drawing) or J
+  // or Esc puts the picture back.
+  void JuliaMode(PictureViewState& view) noexcept;
+  // The Julia picture drawn at 1 / divisor of the window's resolution onto the window, in its
+  // palette's indices. False when stopped by input or refused.
+  bool ShowJulia(const engine::Picture& julia, int divisor) noexcept;
   void CancelDrag() noexcept;
   void FollowBox() noexcept;
   void FollowPlane() noexcept;
