@@ -1,7 +1,17 @@
 #include "shell/view/JuliaOfPoint.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "engine/core/EngineState.h"
 #include "engine/core/FractalTypeTable.h"
 #include "engine/core/ViewMoves.h"
+#include "engine/deep/DeepParameter.h"
+#include "engine/deep/DeepViewMoves.h"
+#include "engine/deep/MinibrotFinder.h"
+#include "shell/view/ViewHistory.h"
 
 namespace shell {
 
@@ -42,6 +52,39 @@ bool JuliaOf(const engine::Picture& from, Extended cx, Extended cy, int width, i
   julia.height = height;
   julia.supersampling = 1;
   return true;
+}
+
+bool JuliaOfPixel(const engine::Picture& from, int px, int py, int width, int height, bool widen,
+                  engine::Picture& julia) {
+  const engine::FractalParams& values = from.values;
+  Extended cx = values.xMin + (values.xMax - values.xMin) * static_cast<Extended>(px) / width;
+  Extended cy = values.yMax - (values.yMax - values.yMin) * static_cast<Extended>(py) / height;
+  const bool deep = engine::PictureHoldsDeepView(from);
+  std::string pointX;
+  std::string pointY;
+  if (deep) {
+    const engine::DeepPlace place{from.deep.centreX, from.deep.centreY, from.deep.magnification,
+                                  from.deep.xMagFactor};
+    if (!engine::PointOfPixel(place, std::clamp(px, 0, width - 1), std::clamp(py, 0, height - 1),
+                              width, height, pointX, pointY)) {
+      return false;
+    }
+    cx = std::strtold(pointX.c_str(), nullptr);
+    cy = std::strtold(pointY.c_str(), nullptr);
+  }
+  if (!JuliaOf(from, cx, cy, width, height, widen, julia)) return false;
+  if (deep) engine::MakeDeepParameter(pointX, pointY, julia.parameter);
+  return true;
+}
+
+void AdoptJulia(const engine::Picture& julia) noexcept {
+  try {
+    viewHistory.Push(WithCurrentType(CurrentPlaneView()));
+  } catch (const std::bad_alloc&) {
+    // Without memory the history only misses this view.
+  }
+  engine::ApplyPictureToGlobals(julia);
+  engine::SetCalcPosition(0, 0);
 }
 
 }  // namespace shell

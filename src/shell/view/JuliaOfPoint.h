@@ -14,4 +14,14 @@ namespace shell {
 bool JuliaOf(const engine::Picture& from, platform::Extended cx, platform::Extended cy, int width,
              int height, bool widen, engine::Picture& julia) noexcept;
 
+// The Julia picture (JuliaOf) of the plane point of pixel (px, py) of the width x height picture
+// `from`; a deep view's point is placed in MPFR from its centre (the pixel kept inside the
+// picture), and its digits are kept as the Julia parameter. May throw std::bad_alloc.
+bool JuliaOfPixel(const engine::Picture& from, int px, int py, int width, int height, bool widen,
+                  engine::Picture& julia);
+
+// Enter or a click on the Julia picture: it becomes the current values, a new view (Backspace
+// comes back to the Mandelbrot view with its type), drawn from the top.
+void AdoptJulia(const engine::Picture& julia) noexcept;
+
 }  // namespace shell

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "engine/deep/DeepView.h"
 #include "engine/deep/MinibrotFinder.h"
 #include "engine/deep/MpfrReal.h"
 #include "engine/deep/Perturbation.h"
+#include "platform/FrontEnd.h"
+#include "platform/Keyboard.h"
 #include "shell/view/ViewIterations.h"
 #include "shell/view/ViewZoom.h"
 
@@ -101,6 +104,24 @@ bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int h
   next.place = view;
   found = Settled(next, width, height, engine::FormulaDrawsDeep());
   return true;
+}
+
+MinibrotSearch MinibrotViewAtPixel(int px, int py, int width, int height,
+                                   PlaneView& found) noexcept {
+  try {
+    const auto escape = [] {
+      platform::NoteScreenWrite();
+      return platform::DosInputStatus() && platform::DosReadCharNoEcho() == platform::kCharEscape;
+    };
+    engine::Minibrot minibrot;
+    if (MinibrotViewNear(CurrentPlaneView(), px, py, width, height, found, &minibrot, escape)) {
+      return MinibrotSearch::Found;
+    }
+    return minibrot.status == engine::MinibrotStatus::Stopped ? MinibrotSearch::Stopped
+                                                              : MinibrotSearch::NoneNear;
+  } catch (const std::bad_alloc&) {
+    return MinibrotSearch::NoneNear;
+  }
 }
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 // as every deep move is (deep where the corners no longer resolve it).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "engine/deep/MinibrotFinder.h"
@@ -22,5 +23,13 @@ inline constexpr std::int64_t kIterationsPerPeriod = 32;
 bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int height,
                       PlaneView& found, engine::Minibrot* minibrot = nullptr,
                       const std::function<bool()>& stop = {});
+
+enum class MinibrotSearch : std::uint8_t { Found, NoneNear, Stopped };
+// The views' N key: MinibrotViewNear from the current values, pixel (px, py) of the width x
+// height picture. A long search stops at Esc (Stopped; the view stays), and it counts as busy as
+// a drawing does (a key script then hands over only keys marked to come at once). NoneNear also
+// when memory runs out.
+MinibrotSearch MinibrotViewAtPixel(int px, int py, int width, int height,
+                                   PlaneView& found) noexcept;
 
 }  // namespace shell

@@ -56,15 +56,6 @@ void Bell() noexcept {
   platform::ConsoleWrite("\a");
 }
 
-// Remembers the view now shown, so Backspace comes back to it.
-void Remember() noexcept {
-  try {
-    viewHistory.Push(CurrentPlaneView());
-  } catch (const std::bad_alloc&) {
-    // Without memory the history only misses this view.
-  }
-}
-
 // A new drawing of the current values on the screen as it is, as Draw Fractal makes one: from
 // the top, on a cleared window, timed. ESC stops it as any drawing; Draw to End goes on with it.
 void Redraw(PictureViewState& view) noexcept {
@@ -169,10 +160,9 @@ bool PictureExplorer::BeginMotion() noexcept {
           static_cast<std::uint8_t>(index);
     }
   }
-  const FrameView start{params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
   // The picture on the screen stays until the first exact frame comes.
   frame_.clear();
-  return motion_.Begin(base, width, height, start, frame_);
+  return motion_.Begin(base, width, height, CurrentFrameView(), frame_);
 }
 
 void PictureExplorer::ShowMotionFrame() noexcept {
@@ -217,7 +207,7 @@ void PictureExplorer::BeginButtonHold() noexcept {
   shownDx_ = 0;
   shownDy_ = 0;
   savedLines_.clear();
-  Remember();
+  RememberCurrentView();
   moving_ = MovingBy::Button;
   lastStep_ = std::chrono::steady_clock::now();
   BeginMotion();
@@ -225,7 +215,7 @@ void PictureExplorer::BeginButtonHold() noexcept {
 
 void PictureExplorer::BeginKeyHold(std::uint16_t code) noexcept {
   if (!platform::KeyHeldDown(code)) return;
-  Remember();
+  RememberCurrentView();
   heldKey_ = code;
   moving_ = MovingBy::Key;
   lastStep_ = std::chrono::steady_clock::now();
@@ -241,13 +231,7 @@ void PictureExplorer::EndHold(PictureViewState& view) noexcept {
   if (!motion_.Active()) return;
   const auto released = std::chrono::steady_clock::now();
   motion_.End();
-  PlaneView reached;
-  try {
-    reached = Settle(PlaneViewOfFrame(motion_.View()));
-  } catch (const std::bad_alloc&) {
-    reached = CurrentPlaneView();
-  }
-  ApplyPlaneView(reached);
+  ApplyReachedView(motion_.View(), PictureWidth(), PictureHeight());
   Redraw(view);
   if (moving == MovingBy::Button) {
     NoteHoldFigures(
@@ -324,10 +308,7 @@ void PictureExplorer::Notch(int px, int py, int notches, PictureViewState& view)
     GoTo(next, view);
     return;
   }
-  const FrameView from = moving ? motion_.View()
-                                : FrameView{engine::fractalParams.xMin, engine::fractalParams.yMin,
-                                            engine::fractalParams.xMax, engine::fractalParams.yMax,
-                                            engine::fractalParams.maxIter};
+  const FrameView from = moving ? motion_.View() : CurrentFrameView();
   if (next.deep) {
     // A way under way that turns deep ends on the drawing of where it went.
     if (MoveTo(next)) moving_ = MovingBy::None;
@@ -337,10 +318,7 @@ void PictureExplorer::Notch(int px, int py, int notches, PictureViewState& view)
     if (!moving) motion_.End();
     return;
   }
-  const engine::FractalParams& params = engine::fractalParams;
-  notchFrom_ = from;
-  notchTo_ = {params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
-  notchStart_ = std::chrono::steady_clock::now();
+  motion_.BeginWay(from, CurrentFrameView());
   moving_ = MovingBy::Notch;
   if (moving) return;
   while (moving_ == MovingBy::Notch) {
@@ -368,35 +346,15 @@ void PictureExplorer::Notch(int px, int py, int notches, PictureViewState& view)
       y_ = y;
       buttons_ = buttons;
       if (more != 0) {
-        Notch(x_ - params.windowX0, y_ - params.windowY0, more, view);
+        Notch(x_ - engine::fractalParams.windowX0, y_ - engine::fractalParams.windowY0, more, view);
         continue;
       }
       // The view's loop acts on the press or release.
       if (buttons != lastButtons_) break;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now - notchStart_ >= kNotchMotion) break;
-    double seconds = 0.0;
-    if (!motion_.FrameDue(seconds)) continue;
-    const double t = std::chrono::duration<double>(now - notchStart_).count() /
-                     std::chrono::duration<double>(kNotchMotion).count();
-    try {
-      engine::PictureView a;
-      a.xMin = notchFrom_.xMin;
-      a.yMin = notchFrom_.yMin;
-      a.xMax = notchFrom_.xMax;
-      a.yMax = notchFrom_.yMax;
-      engine::PictureView b;
-      b.xMin = notchTo_.xMin;
-      b.yMin = notchTo_.yMin;
-      b.xMax = notchTo_.xMax;
-      b.yMax = notchTo_.yMax;
-      const engine::PictureView way = engine::InterpolatedView(a, b, static_cast<Extended>(t));
-      motion_.MoveTo({way.xMin, way.yMin, way.xMax, way.yMax, notchTo_.maxIter});
-    } catch (const std::bad_alloc&) {
-      // The frame shows the view as it was.
-    }
-    ShowMotionFrame();
+    const ZoomMotion::WayStep step = motion_.StepWay();
+    if (step == ZoomMotion::WayStep::Over) break;
+    if (step == ZoomMotion::WayStep::Frame) ShowMotionFrame();
   }
   moving_ = MovingBy::None;
   motion_.End();
@@ -468,29 +426,12 @@ void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
     Bell();
     return;
   }
-  const bool deep = engine::PictureHoldsDeepView(from);
-  const engine::DeepPlace place =
-      deep ? engine::DeepPlace{from.deep.centreX, from.deep.centreY, from.deep.magnification,
-                               from.deep.xMagFactor}
-           : engine::DeepPlace{};
   // The Julia picture of the plane point under screen point (x, y), kept inside the picture's
-  // window; a deep view's point is placed in MPFR from its centre, and its digits are kept as
-  // the Julia parameter.
+  // window.
   const auto juliaAt = [&](int x, int y, engine::Picture& julia) {
-    const int px = std::clamp(x - values.windowX0, 0, width - 1);
-    const int py = std::clamp(y - values.windowY0, 0, height - 1);
-    Extended cx = values.xMin + (values.xMax - values.xMin) * static_cast<Extended>(px) / width;
-    Extended cy = values.yMax - (values.yMax - values.yMin) * static_cast<Extended>(py) / height;
-    std::string pointX;
-    std::string pointY;
-    if (deep) {
-      if (!engine::PointOfPixel(place, px, py, width, height, pointX, pointY)) return false;
-      cx = std::strtold(pointX.c_str(), nullptr);
-      cy = std::strtold(pointY.c_str(), nullptr);
-    }
-    if (!JuliaOf(from, cx, cy, width, height, false, julia)) return false;
-    if (deep) engine::MakeDeepParameter(pointX, pointY, julia.parameter);
-    return true;
+    return JuliaOfPixel(from, std::clamp(x - values.windowX0, 0, width - 1),
+                        std::clamp(y - values.windowY0, 0, height - 1), width, height, false,
+                        julia);
   };
   engine::Picture julia;
   bool placed = false;
@@ -577,16 +518,8 @@ void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
     }
     return;
   }
-  // The Julia picture becomes the current values, a new view: Backspace comes back to the
-  // Mandelbrot view with its type.
   waitForRelease_ = mouse_ && (lastButtons_ & kLeftButton) != 0;
-  try {
-    viewHistory.Push(WithCurrentType(CurrentPlaneView()));
-  } catch (const std::bad_alloc&) {
-    // Without memory the history only misses this view.
-  }
-  engine::ApplyPictureToGlobals(julia);
-  engine::SetCalcPosition(0, 0);
+  AdoptJulia(julia);
   Redraw(view);
 }
 
@@ -887,7 +820,7 @@ bool PictureExplorer::MoveTo(PlaneView next, bool keepHigherIterations) noexcept
     Bell();
     return false;
   }
-  Remember();
+  RememberCurrentView();
   // With automatic iterations the rule's value, or a view's own when that is higher (the
   // minibrot's).
   const std::uint32_t ruled = MaxIterForNewView(next);
@@ -925,7 +858,7 @@ void PictureExplorer::ChangeIterations(char key, PictureViewState& view) noexcep
     case IterationKeyOutcome::NewView:
       break;
   }
-  Remember();
+  RememberCurrentView();
   ApplyPlaneView(next);
   Redraw(view);
 }
@@ -1008,23 +941,16 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
     const engine::FractalParams& params = engine::fractalParams;
     const int px = mouse_ ? x_ - params.windowX0 : PictureWidth() / 2;
     const int py = mouse_ ? y_ - params.windowY0 : PictureHeight() / 2;
-    try {
-      // A long search stops at Esc, as a drawing does, and the view stays. It counts as busy
-      // as a drawing does (a key script then hands over only keys marked to come at once).
-      const auto escape = [] {
-        platform::NoteScreenWrite();
-        return platform::DosInputStatus() && platform::DosReadCharNoEcho() == platform::kCharEscape;
-      };
-      PlaneView next;
-      engine::Minibrot found;
-      if (MinibrotViewNear(CurrentPlaneView(), px, py, PictureWidth(), PictureHeight(), next,
-                           &found, escape)) {
+    PlaneView next;
+    switch (MinibrotViewAtPixel(px, py, PictureWidth(), PictureHeight(), next)) {
+      case MinibrotSearch::Found:
         GoTo(std::move(next), view, true);
-      } else if (found.status != engine::MinibrotStatus::Stopped) {
+        break;
+      case MinibrotSearch::NoneNear:
         Bell();
-      }
-    } catch (const std::bad_alloc&) {
-      Bell();
+        break;
+      case MinibrotSearch::Stopped:
+        break;
     }
     return true;
   }

@@ -141,9 +141,6 @@ class PictureExplorer {
   std::chrono::steady_clock::time_point lastStep_{};
   std::vector<std::uint8_t> paletteIndex_;
   std::vector<std::uint32_t> frame_;
-  FrameView notchFrom_;
-  FrameView notchTo_;
-  std::chrono::steady_clock::time_point notchStart_{};
 };
 
 }  // namespace shell

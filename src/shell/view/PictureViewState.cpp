@@ -68,6 +68,53 @@ bool AdvanceCycle(std::uint8_t& target, std::uint8_t& source, bool forward) noex
   return false;
 }
 
+ColourKeyAction ColourKeyOf(std::uint16_t code) noexcept {
+  if (platform::IsExtendedKey(code)) {
+    switch (code >> 8) {
+      case platform::kScanLeft:
+        return {ColourKey::Forward};
+      case platform::kScanRight:
+        return {ColourKey::Backward};
+      case platform::kScanUp:
+        return {ColourKey::ShorterPause};
+      case platform::kScanDown:
+        return {ColourKey::LongerPause};
+      case platform::kScanHome:
+        return {ColourKey::StartPalette};
+      case platform::kScanDel:
+        return {ColourKey::Grey};
+      default:
+        return {};
+    }
+  }
+  switch (platform::LowerAscii(static_cast<char>(code & 0xFF))) {
+    case ' ':
+      return {ColourKey::CyclingOnOff};
+    case 'i':
+      return {ColourKey::Invert, true, true, true};
+    case 'r':
+      return {ColourKey::Invert, true, false, false};
+    case 'g':
+      return {ColourKey::Invert, false, true, false};
+    case 'b':
+      return {ColourKey::Invert, false, false, true};
+    case 'l':
+      return {ColourKey::LoadMap};
+    default:
+      return {};
+  }
+}
+
+void InvertTables(const ColourKeyAction& key, std::array<std::uint8_t, 256>& red,
+                  std::array<std::uint8_t, 256>& green,
+                  std::array<std::uint8_t, 256>& blue) noexcept {
+  for (std::size_t i = 1; i < 256; ++i) {
+    if (key.red) red[i] = static_cast<std::uint8_t>(63 - red[i]);
+    if (key.green) green[i] = static_cast<std::uint8_t>(63 - green[i]);
+    if (key.blue) blue[i] = static_cast<std::uint8_t>(63 - blue[i]);
+  }
+}
+
 bool PictureViewState::Step(bool forwardStep) noexcept {
   graphics::vesaScreen.SetDacColour(target, red[source], green[source], blue[source]);
   return AdvanceCycle(target, source, forwardStep);
@@ -83,13 +130,8 @@ void PictureViewState::ApplyTables() noexcept {
   for (int i = 0; i < 255; ++i) Step(true);
 }
 
-void PictureViewState::Invert(bool invertRed, bool invertGreen, bool invertBlue) noexcept {
-  // Entry 0 stays as it is.
-  for (std::size_t i = 1; i < 256; ++i) {
-    if (invertRed) red[i] = static_cast<std::uint8_t>(63 - red[i]);
-    if (invertGreen) green[i] = static_cast<std::uint8_t>(63 - green[i]);
-    if (invertBlue) blue[i] = static_cast<std::uint8_t>(63 - blue[i]);
-  }
+void PictureViewState::Invert(const ColourKeyAction& key) noexcept {
+  InvertTables(key, red, green, blue);
   ApplyTables();
 }
 
@@ -119,59 +161,49 @@ void PictureViewState::ChooseZoomBox() noexcept {
 }
 
 bool PictureViewState::HandleKey(std::uint16_t code) noexcept {
-  if (platform::IsExtendedKey(code)) {
-    switch (code >> 8) {
-      case platform::kScanLeft:
-        forward = true;
-        break;
-      case platform::kScanRight:
-        forward = false;
-        break;
-      case platform::kScanUp:
-        if (pauseMs > kShortestPauseMs) --pauseMs;
-        break;
-      case platform::kScanDown:
-        if (pauseMs < kLongestPauseMs) ++pauseMs;
-        break;
-      case platform::kScanHome:
-        graphics::vesaScreen.WriteDacBlock(savedPalette);
-        ReadTables();
-        break;
-      case platform::kScanDel:
-        graphics::vesaScreen.GreySum(0, 256);
-        ReadTables();
-        break;
-      default:
-        break;
-    }
-    return true;
+  const ColourKeyAction colour = ColourKeyOf(code);
+  switch (colour.key) {
+    case ColourKey::CyclingOnOff:
+      cycling = !cycling;
+      return true;
+    case ColourKey::Forward:
+      forward = true;
+      return true;
+    case ColourKey::Backward:
+      forward = false;
+      return true;
+    case ColourKey::ShorterPause:
+      if (pauseMs > kShortestPauseMs) --pauseMs;
+      return true;
+    case ColourKey::LongerPause:
+      if (pauseMs < kLongestPauseMs) ++pauseMs;
+      return true;
+    case ColourKey::StartPalette:
+      graphics::vesaScreen.WriteDacBlock(savedPalette);
+      ReadTables();
+      return true;
+    case ColourKey::Grey:
+      graphics::vesaScreen.GreySum(0, 256);
+      ReadTables();
+      return true;
+    case ColourKey::Invert:
+      Invert(colour);
+      return true;
+    case ColourKey::LoadMap:
+      LoadActiveMap();
+      return true;
+    case ColourKey::None:
+      break;
   }
+  if (platform::IsExtendedKey(code)) return true;
   const auto character = static_cast<std::uint8_t>(code & 0xFF);
   if (character == platform::kCharEscape) return false;
   switch (platform::LowerAscii(static_cast<char>(character))) {
-    case ' ':
-      cycling = !cycling;
-      break;
     case '+':
       forward = true;
       break;
     case '-':
       forward = false;
-      break;
-    case 'i':
-      Invert(true, true, true);
-      break;
-    case 'r':
-      Invert(true, false, false);
-      break;
-    case 'g':
-      Invert(false, true, false);
-      break;
-    case 'b':
-      Invert(false, false, true);
-      break;
-    case 'l':
-      LoadActiveMap();
       break;
     case 's':
     case 'p':

@@ -17,6 +17,33 @@ namespace shell {
 // ended a pass.
 bool AdvanceCycle(std::uint8_t& target, std::uint8_t& source, bool forward) noexcept;
 
+// The colour keys both picture views take, as what each asks for: Space, Left, Right, Up, Down,
+// Home, Del, I, R, G, B, L (the channels an inverting key inverts).
+enum class ColourKey : std::uint8_t {
+  None,
+  CyclingOnOff,
+  Forward,
+  Backward,
+  ShorterPause,
+  LongerPause,
+  StartPalette,
+  Grey,
+  Invert,
+  LoadMap,
+};
+struct ColourKeyAction {
+  ColourKey key = ColourKey::None;
+  bool red = false;
+  bool green = false;
+  bool blue = false;
+};
+ColourKeyAction ColourKeyOf(std::uint16_t code) noexcept;
+
+// c := 63 - c for entries 1..255 of the tables the key inverts (entry 0 stays as it is).
+void InvertTables(const ColourKeyAction& key, std::array<std::uint8_t, 256>& red,
+                  std::array<std::uint8_t, 256>& green,
+                  std::array<std::uint8_t, 256>& blue) noexcept;
+
 class PictureViewState {
  public:
   static constexpr std::uint16_t kShortestPauseMs = 1;
@@ -48,8 +75,8 @@ class PictureViewState {
   // One forward pass of 255 steps without pause: the tables reach the registers, moved on by
   // one place.
   void ApplyTables() noexcept;
-  // c := 63 - c for entries 1..255 of the chosen tables, then applied.
-  void Invert(bool invertRed, bool invertGreen, bool invertBlue) noexcept;
+  // InvertTables, then applied.
+  void Invert(const ColourKeyAction& key) noexcept;
 
   // Acts on a key code (scan code high, character low). False when the key ends the view.
   bool HandleKey(std::uint16_t code) noexcept;

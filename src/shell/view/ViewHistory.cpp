@@ -1,5 +1,6 @@
 #include "shell/view/ViewHistory.h"
 
+#include <new>
 #include <utility>
 
 #include "engine/core/FractalParams.h"
@@ -54,6 +55,14 @@ void ApplyPlaneView(const PlaneView& view) noexcept {
   const engine::DeepPlace& place = view.place;
   if (!engine::SetDeepView(place.centreX, place.centreY, place.magnification, place.xMagFactor)) {
     engine::ClearDeepView();
+  }
+}
+
+void RememberCurrentView() noexcept {
+  try {
+    viewHistory.Push(CurrentPlaneView());
+  } catch (const std::bad_alloc&) {
+    // Without memory the history only misses this view.
   }
 }
 

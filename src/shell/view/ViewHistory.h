@@ -77,4 +77,8 @@ class ViewHistory {
 // The program's one history; tests clear it.
 extern ViewHistory viewHistory;
 
+// Remembers the view now shown (the current values), so that Backspace comes back to it;
+// without memory the history only misses it.
+void RememberCurrentView() noexcept;
+
 }  // namespace shell

@@ -4,8 +4,6 @@
 #include <string_view>
 
 #include "graphics/ColourMap.h"
-#include "platform/AsciiCase.h"
-#include "platform/Keyboard.h"
 #include "shell/view/PictureViewState.h"
 #include "tui/TextHelpers.h"
 
@@ -78,13 +76,9 @@ void WindowColours::CyclePass() noexcept {
   changed_ = true;
 }
 
-void WindowColours::Invert(bool invertRed, bool invertGreen, bool invertBlue) noexcept {
-  // Entry 0 stays as it is; the tables reach the palette by one forward pass.
-  for (std::size_t i = 1; i < 256; ++i) {
-    if (invertRed) red_[i] = static_cast<std::uint8_t>(63 - red_[i]);
-    if (invertGreen) green_[i] = static_cast<std::uint8_t>(63 - green_[i]);
-    if (invertBlue) blue_[i] = static_cast<std::uint8_t>(63 - blue_[i]);
-  }
+void WindowColours::Invert(const ColourKeyAction& key) noexcept {
+  // The tables reach the palette by one forward pass.
+  InvertTables(key, red_, green_, blue_);
   for (int i = 0; i < 255; ++i) Step(true);
 }
 
@@ -102,59 +96,42 @@ bool WindowColours::LoadActiveMap() noexcept {
 }
 
 WindowColours::KeyOutcome WindowColours::HandleKey(std::uint16_t code) noexcept {
-  if (platform::IsExtendedKey(code)) {
-    switch (code >> 8) {
-      case platform::kScanLeft:
-        forward_ = true;
-        return KeyOutcome::Taken;
-      case platform::kScanRight:
-        forward_ = false;
-        return KeyOutcome::Taken;
-      case platform::kScanUp:
-        if (pauseMs > kShortestPauseMs) --pauseMs;
-        return KeyOutcome::Taken;
-      case platform::kScanDown:
-        if (pauseMs < kLongestPauseMs) ++pauseMs;
-        return KeyOutcome::Taken;
-      case platform::kScanHome:
-        palette_ = saved_;
-        ReadTables();
-        break;
-      case platform::kScanDel:
-        for (graphics::PaletteEntry& entry : palette_.entries) {
-          const unsigned grey =
-              (30u * entry.red + 59u * entry.green + 11u * entry.blue + 50u) / 100u;
-          entry.red = entry.green = entry.blue = static_cast<std::uint8_t>(grey);
-        }
-        ReadTables();
-        break;
-      default:
-        return KeyOutcome::NotColourKey;
-    }
-    changed_ = true;
-    return KeyOutcome::Recoloured;
-  }
-  switch (platform::LowerAscii(static_cast<char>(code & 0xFF))) {
-    case ' ':
+  const ColourKeyAction colour = ColourKeyOf(code);
+  switch (colour.key) {
+    case ColourKey::None:
+      return KeyOutcome::NotColourKey;
+    case ColourKey::CyclingOnOff:
       cycling = !cycling;
       return KeyOutcome::Taken;
-    case 'i':
-      Invert(true, true, true);
+    case ColourKey::Forward:
+      forward_ = true;
+      return KeyOutcome::Taken;
+    case ColourKey::Backward:
+      forward_ = false;
+      return KeyOutcome::Taken;
+    case ColourKey::ShorterPause:
+      if (pauseMs > kShortestPauseMs) --pauseMs;
+      return KeyOutcome::Taken;
+    case ColourKey::LongerPause:
+      if (pauseMs < kLongestPauseMs) ++pauseMs;
+      return KeyOutcome::Taken;
+    case ColourKey::StartPalette:
+      palette_ = saved_;
+      ReadTables();
       break;
-    case 'r':
-      Invert(true, false, false);
+    case ColourKey::Grey:
+      for (graphics::PaletteEntry& entry : palette_.entries) {
+        const unsigned grey = (30u * entry.red + 59u * entry.green + 11u * entry.blue + 50u) / 100u;
+        entry.red = entry.green = entry.blue = static_cast<std::uint8_t>(grey);
+      }
+      ReadTables();
       break;
-    case 'g':
-      Invert(false, true, false);
+    case ColourKey::Invert:
+      Invert(colour);
       break;
-    case 'b':
-      Invert(false, false, true);
-      break;
-    case 'l':
+    case ColourKey::LoadMap:
       if (!LoadActiveMap()) return KeyOutcome::Refused;
       break;
-    default:
-      return KeyOutcome::NotColourKey;
   }
   changed_ = true;
   return KeyOutcome::Recoloured;

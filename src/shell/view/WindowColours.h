@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/Palette.h"
+#include "shell/view/PictureViewState.h"
 
 namespace shell {
 
@@ -50,7 +51,7 @@ class WindowColours {
  private:
   void ReadTables() noexcept;
   bool Step(bool forwardStep) noexcept;
-  void Invert(bool invertRed, bool invertGreen, bool invertBlue) noexcept;
+  void Invert(const ColourKeyAction& key) noexcept;
   bool LoadActiveMap() noexcept;
 
   graphics::Palette saved_{};  // the drawing's palette: Home gives it back

@@ -221,6 +221,10 @@ class WindowView {
   void RunNotch() noexcept;
   // One step of the held key's zoom: a display frame when one is due; the key let go ends it.
   void MotionStep() noexcept;
+  // One step of a held zoom by 2^(direction x the time passed x the rate) about pixel (x, y)
+  // (`aboutCentre`: the view's centre): a display frame when one is due, or for a deep view a
+  // whole drawing of the view reached. A zoom past the deepest view ends the hold (the bell).
+  void ZoomStep(int x, int y, bool aboutCentre, double direction) noexcept;
 
   int width_ = 0;
   int height_ = 0;
@@ -253,15 +257,11 @@ class WindowView {
   Moving moving_ = Moving::None;
   ZoomMotion motion_;
   std::uint16_t heldKey_ = 0;
-  FrameView notchFrom_;
-  FrameView notchTo_;
-  std::chrono::steady_clock::time_point notchStart_{};
 };
 
 bool WindowView::BeginMotion() noexcept {
-  const engine::FractalParams& params = engine::fractalParams;
-  const FrameView start{params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
-  if (!motion_.Begin(Coloured(engine::PictureFromGlobals()), width_, height_, start, exact_))
+  if (!motion_.Begin(Coloured(engine::PictureFromGlobals()), width_, height_, CurrentFrameView(),
+                     exact_))
     return false;
   ShowMotionFrame();
   return true;
@@ -294,13 +294,7 @@ void WindowView::EndHold() noexcept {
   const auto released = std::chrono::steady_clock::now();
   motion_.End();
   // The view reached becomes the current values and settles on its whole drawing.
-  PlaneView reached;
-  try {
-    reached = Settle(PlaneViewOfFrame(motion_.View()));
-  } catch (const std::bad_alloc&) {
-    reached = CurrentPlaneView();
-  }
-  ApplyPlaneView(reached);
+  ApplyReachedView(motion_.View(), width_, height_);
   engine::WidenToPictureShape(width_, height_);
   changed_ = true;
   Draw();
@@ -330,11 +324,7 @@ void WindowView::StopMotion() noexcept {
 void WindowView::BeginKeyHold(std::uint16_t code) noexcept {
   if (!platform::KeyHeldDown(code)) return;
   // The view the hold starts from is the one Backspace comes back to.
-  try {
-    viewHistory.Push(CurrentPlaneView());
-  } catch (const std::bad_alloc&) {
-    // Without memory the history only misses this view.
-  }
+  RememberCurrentView();
   heldKey_ = code;
   moving_ = Moving::Key;
   lastStep_ = std::chrono::steady_clock::now();
@@ -363,10 +353,7 @@ void WindowView::BeginNotch(int x, int y, int notches) noexcept {
   }
   // The current values take the notch's view now, as a drawing of it would; the way goes from
   // the view of the moment there.
-  const FrameView from = moving ? motion_.View()
-                                : FrameView{engine::fractalParams.xMin, engine::fractalParams.yMin,
-                                            engine::fractalParams.xMax, engine::fractalParams.yMax,
-                                            engine::fractalParams.maxIter};
+  const FrameView from = moving ? motion_.View() : CurrentFrameView();
   if (!moving &&
       !motion_.Begin(Coloured(engine::PictureFromGlobals()), width_, height_, from, exact_)) {
     GoTo(next);
@@ -376,10 +363,7 @@ void WindowView::BeginNotch(int x, int y, int notches) noexcept {
     if (!moving) motion_.End();
     return;
   }
-  const engine::FractalParams& params = engine::fractalParams;
-  notchFrom_ = from;
-  notchTo_ = {params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
-  notchStart_ = std::chrono::steady_clock::now();
+  motion_.BeginWay(from, CurrentFrameView());
   moving_ = Moving::Notch;
   if (moving) return;
   ShowMotionFrame();
@@ -406,29 +390,9 @@ void WindowView::RunNotch() noexcept {
       // The view's loop acts on the press or release.
       if (buttons != lastButtons_) break;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now - notchStart_ >= kNotchMotion) break;
-    double seconds = 0.0;
-    if (!motion_.FrameDue(seconds)) continue;
-    const double t = std::chrono::duration<double>(now - notchStart_).count() /
-                     std::chrono::duration<double>(kNotchMotion).count();
-    try {
-      engine::PictureView a;
-      a.xMin = notchFrom_.xMin;
-      a.yMin = notchFrom_.yMin;
-      a.xMax = notchFrom_.xMax;
-      a.yMax = notchFrom_.yMax;
-      engine::PictureView b;
-      b.xMin = notchTo_.xMin;
-      b.yMin = notchTo_.yMin;
-      b.xMax = notchTo_.xMax;
-      b.yMax = notchTo_.yMax;
-      const engine::PictureView way = engine::InterpolatedView(a, b, static_cast<Extended>(t));
-      motion_.MoveTo({way.xMin, way.yMin, way.xMax, way.yMax, notchTo_.maxIter});
-    } catch (const std::bad_alloc&) {
-      // The frame shows the view as it was.
-    }
-    ShowMotionFrame();
+    const ZoomMotion::WayStep step = motion_.StepWay();
+    if (step == ZoomMotion::WayStep::Over) break;
+    if (step == ZoomMotion::WayStep::Frame) ShowMotionFrame();
   }
   moving_ = Moving::None;
   motion_.End();
@@ -441,41 +405,13 @@ void WindowView::MotionStep() noexcept {
     EndHold();
     return;
   }
-  const double direction = heldKey_ == platform::kKeyCtrlPgUp ? -1.0 : 1.0;
-  if (motion_.Active()) {
-    double seconds = 0.0;
-    if (!motion_.FrameDue(seconds)) return;
-    motion_.ZoomAbout(width_ / 2, height_ / 2, direction * seconds * HeldZoomRate());
-    ShowMotionFrame();
-    return;
-  }
-  // A deep view: each step is a whole drawing.
-  const auto now = std::chrono::steady_clock::now();
-  const double seconds = std::chrono::duration<double>(now - lastStep_).count();
-  lastStep_ = now;
-  try {
-    PlaneView next =
-        Settle(ZoomedAboutCentre(Shown(), static_cast<Extended>(std::exp2(std::clamp(
-                                              direction * seconds * HeldZoomRate(), -8.0, 8.0)))));
-    if (!HasWindow(next)) {
-      Bell();
-      moving_ = Moving::None;
-      return;
-    }
-    next.maxIter = MaxIterForNewView(next);
-    ApplyPlaneView(next);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  engine::WidenToPictureShape(width_, height_);
-  changed_ = true;
-  Draw();
+  ZoomStep(width_ / 2, height_ / 2, true, heldKey_ == platform::kKeyCtrlPgUp ? -1.0 : 1.0);
 }
 
 void WindowView::HoldStep(int x, int y) noexcept {
   if (drag_ == Drag::None || boxShown_ || wentFar_) return;
-  const auto now = std::chrono::steady_clock::now();
   if (!holding_) {
+    const auto now = std::chrono::steady_clock::now();
     if (now - pressTime_ < kHoldDelay ||
         std::max(std::abs(x - startX_), std::abs(y - startY_)) >= kDragThreshold) {
       return;
@@ -483,35 +419,39 @@ void WindowView::HoldStep(int x, int y) noexcept {
     holding_ = true;
     lastStep_ = now;
     // The view the hold starts from is the one Backspace comes back to.
-    try {
-      viewHistory.Push(CurrentPlaneView());
-    } catch (const std::bad_alloc&) {
-      // Without memory the history only misses this view.
-    }
+    RememberCurrentView();
     moving_ = Moving::Button;
     BeginMotion();
     return;
   }
+  ZoomStep(x, y, false, drag_ == Drag::Box ? -1.0 : 1.0);
+}
+
+void WindowView::ZoomStep(int x, int y, bool aboutCentre, double direction) noexcept {
   if (motion_.Active()) {
     // The display's pace: a frame at each deadline, resampled from the newest exact one.
     double seconds = 0.0;
     if (!motion_.FrameDue(seconds)) return;
-    motion_.ZoomAbout(x, y, (drag_ == Drag::Box ? -1.0 : 1.0) * seconds * HeldZoomRate());
+    motion_.ZoomAbout(x, y, direction * seconds * HeldZoomRate());
     ShowMotionFrame();
     return;
   }
+  // A deep view: each step is a whole drawing.
+  const auto now = std::chrono::steady_clock::now();
   const double seconds = std::chrono::duration<double>(now - lastStep_).count();
   if (!(seconds > 0.0)) return;
   lastStep_ = now;
-  const double doublings =
-      std::min(seconds * HeldZoomRate(), 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
-  const auto factor = static_cast<Extended>(std::exp2(doublings));
+  const auto factor =
+      static_cast<Extended>(std::exp2(std::clamp(direction * seconds * HeldZoomRate(), -8.0, 8.0)));
   try {
-    PlaneView next = Settle(ZoomedAboutPixel(Shown(), x, y, width_, height_, factor));
+    PlaneView next = Settle(aboutCentre ? ZoomedAboutCentre(Shown(), factor)
+                                        : ZoomedAboutPixel(Shown(), x, y, width_, height_, factor));
     if (!HasWindow(next)) {
+      // Past the deepest view the hold ends where it is.
       Bell();
       holding_ = false;
       drag_ = Drag::None;
+      moving_ = Moving::None;
       return;
     }
     next.maxIter = MaxIterForNewView(next);
@@ -678,21 +618,16 @@ void WindowView::ZoomToMinibrot() noexcept {
   // The minibrot nearest the pointer, or the window's centre without a mouse.
   const int px = mouse_ ? lastX_ : width_ / 2;
   const int py = mouse_ ? lastY_ : height_ / 2;
-  try {
-    // A long search stops at Esc, and the view stays; it counts as busy as a drawing does.
-    const auto escape = [] {
-      platform::NoteScreenWrite();
-      return platform::DosInputStatus() && platform::DosReadCharNoEcho() == platform::kCharEscape;
-    };
-    PlaneView next;
-    engine::Minibrot found;
-    if (MinibrotViewNear(CurrentPlaneView(), px, py, width_, height_, next, &found, escape)) {
+  PlaneView next;
+  switch (MinibrotViewAtPixel(px, py, width_, height_, next)) {
+    case MinibrotSearch::Found:
       GoTo(std::move(next), true);
-    } else if (found.status != engine::MinibrotStatus::Stopped) {
+      break;
+    case MinibrotSearch::NoneNear:
       Bell();
-    }
-  } catch (const std::bad_alloc&) {
-    Bell();
+      break;
+    case MinibrotSearch::Stopped:
+      break;
   }
 }
 
@@ -854,11 +789,7 @@ void WindowView::ChangeIterations(char key) noexcept {
     case IterationKeyOutcome::NewView:
       break;
   }
-  try {
-    viewHistory.Push(CurrentPlaneView());
-  } catch (const std::bad_alloc&) {
-    // Without memory the history only misses this view.
-  }
+  RememberCurrentView();
   ApplyPlaneView(next);
   changed_ = true;
   Draw();
@@ -1249,29 +1180,9 @@ bool WindowView::DrawJulia(const engine::Picture& julia, int divisor) noexcept {
 
 void WindowView::JuliaMode() noexcept {
   const engine::Picture from = Coloured(engine::PictureFromGlobals());
-  const bool deep = engine::PictureHoldsDeepView(from);
-  const engine::DeepPlace place =
-      deep ? engine::DeepPlace{from.deep.centreX, from.deep.centreY, from.deep.magnification,
-                               from.deep.xMagFactor}
-           : engine::DeepPlace{};
-  // The Julia picture of the plane point under window pixel (x, y); a deep view's point is
-  // placed in MPFR from its centre, and its digits are kept as the Julia parameter.
+  // The Julia picture of the plane point under window pixel (x, y).
   const auto juliaAt = [&](int x, int y, engine::Picture& julia) {
-    const engine::FractalParams& params = from.values;
-    Extended cx = params.xMin + (params.xMax - params.xMin) * static_cast<Extended>(x) / width_;
-    Extended cy = params.yMax - (params.yMax - params.yMin) * static_cast<Extended>(y) / height_;
-    std::string pointX, pointY;
-    if (deep) {
-      if (!engine::PointOfPixel(place, std::clamp(x, 0, width_ - 1), std::clamp(y, 0, height_ - 1),
-                                width_, height_, pointX, pointY)) {
-        return false;
-      }
-      cx = std::strtold(pointX.c_str(), nullptr);
-      cy = std::strtold(pointY.c_str(), nullptr);
-    }
-    if (!JuliaOf(from, cx, cy, width_, height_, true, julia)) return false;
-    if (deep) engine::MakeDeepParameter(pointX, pointY, julia.parameter);
-    return true;
+    return JuliaOfPixel(from, x, y, width_, height_, true, julia);
   };
   engine::Picture julia;
   bool placed = false;
@@ -1339,16 +1250,8 @@ void WindowView::JuliaMode() noexcept {
     ShowExact();
     return;
   }
-  // The Julia picture becomes the current values, a new view: Backspace comes back to the
-  // Mandelbrot view with its type.
   if (mouse_) waitForRelease_ = (lastButtons_ & kLeftButton) != 0;
-  try {
-    viewHistory.Push(WithCurrentType(CurrentPlaneView()));
-  } catch (const std::bad_alloc&) {
-    // Without memory the history only misses this view.
-  }
-  engine::ApplyPictureToGlobals(julia);
-  engine::SetCalcPosition(0, 0);
+  AdoptJulia(julia);
   changed_ = true;
   Draw();
 }

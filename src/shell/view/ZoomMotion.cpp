@@ -8,6 +8,9 @@
 #include <thread>
 #include <utility>
 
+#include "engine/core/FractalParams.h"
+#include "engine/core/ViewMoves.h"
+#include "engine/deep/Perturbation.h"
 #include "platform/FrontEnd.h"
 #include "shell/view/ViewIterations.h"
 #include "shell/view/ViewZoom.h"
@@ -122,6 +125,38 @@ void ZoomMotion::MoveTo(const FrameView& view) noexcept {
   worker_.Want(view_);
 }
 
+void ZoomMotion::BeginWay(const FrameView& from, const FrameView& to) noexcept {
+  wayFrom_ = from;
+  wayTo_ = to;
+  wayStart_ = Clock::now();
+}
+
+ZoomMotion::WayStep ZoomMotion::StepWay() noexcept {
+  const auto now = Clock::now();
+  if (now - wayStart_ >= kNotchMotion) return WayStep::Over;
+  double seconds = 0.0;
+  if (!FrameDue(seconds)) return WayStep::NotDue;
+  const double t = std::chrono::duration<double>(now - wayStart_).count() /
+                   std::chrono::duration<double>(kNotchMotion).count();
+  try {
+    engine::PictureView a;
+    a.xMin = wayFrom_.xMin;
+    a.yMin = wayFrom_.yMin;
+    a.xMax = wayFrom_.xMax;
+    a.yMax = wayFrom_.yMax;
+    engine::PictureView b;
+    b.xMin = wayTo_.xMin;
+    b.yMin = wayTo_.yMin;
+    b.xMax = wayTo_.xMax;
+    b.yMax = wayTo_.yMax;
+    const engine::PictureView way = engine::InterpolatedView(a, b, static_cast<Extended>(t));
+    MoveTo({way.xMin, way.yMin, way.xMax, way.yMax, wayTo_.maxIter});
+  } catch (const std::bad_alloc&) {
+    // The frame shows the view as it was.
+  }
+  return WayStep::Frame;
+}
+
 bool ZoomMotion::Resample(std::vector<std::uint32_t>& out) noexcept {
   ExactFrame taken;
   if (worker_.TakeNewest(taken)) std::swap(newest_, taken);
@@ -140,6 +175,11 @@ double ZoomMotion::MotionSeconds(Clock::time_point end) const noexcept {
   return std::chrono::duration<double>(end - start_).count();
 }
 
+FrameView CurrentFrameView() noexcept {
+  const engine::FractalParams& params = engine::fractalParams;
+  return {params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
+}
+
 PlaneView PlaneViewOfFrame(const FrameView& view) {
   PlaneView plane;
   plane.xMin = view.xMin;
@@ -148,6 +188,16 @@ PlaneView PlaneViewOfFrame(const FrameView& view) {
   plane.yMax = view.yMax;
   plane.maxIter = view.maxIter;
   return plane;
+}
+
+void ApplyReachedView(const FrameView& view, int width, int height) noexcept {
+  PlaneView reached;
+  try {
+    reached = Settled(PlaneViewOfFrame(view), width, height, engine::FormulaDrawsDeep());
+  } catch (const std::bad_alloc&) {
+    reached = CurrentPlaneView();
+  }
+  ApplyPlaneView(reached);
 }
 
 void NoteHoldFigures(std::uint64_t displayFrames, std::uint64_t exactFrames, double motionSeconds,

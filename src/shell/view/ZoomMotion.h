@@ -47,8 +47,15 @@ class ZoomMotion {
   // power zooms in), the automatic iterations following. False, the view kept, past what the
   // 80-bit corners resolve.
   bool ZoomAbout(int x, int y, double power) noexcept;
-  // Puts the view of the moment at `view` (a notch's way).
+  // Puts the view of the moment at `view`.
   void MoveTo(const FrameView& view) noexcept;
+  // A wheel notch's way from `from` to `to`, over kNotchMotion from now (a further notch
+  // starts a new way from the view of the moment).
+  void BeginWay(const FrameView& from, const FrameView& to) noexcept;
+  enum class WayStep : std::uint8_t { Over, NotDue, Frame };
+  // One step along the way: Over once its time has run out; else, when a display frame is
+  // due, the view of the moment put at its place on the way (Frame: the caller shows it).
+  WayStep StepWay() noexcept;
   const FrameView& View() const noexcept { return view_; }
   // The newest exact frame resampled to the view of the moment, width x height; counts a
   // display frame. False, `out` untouched, while there is no frame yet (no first frame was
@@ -73,10 +80,19 @@ class ZoomMotion {
   Clock::time_point lastFrame_{};
   Clock::duration interval_{};
   std::uint64_t displayFrames_ = 0;
+  FrameView wayFrom_;
+  FrameView wayTo_;
+  Clock::time_point wayStart_{};
 };
+
+// The current values' corners and Max Iteration as a frame's view.
+FrameView CurrentFrameView() noexcept;
 
 // The view a motion reached as a plane view of the current values (corners and Max Iteration).
 PlaneView PlaneViewOfFrame(const FrameView& view);
+// The view a motion reached as a width x height picture draws it (Settled), put in force as
+// the current values (the values stay as they are without memory for it).
+void ApplyReachedView(const FrameView& view, int width, int height) noexcept;
 
 // The figures of each held zoom, for the benchmark that plays one: appended to the file
 // ZELVARIN_EXPLORE_STATS names, "display FRAMES exact FRAMES motion SECONDS settle SECONDS".
