@@ -191,6 +191,15 @@ Outcome Compare(const Mp& centre, const Mp& c, int n, std::int32_t width, std::i
   return result;
 }
 
+// Compare about the centre the drawing took, as decimal text.
+Outcome CompareAbout(const std::string& centreX, const std::string& centreY, const Mp& c, int n,
+                     std::int32_t width, std::int32_t height, std::uint32_t maxIter) {
+  Mp centre;
+  mpfr_set_str(centre.re, centreX.c_str(), 10, MPFR_RNDN);
+  mpfr_set_str(centre.im, centreY.c_str(), 10, MPFR_RNDN);
+  return Compare(centre, c, n, width, height, maxIter);
+}
+
 // The period-40 nucleus 1e-29 across beside the Misiurewicz point i.
 void Nucleus40(Mp& mini) {
   nucleustest::Nucleus nucleus;
@@ -265,10 +274,8 @@ TEST_F(DeepJuliaParameterTest, JuliaSetsOfDeepPointsMatchAFullPrecisionIteration
     engine::DrawFractal();
     ASSERT_EQ(engine::deepDrawing.juliaKRe, re);
     ASSERT_EQ(engine::deepDrawing.juliaKIm, im);
-    Mp centre;
-    mpfr_set_str(centre.re, engine::deepView.centreX.c_str(), 10, MPFR_RNDN);
-    mpfr_set_str(centre.im, engine::deepView.centreY.c_str(), 10, MPFR_RNDN);
-    const Outcome o = Compare(centre, *k.c, k.power, kWidth, kHeight, k.maxIter);
+    const Outcome o = CompareAbout(engine::deepView.centreX, engine::deepView.centreY, *k.c,
+                                   k.power, kWidth, kHeight, k.maxIter);
     EXPECT_EQ(o.wrong, 0u);
     EXPECT_GT(o.counts, 3u);
     EXPECT_LT(o.undetermined * 20, o.pixels);
@@ -316,10 +323,8 @@ TEST_F(DeepJuliaParameterTest, ShallowViewsTakeTheDeepParameterOnlyWhereItsDigit
     const std::vector<graphics::Colour3> withDigits = Screen(kWidth, kHeight);
     EXPECT_EQ(engine::deepDrawing.juliaKRe.empty(), !c.deep);
     if (c.deep) {
-      Mp centre;
-      mpfr_set_str(centre.re, engine::deepDrawing.centreX.c_str(), 10, MPFR_RNDN);
-      mpfr_set_str(centre.im, engine::deepDrawing.centreY.c_str(), 10, MPFR_RNDN);
-      const Outcome o = Compare(centre, mini, 2, kWidth, kHeight, 1500);
+      const Outcome o = CompareAbout(engine::deepDrawing.centreX, engine::deepDrawing.centreY, mini,
+                                     2, kWidth, kHeight, 1500);
       EXPECT_EQ(o.wrong, 0u);
       EXPECT_GT(o.counts, 3u);
     }
@@ -362,10 +367,8 @@ TEST_F(DeepJuliaParameterTest, AWideViewTakesTheParameterToo) {
   engine::DrawFractal();
   ASSERT_TRUE(engine::deepDrawing.wide);
   ASSERT_EQ(engine::deepDrawing.juliaKRe, re);
-  Mp centre;
-  mpfr_set_str(centre.re, engine::deepView.centreX.c_str(), 10, MPFR_RNDN);
-  mpfr_set_str(centre.im, engine::deepView.centreY.c_str(), 10, MPFR_RNDN);
-  const Outcome o = Compare(centre, c, 2, kWidth, kHeight, 8000);
+  const Outcome o =
+      CompareAbout(engine::deepView.centreX, engine::deepView.centreY, c, 2, kWidth, kHeight, 8000);
   EXPECT_EQ(o.wrong, 0u);
   EXPECT_GT(o.counts, 3u);
   EXPECT_LT(o.undetermined * 10, o.pixels);

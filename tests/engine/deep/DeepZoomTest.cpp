@@ -391,46 +391,6 @@ TEST_F(DeepZoomTest, WideViewsMatchAFullPrecisionIterationInEveryDeterminedPixel
   }
 }
 
-// An orbit that starts at 0 never skips its first step, so every delta (after each rebase too)
-// continues from index 1: the runs start there, and the longest one from 1 is the product of
-// the single steps it covers.
-TEST(BilinearTableTest, RunsOfAnOrbitFrom0StartAtIndex1) {
-  const engine::Complex c{-0.5L, 0.1L};
-  std::vector<engine::Complex> orbit{engine::Complex{}};
-  for (int m = 0; m < 64; ++m) {
-    const engine::Complex& z = orbit.back();
-    orbit.push_back(engine::Complex{z.re * z.re - z.im * z.im + c.re, 2.0L * z.re * z.im + c.im});
-  }
-  engine::BilinearTable table;
-  table.Build(orbit, 2, true, 1e-30L);
-  EXPECT_EQ(table.Find(0, 1e-80L, 64), nullptr);
-  const engine::LinearStep* run = table.Find(1, 1e-80L, 64);
-  ASSERT_NE(run, nullptr);
-  EXPECT_EQ(run->length, 32u);
-  engine::Complex a{1.0L, 0.0L}, b{};
-  for (std::size_t m = 1; m < 33; ++m) {
-    const engine::Complex slope{2.0L * orbit[m].re, 2.0L * orbit[m].im};
-    a = engine::Complex{slope.re * a.re - slope.im * a.im, slope.re * a.im + slope.im * a.re};
-    b = engine::Complex{slope.re * b.re - slope.im * b.im + 1.0L,
-                        slope.re * b.im + slope.im * b.re};
-  }
-  EXPECT_LE(std::hypot(run->a.re - a.re, run->a.im - a.im), 1e-15L * std::hypot(a.re, a.im));
-  EXPECT_LE(std::hypot(run->b.re - b.re, run->b.im - b.im), 1e-15L * std::hypot(b.re, b.im));
-  // The room bounds the run, and a delta beyond the single step's radius finds none.
-  const engine::LinearStep* shorter = table.Find(1, 1e-80L, 20);
-  ASSERT_NE(shorter, nullptr);
-  EXPECT_EQ(shorter->length, 16u);
-  EXPECT_EQ(table.Find(1, 1.0L, 64), nullptr);
-  // From 33 (32 past the origin) the runs are aligned again.
-  const engine::LinearStep* next = table.Find(33, 1e-80L, 64);
-  ASSERT_NE(next, nullptr);
-  EXPECT_EQ(next->length, 16u);
-}
-
-}  // namespace
-
-namespace {
-
 // The orbit z[0..steps] of z -> z^2 + c from 0.
 std::vector<engine::Complex> OrbitOf(engine::Complex c, int steps) {
   std::vector<engine::Complex> orbit{engine::Complex{}};
@@ -441,7 +401,43 @@ std::vector<engine::Complex> OrbitOf(engine::Complex c, int steps) {
   return orbit;
 }
 
-}  // namespace
+// A run's factors are those of its single steps one after another from index `first`: each
+// step takes a to 2 z a and b to 2 z b + 1, from a = 1 and b = 0.
+void ExpectFactorsOfTheSteps(const engine::LinearStep& run,
+                             const std::vector<engine::Complex>& orbit, std::size_t first) {
+  engine::Complex a{1.0L, 0.0L}, b{};
+  for (std::size_t m = first; m < first + run.length; ++m) {
+    const engine::Complex slope{2.0L * orbit[m].re, 2.0L * orbit[m].im};
+    a = engine::Complex{slope.re * a.re - slope.im * a.im, slope.re * a.im + slope.im * a.re};
+    b = engine::Complex{slope.re * b.re - slope.im * b.im + 1.0L,
+                        slope.re * b.im + slope.im * b.re};
+  }
+  EXPECT_LE(std::hypot(run.a.re - a.re, run.a.im - a.im), 1e-15L * std::hypot(a.re, a.im));
+  EXPECT_LE(std::hypot(run.b.re - b.re, run.b.im - b.im), 1e-15L * std::hypot(b.re, b.im));
+}
+
+// An orbit that starts at 0 never skips its first step, so every delta (after each rebase too)
+// continues from index 1: the runs start there, and the longest one from 1 is the product of
+// the single steps it covers.
+TEST(BilinearTableTest, RunsOfAnOrbitFrom0StartAtIndex1) {
+  const std::vector<engine::Complex> orbit = OrbitOf(engine::Complex{-0.5L, 0.1L}, 64);
+  engine::BilinearTable table;
+  table.Build(orbit, 2, true, 1e-30L);
+  EXPECT_EQ(table.Find(0, 1e-80L, 64), nullptr);
+  const engine::LinearStep* run = table.Find(1, 1e-80L, 64);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->length, 32u);
+  ExpectFactorsOfTheSteps(*run, orbit, 1);
+  // The room bounds the run, and a delta beyond the single step's radius finds none.
+  const engine::LinearStep* shorter = table.Find(1, 1e-80L, 20);
+  ASSERT_NE(shorter, nullptr);
+  EXPECT_EQ(shorter->length, 16u);
+  EXPECT_EQ(table.Find(1, 1.0L, 64), nullptr);
+  // From 33 (32 past the origin) the runs are aligned again.
+  const engine::LinearStep* next = table.Find(33, 1e-80L, 64);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->length, 16u);
+}
 
 // From a stretch's start the lookup takes a run of any length within it (the tree's runs are
 // aligned powers of two), its factors those of the single steps one after another, bounded
@@ -455,15 +451,7 @@ TEST(BilinearTableTest, RunsFromAStretchStartHaveAnyLength) {
   const engine::LinearStep* run = table.FindLongest(1, 1e-80L, 64);
   ASSERT_NE(run, nullptr);
   EXPECT_EQ(run->length, 63u);
-  engine::Complex a{1.0L, 0.0L}, b{};
-  for (std::size_t m = 1; m < 64; ++m) {
-    const engine::Complex slope{2.0L * orbit[m].re, 2.0L * orbit[m].im};
-    a = engine::Complex{slope.re * a.re - slope.im * a.im, slope.re * a.im + slope.im * a.re};
-    b = engine::Complex{slope.re * b.re - slope.im * b.im + 1.0L,
-                        slope.re * b.im + slope.im * b.re};
-  }
-  EXPECT_LE(std::hypot(run->a.re - a.re, run->a.im - a.im), 1e-15L * std::hypot(a.re, a.im));
-  EXPECT_LE(std::hypot(run->b.re - b.re, run->b.im - b.im), 1e-15L * std::hypot(b.re, b.im));
+  ExpectFactorsOfTheSteps(*run, orbit, 1);
   const engine::LinearStep* shorter = table.FindLongest(1, 1e-80L, 20);
   ASSERT_NE(shorter, nullptr);
   EXPECT_EQ(shorter->length, 20u);
@@ -527,3 +515,5 @@ TEST(BilinearTableTest, StretchesEndAtValuesNearZero) {
   EXPECT_EQ(table.StretchEnd(5), 5u);
   EXPECT_EQ(table.StretchEnd(10), 10u);
 }
+
+}  // namespace
