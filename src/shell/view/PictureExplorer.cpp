@@ -457,60 +457,10 @@ void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
     screen.GetLine(part.top + y, part.left, part.left + part.columns - 1,
                    saved[static_cast<std::size_t>(y)]);
   }
-  constexpr auto kRest = std::chrono::milliseconds(150);
-  ShowJulia(julia, 4);
-  bool fine = false;
-  auto moved = std::chrono::steady_clock::now();
-  bool adopt = false;
-  for (;;) {
-    if (platform::DroppedFileWaiting()) break;
-    if (tui::KeyWaiting()) {
-      const std::uint16_t code = tui::ReadKeyCode();
-      if (code == platform::kKeyEnter) {
-        adopt = true;
-        break;
-      }
-      if (code == platform::kKeyEscape || code == platform::kKeyDroppedFile ||
-          platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'j') {
-        break;
-      }
-      continue;
-    }
-    if (!mouse_) {
-      if (!fine) fine = ShowJulia(julia, 1);
-      const std::uint16_t code = tui::ReadKeyCode();
-      if (code == platform::kKeyEnter) adopt = true;
-      if (adopt || code == platform::kKeyEscape || code == platform::kKeyDroppedFile ||
-          platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'j') {
-        break;
-      }
-      continue;
-    }
-    std::uint16_t buttons = 0;
-    int x = 0;
-    int y = 0;
-    tui::MouseState(buttons, x, y);
-    const bool leftPressed = (buttons & kLeftButton) != 0 && (lastButtons_ & kLeftButton) == 0;
-    lastButtons_ = buttons;
-    if (leftPressed) {
-      adopt = true;
-      break;
-    }
-    if (x != x_ || y != y_) {
-      x_ = x;
-      y_ = y;
-      try {
-        juliaAt(x, y, julia);
-      } catch (...) {
-        // Without memory for the point's digits the Julia picture stays where it was.
-      }
-      ShowJulia(julia, 4);
-      fine = false;
-      moved = std::chrono::steady_clock::now();
-      continue;
-    }
-    if (!fine && std::chrono::steady_clock::now() - moved >= kRest) fine = ShowJulia(julia, 1);
-  }
+  const bool adopt = FollowJulia(
+      julia, mouse_, x_, y_, lastButtons_,
+      [this](const engine::Picture& shown, int divisor) { return ShowJulia(shown, divisor); },
+      juliaAt);
   if (!adopt) {
     for (int y = 0; y < part.rows; ++y) {
       screen.PutLine(part.top + y, part.left, part.left + part.columns - 1,

@@ -1195,57 +1195,10 @@ void WindowView::JuliaMode() noexcept {
     Bell();
     return;
   }
-  constexpr auto kRest = std::chrono::milliseconds(150);
-  DrawJulia(julia, 4);
-  bool fine = false;
-  auto moved = std::chrono::steady_clock::now();
-  bool adopt = false;
-  for (;;) {
-    if (platform::DroppedFileWaiting()) break;
-    if (tui::KeyWaiting()) {
-      const std::uint16_t code = tui::ReadKeyCode();
-      if (code == platform::kKeyEnter) {
-        adopt = true;
-        break;
-      }
-      if (code == platform::kKeyEscape || code == platform::kKeyDroppedFile ||
-          platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'j') {
-        break;
-      }
-      continue;
-    }
-    if (!mouse_) {
-      if (!fine) DrawJulia(julia, 1);
-      const std::uint16_t code = tui::ReadKeyCode();
-      if (code == platform::kKeyEnter) adopt = true;
-      break;
-    }
-    std::uint16_t buttons = 0;
-    int x = 0;
-    int y = 0;
-    int notches = 0;
-    tui::MouseState(buttons, x, y, notches);
-    const bool leftPressed = (buttons & kLeftButton) != 0 && (lastButtons_ & kLeftButton) == 0;
-    lastButtons_ = buttons;
-    if (leftPressed) {
-      adopt = true;
-      break;
-    }
-    if (x != lastX_ || y != lastY_) {
-      lastX_ = x;
-      lastY_ = y;
-      try {
-        juliaAt(x, y, julia);
-      } catch (...) {
-        // Without memory for the point's digits the Julia picture stays where it was.
-      }
-      DrawJulia(julia, 4);
-      fine = false;
-      moved = std::chrono::steady_clock::now();
-      continue;
-    }
-    if (!fine && std::chrono::steady_clock::now() - moved >= kRest) fine = DrawJulia(julia, 1);
-  }
+  const bool adopt = FollowJulia(
+      julia, mouse_, lastX_, lastY_, lastButtons_,
+      [this](const engine::Picture& shown, int divisor) { return DrawJulia(shown, divisor); },
+      juliaAt);
   if (!adopt) {
     ShowExact();
     return;
