@@ -12,6 +12,7 @@
 #include "engine/deep/Perturbation.h"
 #include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
+#include "platform/TextConsole.h"
 #include "shell/view/ViewIterations.h"
 #include "shell/view/ViewZoom.h"
 
@@ -106,8 +107,8 @@ bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int h
   return true;
 }
 
-MinibrotSearch MinibrotViewAtPixel(int px, int py, int width, int height,
-                                   PlaneView& found) noexcept {
+bool MinibrotViewAtPixel(int px, int py, int width, int height, PlaneView& found) noexcept {
+  bool stopped = false;
   try {
     const auto escape = [] {
       platform::NoteScreenWrite();
@@ -115,13 +116,14 @@ MinibrotSearch MinibrotViewAtPixel(int px, int py, int width, int height,
     };
     engine::Minibrot minibrot;
     if (MinibrotViewNear(CurrentPlaneView(), px, py, width, height, found, &minibrot, escape)) {
-      return MinibrotSearch::Found;
+      return true;
     }
-    return minibrot.status == engine::MinibrotStatus::Stopped ? MinibrotSearch::Stopped
-                                                              : MinibrotSearch::NoneNear;
+    stopped = minibrot.status == engine::MinibrotStatus::Stopped;
   } catch (const std::bad_alloc&) {
-    return MinibrotSearch::NoneNear;
+    // Without memory no minibrot is found.
   }
+  if (!stopped) platform::ConsoleWrite("\a");
+  return false;
 }
 
 }  // namespace shell

@@ -24,12 +24,10 @@ bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int h
                       PlaneView& found, engine::Minibrot* minibrot = nullptr,
                       const std::function<bool()>& stop = {});
 
-enum class MinibrotSearch : std::uint8_t { Found, NoneNear, Stopped };
 // The views' N key: MinibrotViewNear from the current values, pixel (px, py) of the width x
-// height picture. A long search stops at Esc (Stopped; the view stays), and it counts as busy as
-// a drawing does (a key script then hands over only keys marked to come at once). NoneNear also
-// when memory runs out.
-MinibrotSearch MinibrotViewAtPixel(int px, int py, int width, int height,
-                                   PlaneView& found) noexcept;
+// height picture. False when none is found: the bell rings, but for a long search stopped at
+// Esc (the view stays). The search counts as busy as a drawing does (a key script then hands
+// over only keys marked to come at once).
+bool MinibrotViewAtPixel(int px, int py, int width, int height, PlaneView& found) noexcept;
 
 }  // namespace shell

@@ -892,16 +892,8 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
     const int px = mouse_ ? x_ - params.windowX0 : PictureWidth() / 2;
     const int py = mouse_ ? y_ - params.windowY0 : PictureHeight() / 2;
     PlaneView next;
-    switch (MinibrotViewAtPixel(px, py, PictureWidth(), PictureHeight(), next)) {
-      case MinibrotSearch::Found:
-        GoTo(std::move(next), view, true);
-        break;
-      case MinibrotSearch::NoneNear:
-        Bell();
-        break;
-      case MinibrotSearch::Stopped:
-        break;
-    }
+    if (MinibrotViewAtPixel(px, py, PictureWidth(), PictureHeight(), next))
+      GoTo(std::move(next), view, true);
     return true;
   }
   return false;

@@ -619,16 +619,7 @@ void WindowView::ZoomToMinibrot() noexcept {
   const int px = mouse_ ? lastX_ : width_ / 2;
   const int py = mouse_ ? lastY_ : height_ / 2;
   PlaneView next;
-  switch (MinibrotViewAtPixel(px, py, width_, height_, next)) {
-    case MinibrotSearch::Found:
-      GoTo(std::move(next), true);
-      break;
-    case MinibrotSearch::NoneNear:
-      Bell();
-      break;
-    case MinibrotSearch::Stopped:
-      break;
-  }
+  if (MinibrotViewAtPixel(px, py, width_, height_, next)) GoTo(std::move(next), true);
 }
 
 void WindowView::KeyBox() noexcept {
