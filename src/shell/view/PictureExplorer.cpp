@@ -780,18 +780,10 @@ bool PictureExplorer::MoveTo(PlaneView next, bool keepHigherIterations) noexcept
 }
 
 void PictureExplorer::Back(PictureViewState& view, bool forward) noexcept {
-  PlaneView other;
-  try {
-    const PlaneView shown = CurrentPlaneView();
-    if (!(forward ? viewHistory.Forward(shown, other) : viewHistory.Back(shown, other))) {
-      Bell();
-      return;
-    }
-  } catch (const std::bad_alloc&) {
+  if (!GoThroughHistory(forward)) {
     Bell();
     return;
   }
-  ApplyPlaneView(other);
   Redraw(view);
 }
 

@@ -66,6 +66,20 @@ void RememberCurrentView() noexcept {
   }
 }
 
+bool GoThroughHistory(bool forward) noexcept {
+  PlaneView other;
+  try {
+    const PlaneView shown = CurrentPlaneView();
+    if (!(forward ? viewHistory.Forward(shown, other) : viewHistory.Back(shown, other))) {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  ApplyPlaneView(other);
+  return true;
+}
+
 void ViewHistory::Push(PlaneView view) {
   if (views_.size() >= kCapacity) views_.pop_front();
   views_.push_back(std::move(view));

@@ -80,5 +80,8 @@ extern ViewHistory viewHistory;
 // Remembers the view now shown (the current values), so that Backspace comes back to it;
 // without memory the history only misses it.
 void RememberCurrentView() noexcept;
+// Backspace (`forward`: Shift+Backspace): the view before (after) the current one put in force.
+// False, the values kept, at the history's end or without memory.
+bool GoThroughHistory(bool forward) noexcept;
 
 }  // namespace shell

@@ -749,18 +749,10 @@ bool WindowView::ColourKey(std::uint16_t code) noexcept {
 }
 
 void WindowView::Back(bool forward) noexcept {
-  PlaneView other;
-  try {
-    const PlaneView shown = CurrentPlaneView();
-    if (!(forward ? viewHistory.Forward(shown, other) : viewHistory.Back(shown, other))) {
-      Bell();
-      return;
-    }
-  } catch (const std::bad_alloc&) {
+  if (!GoThroughHistory(forward)) {
     Bell();
     return;
   }
-  ApplyPlaneView(other);
   // A view remembered in a window of another shape gets this window's.
   engine::WidenToPictureShape(width_, height_);
   changed_ = true;
