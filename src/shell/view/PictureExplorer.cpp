@@ -262,22 +262,17 @@ void PictureExplorer::Step(PictureViewState& view) noexcept {
       moving_ == MovingBy::Button ? drag_ == Drag::Box : heldKey_ == platform::kKeyCtrlPgUp;
   const int px = moving_ == MovingBy::Button ? x_ - params.windowX0 : PictureWidth() / 2;
   const int py = moving_ == MovingBy::Button ? y_ - params.windowY0 : PictureHeight() / 2;
+  const double direction = inward ? -1.0 : 1.0;
   if (motion_.Active()) {
-    double seconds = 0.0;
-    if (!motion_.FrameDue(seconds)) return;
-    motion_.ZoomAbout(px, py, (inward ? -1.0 : 1.0) * seconds * HeldZoomRate());
-    ShowMotionFrame();
+    if (motion_.HeldStep(px, py, direction)) ShowMotionFrame();
     return;
   }
   // A deep view: each step is a whole drawing of the view of the moment.
-  const auto now = std::chrono::steady_clock::now();
-  const double seconds = std::chrono::duration<double>(now - lastStep_).count();
-  if (!(seconds > 0.0)) return;
-  lastStep_ = now;
-  const double power = std::clamp((inward ? -1.0 : 1.0) * seconds * HeldZoomRate(), -8.0, 8.0);
+  Extended factor = 1.0L;
+  if (!HeldStepFactor(lastStep_, direction, factor)) return;
   try {
-    PlaneView next = Settle(ZoomedAboutPixel(Shown(), px, py, PictureWidth(), PictureHeight(),
-                                             static_cast<Extended>(std::exp2(power))));
+    PlaneView next =
+        Settle(ZoomedAboutPixel(Shown(), px, py, PictureWidth(), PictureHeight(), factor));
     if (!HasWindow(next)) {
       Bell();
       moving_ = MovingBy::None;

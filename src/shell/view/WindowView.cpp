@@ -430,19 +430,12 @@ void WindowView::HoldStep(int x, int y) noexcept {
 void WindowView::ZoomStep(int x, int y, bool aboutCentre, double direction) noexcept {
   if (motion_.Active()) {
     // The display's pace: a frame at each deadline, resampled from the newest exact one.
-    double seconds = 0.0;
-    if (!motion_.FrameDue(seconds)) return;
-    motion_.ZoomAbout(x, y, direction * seconds * HeldZoomRate());
-    ShowMotionFrame();
+    if (motion_.HeldStep(x, y, direction)) ShowMotionFrame();
     return;
   }
   // A deep view: each step is a whole drawing.
-  const auto now = std::chrono::steady_clock::now();
-  const double seconds = std::chrono::duration<double>(now - lastStep_).count();
-  if (!(seconds > 0.0)) return;
-  lastStep_ = now;
-  const auto factor =
-      static_cast<Extended>(std::exp2(std::clamp(direction * seconds * HeldZoomRate(), -8.0, 8.0)));
+  Extended factor = 1.0L;
+  if (!HeldStepFactor(lastStep_, direction, factor)) return;
   try {
     PlaneView next = Settle(aboutCentre ? ZoomedAboutCentre(Shown(), factor)
                                         : ZoomedAboutPixel(Shown(), x, y, width_, height_, factor));

@@ -120,6 +120,24 @@ bool ZoomMotion::ZoomAbout(int x, int y, double power) noexcept {
   return true;
 }
 
+bool ZoomMotion::HeldStep(int x, int y, double direction) noexcept {
+  double seconds = 0.0;
+  if (!FrameDue(seconds)) return false;
+  ZoomAbout(x, y, direction * seconds * HeldZoomRate());
+  return true;
+}
+
+bool HeldStepFactor(std::chrono::steady_clock::time_point& lastStep, double direction,
+                    Extended& factor) noexcept {
+  const auto now = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(now - lastStep).count();
+  if (!(seconds > 0.0)) return false;
+  lastStep = now;
+  factor =
+      static_cast<Extended>(std::exp2(std::clamp(direction * seconds * HeldZoomRate(), -8.0, 8.0)));
+  return true;
+}
+
 void ZoomMotion::MoveTo(const FrameView& view) noexcept {
   view_ = view;
   worker_.Want(view_);

@@ -47,6 +47,10 @@ class ZoomMotion {
   // power zooms in), the automatic iterations following. False, the view kept, past what the
   // 80-bit corners resolve.
   bool ZoomAbout(int x, int y, double power) noexcept;
+  // A held zoom's display step: when a display frame is due, the view of the moment zoomed by
+  // the time passed since the last one toward pixel (x, y) at the held zoom's rate (`direction`
+  // -1 in, 1 out). True when that frame is to be shown.
+  bool HeldStep(int x, int y, double direction) noexcept;
   // Puts the view of the moment at `view`.
   void MoveTo(const FrameView& view) noexcept;
   // A wheel notch's way from `from` to `to`, over kNotchMotion from now (a further notch
@@ -84,6 +88,12 @@ class ZoomMotion {
   FrameView wayTo_;
   Clock::time_point wayStart_{};
 };
+
+// A held zoom's step where there is no motion (a deep view, drawn whole at each step): the
+// factor 2^(direction x the seconds since `lastStep` x the rate, within -8..8), `lastStep`
+// moved on to now. False, nothing changed, when no time has passed.
+bool HeldStepFactor(std::chrono::steady_clock::time_point& lastStep, double direction,
+                    Extended& factor) noexcept;
 
 // The current values' corners and Max Iteration as a frame's view.
 FrameView CurrentFrameView() noexcept;
