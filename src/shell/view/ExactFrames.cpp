@@ -30,29 +30,27 @@ bool FarFrom(const FrameView& view, const FrameView& last) noexcept {
            std::fabs(shiftY) < kCoarseShift * lastWidth);
 }
 
-class PixelSink final : public engine::BandSink {
- public:
-  explicit PixelSink(ExactFrame& frame) : frame_(frame) {}
-  bool TakeBand(const engine::RgbBand& band) noexcept override {
-    if (band.width != frame_.width || band.firstRow < 0 || band.rows < 0) return false;
-    const std::size_t first =
-        static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(band.width);
-    const std::size_t count =
-        static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(band.width);
-    if (first + count > frame_.pixels.size()) return false;
-    const std::uint8_t* rgb = band.rgb;
-    for (std::size_t i = 0; i < count; ++i, rgb += 3) {
-      frame_.pixels[first + i] = kOpaque | (std::uint32_t{rgb[0]} << 16) |
-                                 (std::uint32_t{rgb[1]} << 8) | std::uint32_t{rgb[2]};
-    }
-    return true;
-  }
-
- private:
-  ExactFrame& frame_;
-};
-
 }  // namespace
+
+bool BandSpan(const engine::RgbBand& band, int width, std::size_t size, std::size_t& first,
+              std::size_t& count) noexcept {
+  if (band.width != width || band.firstRow < 0 || band.rows < 0) return false;
+  first = static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(width);
+  count = static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(width);
+  return first + count <= size;
+}
+
+bool FrameSink::TakeBand(const engine::RgbBand& band) noexcept {
+  std::size_t first = 0;
+  std::size_t count = 0;
+  if (!BandSpan(band, width_, pixels_.size(), first, count)) return false;
+  const std::uint8_t* rgb = band.rgb;
+  for (std::size_t i = 0; i < count; ++i, rgb += 3) {
+    pixels_[first + i] = kOpaque | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) |
+                         std::uint32_t{rgb[2]};
+  }
+  return true;
+}
 
 bool ExactFrames::CanDraw(const engine::Picture& picture) noexcept {
   return !engine::PictureHoldsDeepView(picture);
@@ -143,7 +141,7 @@ void ExactFrames::Work() noexcept {
       }
       engine::BandTarget target;
       target.stop = &stopDrawing_;
-      PixelSink sink(frame);
+      FrameSink sink(frame.pixels, frame.width);
       if (engine::RenderAlone(picture, target, sink) != engine::RenderResult::Complete) break;
       if (divisor == 1) {
         ++fullFrames_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Picture.h"
+#include "engine/draw/OffscreenRenderer.h"
 #include "platform/Extended.h"
 
 namespace shell {
@@ -33,6 +34,23 @@ struct ExactFrame {
   int height = 0;
   FrameView view;
   std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row after row
+};
+
+// Where `band` lies in a frame `width` pixels wide holding `size` pixels: its first pixel and
+// how many. False for a band of another width or one that does not fit.
+bool BandSpan(const engine::RgbBand& band, int width, std::size_t size, std::size_t& first,
+              std::size_t& count) noexcept;
+
+// Takes the renderer's RGB bands into the rows of a frame `width` pixels wide, as opaque
+// 0xAARRGGBB pixels.
+class FrameSink final : public engine::BandSink {
+ public:
+  FrameSink(std::vector<std::uint32_t>& pixels, int width) : pixels_(pixels), width_(width) {}
+  bool TakeBand(const engine::RgbBand& band) noexcept override;
+
+ private:
+  std::vector<std::uint32_t>& pixels_;
+  int width_;
 };
 
 class ExactFrames {

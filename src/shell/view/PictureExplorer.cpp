@@ -86,12 +86,9 @@ class IndexSink final : public engine::BandSink {
  public:
   IndexSink(std::vector<std::uint8_t>& indices, int width) : indices_(indices), width_(width) {}
   bool TakeBand(const engine::RgbBand& band) noexcept override {
-    if (band.width != width_ || band.firstRow < 0 || band.rows < 0) return false;
-    const std::size_t first =
-        static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(width_);
-    const std::size_t count =
-        static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(width_);
-    if (first + count > indices_.size()) return false;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    if (!BandSpan(band, width_, indices_.size(), first, count)) return false;
     const std::uint8_t* rgb = band.rgb;
     for (std::size_t i = 0; i < count; ++i, rgb += 3) {
       indices_[first + i] = WindowColours::IndexOfPixel(

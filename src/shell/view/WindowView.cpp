@@ -72,30 +72,6 @@ bool IsCursorKey(std::uint16_t code, std::uint8_t scan) noexcept {
   return platform::IsExtendedKey(code) && (code >> 8) == scan;
 }
 
-// Takes the renderer's RGB bands into the frame's rows.
-class FrameSink final : public engine::BandSink {
- public:
-  FrameSink(std::vector<std::uint32_t>& pixels, int width) : pixels_(pixels), width_(width) {}
-  bool TakeBand(const engine::RgbBand& band) noexcept override {
-    if (band.width != width_ || band.firstRow < 0 || band.rows < 0) return false;
-    const std::size_t first =
-        static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(width_);
-    const std::size_t count =
-        static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(width_);
-    if (first + count > pixels_.size()) return false;
-    const std::uint8_t* rgb = band.rgb;
-    for (std::size_t i = 0; i < count; ++i, rgb += 3) {
-      pixels_[first + i] = kOpaque | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) |
-                           std::uint32_t{rgb[2]};
-    }
-    return true;
-  }
-
- private:
-  std::vector<std::uint32_t>& pixels_;
-  int width_;
-};
-
 // Takes the bands of a drawing through WindowColours::IndexPalette: the indices into their
 // rows, the frame's rows coloured through the window's palette.
 class IndexedFrameSink final : public engine::BandSink {
@@ -104,12 +80,10 @@ class IndexedFrameSink final : public engine::BandSink {
                    int width, const WindowColours& colours, std::size_t& drawn)
       : indices_(indices), pixels_(pixels), width_(width), colours_(colours), drawn_(drawn) {}
   bool TakeBand(const engine::RgbBand& band) noexcept override {
-    if (band.width != width_ || band.firstRow < 0 || band.rows < 0) return false;
-    const std::size_t first =
-        static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(width_);
-    const std::size_t count =
-        static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(width_);
-    if (first + count > pixels_.size() || first + count > indices_.size()) return false;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    if (!BandSpan(band, width_, std::min(pixels_.size(), indices_.size()), first, count))
+      return false;
     const std::uint8_t* rgb = band.rgb;
     for (std::size_t i = 0; i < count; ++i, rgb += 3) {
       const std::uint8_t index = WindowColours::IndexOfPixel(
@@ -127,16 +101,6 @@ class IndexedFrameSink final : public engine::BandSink {
   int width_;
   const WindowColours& colours_;
   std::size_t& drawn_;
-};
-
-// The same into an exact frame of its own size.
-class FrameSinkOf final : public engine::BandSink {
- public:
-  explicit FrameSinkOf(ExactFrame& frame) : sink_(frame.pixels, frame.width) {}
-  bool TakeBand(const engine::RgbBand& band) noexcept override { return sink_.TakeBand(band); }
-
- private:
-  FrameSink sink_;
 };
 
 class WindowView {
@@ -1143,7 +1107,7 @@ bool WindowView::DrawJulia(const engine::Picture& julia, int divisor) noexcept {
       stop.store(true);
     }
   };
-  FrameSinkOf sink(frame);
+  FrameSink sink(frame.pixels, frame.width);
   // From the picture's own values: the current values stay the Mandelbrot picture's.
   if (engine::RenderAlone(picture, target, sink) != engine::RenderResult::Complete) return false;
   platform::HostFrame& shown = platform::HostFrameBuffer();
