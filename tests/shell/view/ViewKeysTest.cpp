@@ -251,3 +251,33 @@ TEST(ViewKeys, JuliaKeyShowsAndAdoptsTheJuliaSetOfThePointerAsANewView) {
 }
 
 }  // namespace
+
+namespace {
+
+// At 15, 16 and 24 bits J draws the Julia set of the point in the mode's colours: once the
+// pointer rests, the picture in the window is the one the adopted Julia set draws there, and
+// Esc puts the Mandelbrot picture back as it was.
+TEST(ViewKeys, JuliaKeyShowsTheJuliaSetInTheColoursOfAHighColourMode) {
+  struct Case {
+    const char* colours;  // the menu's key for the depth
+    int depth;
+  };
+  for (const Case& c : {Case{"3", 15}, Case{"6", 16}, Case{"1", 24}}) {
+    SCOPED_TRACE(c.depth);
+    testsupport::TempDirectory temp;
+    RunKeys(std::string("c ") + c.colours +
+            " f d Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter "
+            "n n n n Enter snap:before mouse:200,120 J wait:400 snap:julia Esc snap:back "
+            "J Enter snap:adopted S M Q");
+    const std::string before = ReadFile("before.png");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(ReadFile("back.png"), before);
+    EXPECT_NE(ReadFile("julia.png"), before);
+    EXPECT_EQ(ReadFile("julia.png"), ReadFile("adopted.png"));
+    const engine::FractalParams julia = ValuesOf("ZELVA001.FRA");
+    EXPECT_EQ(julia.fractalType, 5);
+    EXPECT_EQ(julia.bitsPerPixel, c.depth);
+  }
+}
+
+}  // namespace
