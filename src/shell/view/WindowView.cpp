@@ -753,8 +753,8 @@ void WindowView::SaveValues() noexcept {
   const ErrorCode code = engine::SaveValues(name + ".FRA");
   if (code != error::kNone) {
     shellState.pendingError = code;
-  } else if (engine::DeepViewIsDeepInWindow()) {
-    shellState.deepValuesNotice = true;
+  } else {
+    NoteValueFileSaved();
   }
   NoteSave(name + ".FRA", code);
   Bell();

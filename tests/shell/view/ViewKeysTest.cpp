@@ -281,3 +281,43 @@ TEST(ViewKeys, JuliaKeyShowsTheJuliaSetInTheColoursOfAHighColourMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value file keeps only the 80-bit rounding of a Julia parameter with more digits: each road
+// that saves one from the views or the menu says so in a box back in the menu, as for a deep
+// view; a parameter of 80 bits saves without one.
+TEST(ViewKeys, SavingADeepJuliaParameterAsAValueFileIsToldInABox) {
+  const std::string deep =
+      "J { type=julia maxiter=40 params=-0.74543000000000000000000123/0.11301000000000000000000456 "
+      "}\r\n";
+  const std::string plain = "J { type=julia maxiter=40 params=-0.74543/0.11301 }\r\n";
+  struct Case {
+    const char* road;
+    const std::string* entry;
+    const char* keys;
+    const char* saved;
+    bool told;
+  };
+  const Case cases[] = {
+      {"the view's S", &deep, "drop:J.PAR S M snap:box Enter Q", "ZELVA001.FRA", true},
+      {"the window view's S", &deep, "drop:J.PAR F11 S F11 M snap:box Enter Q", "ZELVA001.FRA",
+       true},
+      {"the menu's save", &deep, "drop:J.PAR M w s \"KEEP\" Enter snap:box Enter Q", "KEEP.FRA",
+       true},
+      {"an 80-bit parameter", &plain, "drop:J.PAR S M snap:box Q", "ZELVA001.FRA", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    testsupport::TempDirectory temp;
+    std::ofstream("J.PAR", std::ios::binary) << *c.entry;
+    RunKeys(c.keys);
+    EXPECT_EQ(programrun::SnapHolds("box", "This is a Deep Julia Parameter !"), c.told);
+    EXPECT_EQ(programrun::SnapHolds("box", "The .FRA keeps only its 80-bit parameter"), c.told);
+    const engine::FractalParams saved = ValuesOf(c.saved);
+    EXPECT_EQ(saved.fractalType, 5);
+    EXPECT_EQ(saved.params[0], -0.74543L);
+  }
+}
+
+}  // namespace
