@@ -337,3 +337,26 @@ TEST(WindowViewHelp, TheCardFitsNarrowWindowsOnPagesWhereItMust) {
 }
 
 }  // namespace
+
+namespace {
+
+// A left drag zooms into its box kept to the window's shape: centred on the dragged rectangle
+// and covering it, so a box wider than the window's shape keeps its width.
+TEST(WindowView, ALeftDragZoomsIntoItsBoxAtTheWindowsShape) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "resize:640,360 F11 S mouse:100,100 press:left mouse:300,200 release S F11 M Q");
+  const engine::FractalParams start = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams boxed = ValuesOf("ZELVA002.FRA");
+  const double width = static_cast<double>(start.xMax - start.xMin);
+  const double height = static_cast<double>(start.yMax - start.yMin);
+  const double pixel = width / 640;
+  EXPECT_NEAR(static_cast<double>(boxed.xMax - boxed.xMin), width * 200 / 640, 2 * pixel);
+  EXPECT_NEAR(static_cast<double>((boxed.xMax - boxed.xMin) / (boxed.yMax - boxed.yMin)),
+              640.0 / 360.0, 1e-2);
+  EXPECT_NEAR(static_cast<double>(boxed.xMin + boxed.xMax) / 2,
+              static_cast<double>(start.xMin) + width * 200 / 640, 2 * pixel);
+  EXPECT_NEAR(static_cast<double>(boxed.yMin + boxed.yMax) / 2,
+              static_cast<double>(start.yMax) - height * 150 / 360, 2 * pixel);
+}
+
+}  // namespace
