@@ -1,5 +1,7 @@
 #include "formula/CompiledFormulas.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -737,6 +739,15 @@ void CompiledFormulas::Evaluate(const FormulaInputs& pixel, Extended* values) co
     Run(first, last, pixel, fixed_, tables_.data(), tabledCounts_, registers);
     finish(registers);
   }
+}
+
+bool CompiledFormulas::ReadsOnlyTheCount() const noexcept {
+  constexpr std::uint8_t kCountInput = 16;  // the bit of register 4
+  if ((plain_.inputs & ~kCountInput) != 0) return false;
+  return std::none_of(plain_.operations.begin(), plain_.operations.end(),
+                      [](const Operation& operation) {
+                        return operation.code == kRandom || operation.code == kRandomC;
+                      });
 }
 
 std::size_t CompiledFormulas::Operations(std::uint32_t iter) const noexcept {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/FractalParams.h"
@@ -26,12 +27,18 @@ namespace engine {
 
 namespace {
 
-// Samples computed together: a run for the paired loops, small enough to stay in the cache.
+// Samples mapped together on the Sphere style or with inversion: a run for the paired loops,
+// small enough to stay in the cache.
 constexpr std::int32_t kChunk = 256;
-// A band holds about this many samples, whatever the thread count, so bands (and with them the
-// RND seeds) are the same for every run.
+// Samples computed and coloured together on the plane: one run of the paired loops.
+constexpr std::int32_t kPiece = 1024;
+// A band holds at most about this many samples, and a drawing has at least kBandsPerThread
+// bands for each thread, so the last bands are short and the threads finish together. Each
+// sample row seeds its own RND, so the pixels do not depend on where bands begin.
 constexpr std::int64_t kBandSamples = 32768;
+constexpr std::int64_t kBandsPerThread = 8;
 constexpr std::int32_t kMostBandRows = 64;
+static_assert(std::is_trivially_copyable_v<PixelState>);
 
 void NoDacBlock(const graphics::Palette&) noexcept {}
 
@@ -91,6 +98,10 @@ class StandardSamples final : public SampleSource {
 
   void ComputeRow(std::int32_t sampleRow, std::int32_t colFirst, std::int32_t count,
                   PixelState* pixels, std::uint8_t* blank) noexcept override {
+    if (!sphere_ && !drawing_.inverted) {
+      ComputePlaneRow(sampleRow, colFirst, count, pixels, blank);
+      return;
+    }
     Extended xs[kChunk];
     Extended ys[kChunk];
     while (count > 0) {
@@ -125,6 +136,50 @@ class StandardSamples final : public SampleSource {
   }
 
  private:
+  // A run of the plane's points with nothing to map or invert: the routine writes straight
+  // into the caller's pixels, its x from the row of column values, and the paired loop gets
+  // the whole run (up to kPiece points) at once, so its last lane runs alone once per run. Each
+  // pixel starts as fresh as Iterate's results do.
+  void ComputePlaneRow(std::int32_t sampleRow, std::int32_t colFirst, std::int32_t count,
+                       PixelState* pixels, std::uint8_t* blank) const noexcept {
+    PixelState fresh;
+    fresh.constants = &drawing_.constants;
+    const Extended y = rowY_[static_cast<std::size_t>(sampleRow)];
+    Extended ys[kPiece];
+    while (count > 0) {
+      const std::int32_t n = std::min(count, kPiece);
+      const auto points = static_cast<std::size_t>(n);
+      const Extended* xs = &columnX_[static_cast<std::size_t>(colFirst)];
+      // Copied as bytes: assigned, 80-bit fields would each go through the x87 stack.
+      for (std::size_t i = 0; i < points; ++i) std::memcpy(&pixels[i], &fresh, sizeof fresh);
+      std::memset(blank, 0, points);
+      if (drawing_.paired != nullptr) {
+        for (std::size_t i = 0; i < points; ++i) std::memcpy(&ys[i], &y, sizeof y);
+        drawing_.paired(points, xs, ys, pixels);
+      } else {
+        for (std::size_t i = 0; i < points; ++i) {
+          pixels[i].pixelIter = drawing_.routine(xs[i], y, pixels[i]);
+        }
+      }
+      if (drawing_.deep) {
+        const Extended pointY = drawing_.pointY + y;
+        for (std::size_t i = 0; i < points; ++i) {
+          pixels[i].pointX = drawing_.pointX + xs[i];
+          pixels[i].pointY = pointY;
+        }
+      } else {
+        for (std::size_t i = 0; i < points; ++i) {
+          std::memcpy(&pixels[i].pointX, &xs[i], sizeof y);
+          std::memcpy(&pixels[i].pointY, &y, sizeof y);
+        }
+      }
+      pixels += n;
+      blank += n;
+      colFirst += n;
+      count -= n;
+    }
+  }
+
   // The square the Sphere style walks: its rows and columns from centre - radius up to, not
   // including, centre + radius.
   bool OnSphereBox(std::int64_t col, std::int64_t row) const noexcept {
@@ -204,8 +259,8 @@ struct Scratch {
   std::vector<std::uint32_t> sums;
 
   void Allocate(const Job& job) {
-    pixels.resize(kChunk);
-    blank.resize(kChunk);
+    pixels.resize(kPiece);
+    blank.resize(kPiece);
     sums.resize(static_cast<std::size_t>(job.width) * 3);
   }
 };
@@ -233,8 +288,8 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
       if (job.Stopping()) return false;
       const std::int32_t sampleRow = (firstRow + r) * n + sy;
       UseThreadRandom(RowSeed(sampleRow));
-      for (std::int32_t colFirst = 0; colFirst < sampleWidth; colFirst += kChunk) {
-        const std::int32_t count = std::min(kChunk, sampleWidth - colFirst);
+      for (std::int32_t colFirst = 0; colFirst < sampleWidth; colFirst += kPiece) {
+        const std::int32_t count = std::min(kPiece, sampleWidth - colFirst);
         job.source->ComputeRow(sampleRow, colFirst, count, scratch.pixels.data(),
                                scratch.blank.data());
         for (std::int32_t i = 0; i < count; ++i) {
@@ -424,9 +479,11 @@ RenderResult DrawBands(const Picture& picture, SampleSource& source, const Colou
   job.n = picture.supersampling;
   job.depth = picture.values.bitsPerPixel;
   job.stop = target.stop;
+  const unsigned threads = target.threads != 0 ? target.threads : DrawingThreadCount();
   const std::int64_t samplesPerRow = static_cast<std::int64_t>(job.width) * job.n * job.n;
-  job.bandRows = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      (kBandSamples + samplesPerRow - 1) / samplesPerRow, 1, kMostBandRows));
+  std::int64_t bandRows = (kBandSamples + samplesPerRow - 1) / samplesPerRow;
+  if (threads > 1) bandRows = std::min(bandRows, job.height / (kBandsPerThread * threads));
+  job.bandRows = static_cast<std::int32_t>(std::clamp<std::int64_t>(bandRows, 1, kMostBandRows));
   job.bands = (job.height + job.bandRows - 1) / job.bandRows;
   job.palette = palette;
   job.context = context;
@@ -436,7 +493,6 @@ RenderResult DrawBands(const Picture& picture, SampleSource& source, const Colou
       DrawingColours::Make(context, depth <= 8 ? 8 : depth);
   job.colours = colours.get();
 
-  const unsigned threads = target.threads != 0 ? target.threads : DrawingThreadCount();
   try {
     return RunJob(job, sink, target, threads);
   } catch (const std::exception&) {
