@@ -509,6 +509,39 @@ TEST(CompiledFormulas, NoTablesBeyondTheirLimitOrWithoutCounts) {
   }
 }
 
+// Whether a pixel's values follow from its count alone (a drawing then keeps the colour of each
+// count): no other pixel value read, directly or through a word, and no RND.
+TEST(CompiledFormulas, KnowsWhenTheValuesFollowFromTheCountAlone) {
+  struct Case {
+    std::vector<std::string> texts;
+    bool countOnly;
+  };
+  const Case cases[] = {
+      {{"ITER"}, true},
+      {{"ITER*8", "LN(ITER+1)*20", "MITER-ITER+PI"}, true},
+      {{"255", "BAIL*2"}, true},
+      {{"ITER MOD 7*40", "MAPG(ITER)"}, true},
+      {{"ITER", "ITER", "ITER+ZREAL*0"}, false},
+      {{"ITER*8", "POT", "DECOM"}, false},
+      {{"RND(256)"}, false},
+      {{"ITER", "RND*0"}, false},
+      {{"X"}, false},
+      {{"Y+ITER"}, false},
+      {{"ZIMAG"}, false},
+      {{"ZMAG"}, false},
+      {{"DIST"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texts[0]);
+    std::vector<FormulaParser> parsers(c.texts.size());
+    for (std::size_t i = 0; i < parsers.size(); ++i) ASSERT_EQ(parsers[i].Tokenize(c.texts[i]), 0);
+    FormulaInputs fixed;
+    fixed.maxIter = 1000;
+    EXPECT_EQ(Compile(parsers, fixed, fixed.maxIter).ReadsOnlyTheCount(), c.countOnly);
+    EXPECT_EQ(Compile(parsers, fixed, 0).ReadsOnlyTheCount(), c.countOnly);
+  }
+}
+
 TEST(CompiledFormulas, NoFormulasGiveNoValues) {
   const CompiledFormulas none;
   EXPECT_EQ(none.Count(), 0);
