@@ -32,11 +32,12 @@ namespace {
 constexpr std::int32_t kChunk = 256;
 // Samples computed and coloured together on the plane: one run of the paired loops.
 constexpr std::int32_t kPiece = 1024;
-// A band holds at most about this many samples, and a drawing has at least kBandsPerThread
-// bands for each thread, so the last bands are short and the threads finish together. Each
+// A band holds at most about this many samples, and a drawing has about kBandsPerThread bands
+// for each thread where its rows allow, so the last bands are short and the threads finish
+// together. Each
 // sample row seeds its own RND, so the pixels do not depend on where bands begin.
 constexpr std::int64_t kBandSamples = 32768;
-constexpr std::int64_t kBandsPerThread = 8;
+constexpr std::int64_t kBandsPerThread = 32;
 constexpr std::int32_t kMostBandRows = 64;
 static_assert(std::is_trivially_copyable_v<PixelState>);
 
@@ -252,18 +253,22 @@ struct Job {
   }
 };
 
-// Per thread: the samples of one run and the channel sums of one output row.
+// Per thread: the samples of one run and the channel sums of one output row. Kept by each
+// thread from one drawing to the next, so a frame of the view allocates none of it again.
 struct Scratch {
   std::vector<PixelState> pixels;
   std::vector<std::uint8_t> blank;
   std::vector<std::uint32_t> sums;
 
+  // May throw std::bad_alloc.
   void Allocate(const Job& job) {
     pixels.resize(kPiece);
     blank.resize(kPiece);
     sums.resize(static_cast<std::size_t>(job.width) * 3);
   }
 };
+
+thread_local Scratch threadScratch;
 
 // RND of the formulas gives the same values on every run: each sample row starts its own
 // generator from its number.
@@ -339,13 +344,11 @@ RgbBand BandOf(const Job& job, std::int32_t band, const std::uint8_t* rgb) noexc
 class BandRing {
  public:
   BandRing(Job& job, unsigned threads)
-      : job_(job), workers_(threads > 1 ? threads : 0), slots_(threads > 1 ? 2 * threads + 2 : 1) {
+      : job_(job), workers_(threads > 1 ? threads : 0), slots_(threads > 1 ? 4 * threads + 4 : 1) {
     const std::size_t bandBytes =
         static_cast<std::size_t>(job.bandRows) * static_cast<std::size_t>(job.width) * 3;
     buffers_.resize(slots_);
     for (std::vector<std::uint8_t>& buffer : buffers_) buffer.resize(bandBytes);
-    scratch_.resize(slots_);
-    for (Scratch& scratch : scratch_) scratch.Allocate(job);
     complete_.assign(slots_, 0);
     PipelineOptions options;
     options.ahead = slots_;
@@ -381,15 +384,26 @@ class BandRing {
   void Compute(std::size_t band) noexcept {
     const std::size_t slot = band % slots_;
     const bool done =
-        ComputeBand(job_, scratch_[slot], static_cast<std::int32_t>(band), buffers_[slot].data());
+        Prepared() &&
+        ComputeBand(job_, threadScratch, static_cast<std::int32_t>(band), buffers_[slot].data());
     complete_[slot] = done ? 1 : 0;
+  }
+
+  // The calling thread's scratch sized for the job; false without the memory for it (the band
+  // is then not computed and the drawing ends with NoMemory).
+  bool Prepared() noexcept {
+    try {
+      threadScratch.Allocate(job_);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
 
   Job& job_;
   unsigned workers_;
   std::size_t slots_;
   std::vector<std::vector<std::uint8_t>> buffers_;
-  std::vector<Scratch> scratch_;
   std::vector<std::uint8_t> complete_;
   std::unique_ptr<UnitPipeline> pipeline_;
 };
