@@ -288,7 +288,9 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
   const std::int32_t rows = std::min(job.bandRows, job.height - firstRow);
   const std::uint8_t colourDepth = job.depth <= 8 ? 8 : job.depth;
   for (std::int32_t r = 0; r < rows; ++r) {
-    std::fill(scratch.sums.begin(), scratch.sums.end(), 0u);
+    std::uint8_t* out = rgb + static_cast<std::size_t>(r) * static_cast<std::size_t>(job.width) * 3;
+    // With one sample a pixel the mean is the sample: the channels go straight into the row.
+    if (n > 1) std::fill(scratch.sums.begin(), scratch.sums.end(), 0u);
     for (std::int32_t sy = 0; sy < n; ++sy) {
       if (job.Stopping()) return false;
       const std::int32_t sampleRow = (firstRow + r) * n + sy;
@@ -304,21 +306,25 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
             colour = job.colours != nullptr ? job.colours->Colour(pixel)
                                             : ComputeColour(job.context, pixel, colourDepth);
           }
-          std::uint32_t* sum = &scratch.sums[static_cast<std::size_t>((colFirst + i) / n) * 3];
+          std::uint32_t channels[3] = {colour[0], colour[1], colour[2]};
           if (colourDepth == 8) {
             const graphics::PaletteEntry& entry = job.palette.entries[colour[0]];
-            sum[0] += (entry.red & 0x3Fu) * 4u;
-            sum[1] += (entry.green & 0x3Fu) * 4u;
-            sum[2] += (entry.blue & 0x3Fu) * 4u;
+            channels[0] = (entry.red & 0x3Fu) * 4u;
+            channels[1] = (entry.green & 0x3Fu) * 4u;
+            channels[2] = (entry.blue & 0x3Fu) * 4u;
+          }
+          if (n == 1) {
+            std::uint8_t* pixelOut = &out[static_cast<std::size_t>(colFirst + i) * 3];
+            for (std::size_t k = 0; k < 3; ++k)
+              pixelOut[k] = static_cast<std::uint8_t>(channels[k]);
           } else {
-            sum[0] += colour[0];
-            sum[1] += colour[1];
-            sum[2] += colour[2];
+            std::uint32_t* sum = &scratch.sums[static_cast<std::size_t>((colFirst + i) / n) * 3];
+            for (std::size_t k = 0; k < 3; ++k) sum[k] += channels[k];
           }
         }
       }
     }
-    std::uint8_t* out = rgb + static_cast<std::size_t>(r) * static_cast<std::size_t>(job.width) * 3;
+    if (n == 1) continue;
     for (std::size_t c = 0; c < scratch.sums.size(); ++c) {
       // The mean, rounded half up.
       out[c] = static_cast<std::uint8_t>((2u * scratch.sums[c] + n2) / (2u * n2));
