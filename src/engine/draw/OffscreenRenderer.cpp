@@ -34,8 +34,8 @@ constexpr std::int32_t kChunk = 256;
 constexpr std::int32_t kPiece = 1024;
 // A band holds at most about this many samples, and a drawing has about kBandsPerThread bands
 // for each thread where its rows allow, so the last bands are short and the threads finish
-// together. Each
-// sample row seeds its own RND, so the pixels do not depend on where bands begin.
+// together. Each sample row seeds its own RND, so the pixels do not depend on where bands
+// begin.
 constexpr std::int64_t kBandSamples = 32768;
 constexpr std::int64_t kBandsPerThread = 32;
 constexpr std::int32_t kMostBandRows = 64;
