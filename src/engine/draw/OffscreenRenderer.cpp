@@ -37,7 +37,7 @@ constexpr std::int32_t kPiece = 1024;
 // together. Each sample row seeds its own RND, so the pixels do not depend on where bands
 // begin.
 constexpr std::int64_t kBandSamples = 32768;
-constexpr std::int64_t kBandsPerThread = 32;
+constexpr std::int64_t kBandsPerThread = 16;
 constexpr std::int32_t kMostBandRows = 64;
 static_assert(std::is_trivially_copyable_v<PixelState>);
 
