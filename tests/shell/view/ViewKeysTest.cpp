@@ -256,7 +256,8 @@ namespace {
 
 // At 15, 16 and 24 bits J draws the Julia set of the point in the mode's colours: once the
 // pointer rests, the picture in the window is the one the adopted Julia set draws there, and
-// Esc puts the Mandelbrot picture back as it was.
+// Esc puts the Mandelbrot picture back as it was. The wait is long enough for the coarse and
+// then the fine picture on a loaded machine (the wait counts from J, not from the coarse one).
 TEST(ViewKeys, JuliaKeyShowsTheJuliaSetInTheColoursOfAHighColourMode) {
   struct Case {
     const char* colours;  // the menu's key for the depth
@@ -267,7 +268,7 @@ TEST(ViewKeys, JuliaKeyShowsTheJuliaSetInTheColoursOfAHighColourMode) {
     testsupport::TempDirectory temp;
     RunKeys(std::string("c ") + c.colours +
             " f d Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter "
-            "n n n n Enter snap:before mouse:200,120 J wait:400 snap:julia Esc snap:back "
+            "n n n n Enter snap:before mouse:200,120 J wait:1500 snap:julia Esc snap:back "
             "J Enter snap:adopted S M Q");
     const std::string before = ReadFile("before.png");
     ASSERT_FALSE(before.empty());
