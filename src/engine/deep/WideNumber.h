@@ -222,6 +222,20 @@ inline std::string ShortText(const WideReal& value, int digits) {
   return text;
 }
 
+// A positive finite value as mantissa * 10^tens with the mantissa in [1, 10) (to the 80-bit
+// precision of its logarithm, some 15 digits at 10^100000).
+inline void DecimalParts(const WideReal& value, Extended& mantissa, std::int64_t& tens) noexcept {
+  const Extended log10 = value.Log2() * 0.301029995663981195213738894724493027L;
+  const Extended whole = std::floor(log10);
+  if (!std::isfinite(whole) || std::fabs(whole) > 1e15L) {
+    mantissa = value.mantissa;
+    tens = 0;
+    return;
+  }
+  tens = static_cast<std::int64_t>(whole);
+  mantissa = std::pow(10.0L, log10 - whole);
+}
+
 // A complex number whose parts share one exponent: the larger part's mantissa lies in [1, 2).
 struct WideComplex {
   Extended re = 0.0L;

@@ -21,6 +21,7 @@
 #include "graphics/VesaScreen.h"
 #include "platform/FrontEnd.h"
 #include "platform/Machine.h"
+#include "platform/WindowCaption.h"
 
 namespace {
 
@@ -386,6 +387,14 @@ TEST_F(DeepZoomTest, WideViewsMatchAFullPrecisionIterationInEveryDeterminedPixel
     ASSERT_TRUE(engine::DeepViewIsWide(width, height));
     engine::DrawFractal();
     ASSERT_TRUE(engine::deepDrawing.wide);
+    // The title tells the zoom past the 80-bit range too: MANDEL's start window, 3 wide, over
+    // the view's width 4 / (3 XMAG) times its height 2 / MAG.
+    if (c.type == 1 && std::string(c.magnification) == "1e10000") {
+      char zoom[64];
+      std::snprintf(zoom, sizeof zoom, "zoom %.4Lge+10000", 1.125L * engine::deepView.xMagFactor);
+      const std::string caption = platform::WindowCaption(false);
+      EXPECT_NE(caption.find(zoom), std::string::npos) << caption << " for " << zoom;
+    }
     const deepviews::Determined d = deepviews::CompareDetermined(width, height, 8);
     EXPECT_EQ(d.wrong, 0u);
     EXPECT_GT(d.counts, 2u);
