@@ -214,17 +214,17 @@ TEST_F(DeepParTest, CenterMagTakesACentreOfAnyLength) {
 namespace files {
 namespace {
 
-// The entries of examples/DEEP.PAR lie deep at every screen size; the third past the 80-bit
-// exponent.
+// The entries of examples/DEEP.PAR lie deep at every screen size; the third and the fifth past
+// the 80-bit exponent.
 TEST_F(DeepParTest, ExampleEntriesLieDeep) {
   const std::string file = (std::filesystem::path(ZELVARIN_EXAMPLES_DIR) / "DEEP.PAR").string();
-  for (int entry : {1, 2, 3}) {
+  for (int entry : {1, 2, 3, 4, 5}) {
     SCOPED_TRACE(entry);
     engine::ClearDeepView();
     ReadParEntry(file, entry);
     EXPECT_TRUE(engine::DeepViewIsDeep(320, 200));
     EXPECT_TRUE(engine::DeepViewIsDeep(1280, 1024));
-    EXPECT_EQ(engine::DeepViewIsWide(320, 200), entry == 3);
+    EXPECT_EQ(engine::DeepViewIsWide(320, 200), entry == 3 || entry == 5);
   }
 }
 
