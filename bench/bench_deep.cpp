@@ -20,7 +20,7 @@
 //     1000000) and SPIRAL10K (spirals about a Misiurewicz point, 1e-10000 across, maxIter
 //     200000) of the examples' DEEP.PAR, 1280 x 720 on all cores; each held to under 60 s, with
 //     a per-pixel MPFR estimate beside it (a sample of its pixels on all cores, scaled).
-//  The load average is printed first: the machine may be shared.
+//  The load average is printed first: the machine may be shared. With --long only part 5 runs.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -178,10 +178,11 @@ bool ReadDeepEntry(const std::string& name, ParEntry& entry) {
 }
 
 // Draws the entry as MANDEL at width x height on all cores: its time and a per-pixel MPFR
-// estimate from `sample` pixels spread over the picture; false when it did not draw deep.
+// estimate from the pixels of an across x down grid over the picture (the centres of its
+// cells); false when it did not draw deep.
 bool DrawDeepEntry(const ParEntry& entry, std::int32_t width, std::int32_t height,
-                   std::size_t sample, unsigned cores, double& seconds, double& exactEstimate,
-                   double& exactSample) {
+                   std::int32_t across, std::int32_t down, unsigned cores, double& seconds,
+                   double& exactEstimate, double& exactSample) {
   engine::InitFractalParams();
   engine::SetFractalType(1);
   graphics::vesaScreen.SetModeByIndex(5);
@@ -201,14 +202,22 @@ bool DrawDeepEntry(const ParEntry& entry, std::int32_t width, std::int32_t heigh
   if (engine::deepDrawing.main.values.size() <= 1) return false;
   std::vector<Extended> xs, ys;
   deepviews::PixelDeltas(width, height, xs, ys);
-  const std::size_t stride = xs.size() / sample;
+  std::vector<std::size_t> picked;
+  for (std::int32_t b = 0; b < down; ++b) {
+    for (std::int32_t a = 0; a < across; ++a) {
+      const auto col = static_cast<std::size_t>((2 * a + 1) * width / (2 * across));
+      const auto row = static_cast<std::size_t>((2 * b + 1) * height / (2 * down));
+      picked.push_back(row * static_cast<std::size_t>(width) + col);
+    }
+  }
+  const std::size_t sample = picked.size();
   const Clock::time_point exactStart = Clock::now();
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < cores; ++t) {
     workers.emplace_back([&, t] {
       for (std::size_t k = t; k < sample; k += cores) {
         engine::PixelState pixel;
-        engine::ExactDeepPixel(xs[k * stride + stride / 2], ys[k * stride + stride / 2], pixel);
+        engine::ExactDeepPixel(xs[picked[k]], ys[picked[k]], pixel);
       }
     });
   }
@@ -218,16 +227,57 @@ bool DrawDeepEntry(const ParEntry& entry, std::int32_t width, std::int32_t heigh
   return true;
 }
 
+// 5. The long and deep entries, each held to under 60 s.
+bool LongAndDeep(unsigned cores) {
+  constexpr std::int32_t kWidth = 1280, kHeight = 720;
+  bool pass = true;
+  std::printf("\nLong and deep, %d x %d x 8, %u threads\n", kWidth, kHeight, cores);
+  for (const char* name : {"MINI1K", "SPIRAL10K"}) {
+    ParEntry entry;
+    double seconds = 0.0, exactEstimate = 0.0, exactSample = 0.0;
+    // A 5 x 3 grid: the minibrot's interior (a million steps a pixel) and its outside alike.
+    constexpr std::int32_t kAcross = 5, kDown = 3;
+    const std::size_t sample = kAcross * kDown;
+    const bool drew =
+        ReadDeepEntry(name, entry) && DrawDeepEntry(entry, kWidth, kHeight, kAcross, kDown, cores,
+                                                    seconds, exactEstimate, exactSample);
+    const bool ok = drew && seconds < 60.0;
+    std::printf(
+        "  %-9s magnification %s, maxIter %u: %.2f s (%zu reference orbit(s), %s): target < 60 s: "
+        "%s\n",
+        name, entry.magnification.c_str(), entry.maxIter, seconds,
+        engine::deepDrawing.referenceRounds, engine::deepDrawing.wide ? "wide" : "80-bit",
+        Verdict(ok));
+    std::printf(
+        "            per-pixel MPFR %.0f s (estimated from %zu pixels in %.2f s): %.0f times "
+        "slower\n",
+        exactEstimate, sample, exactSample, seconds > 0.0 ? exactEstimate / seconds : 0.0);
+    pass = pass && ok;
+  }
+  double load[3] = {0.0, 0.0, 0.0};
+  if (getloadavg(load, 3) == 3) {
+    std::printf("  load average after: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  }
+  return pass;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  const bool longOnly = argc > 1 && std::strcmp(argv[1], "--long") == 0;
   benchsupport::StartScreenEngine();
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   bool pass = true;
   double load[3] = {0.0, 0.0, 0.0};
   if (getloadavg(load, 3) != 3) load[0] = load[1] = load[2] = -1.0;
   std::printf("%u cores, load average %.2f %.2f %.2f\n\n", cores, load[0], load[1], load[2]);
+  if (longOnly) {
+    pass = LongAndDeep(cores);
+    std::printf("\n%s\n", pass ? "PASS" : "FAIL");
+    graphics::vesaScreen.Done();
+    return pass ? 0 : 1;
+  }
 
   // 1. Speed.
   const deepviews::DeepCase* minibrot = nullptr;
@@ -394,29 +444,7 @@ int main(int argc, char** argv) {
   }
 
   // 5. Long and deep.
-  std::printf("\nLong and deep, %d x %d x 8, %u threads\n", kWidth, kHeight, cores);
-  for (const char* name : {"MINI1K", "SPIRAL10K"}) {
-    ParEntry entry;
-    double seconds = 0.0, exactEstimate = 0.0, exactSample = 0.0;
-    const std::size_t sample = cores;
-    const bool drew = ReadDeepEntry(name, entry) &&
-                      DrawDeepEntry(entry, kWidth, kHeight, sample, cores, seconds, exactEstimate,
-                                    exactSample);
-    const bool ok = drew && seconds < 60.0;
-    std::printf(
-        "  %-9s 1/%s, maxIter %u: %.2f s (%zu reference orbit(s), %s): target < 60 s: %s\n",
-        name, entry.magnification.c_str(), entry.maxIter, seconds,
-        engine::deepDrawing.referenceRounds, engine::deepDrawing.wide ? "wide" : "80-bit",
-        Verdict(ok));
-    std::printf(
-        "            per-pixel MPFR %.0f s (estimated from %zu pixels in %.2f s): %.0f times "
-        "slower\n",
-        exactEstimate, sample, exactSample, seconds > 0.0 ? exactEstimate / seconds : 0.0);
-    pass = pass && ok;
-  }
-  if (getloadavg(load, 3) == 3) {
-    std::printf("  load average after: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  }
+  pass = LongAndDeep(cores) && pass;
   std::printf("\n%s\n", pass ? "PASS" : "FAIL");
   graphics::vesaScreen.Done();
   return pass ? 0 : 1;
