@@ -541,6 +541,10 @@ TEST_F(DistanceColouringTest, WideDistancesMatchAnExactDerivative) {
       ASSERT_EQ(tracked[i].lastZ.re, plain[i].lastZ.re) << i;
       ASSERT_EQ(tracked[i].lastZ.im, plain[i].lastZ.im) << i;
       workers.emplace_back([&, i] {
+        // MPFR keeps constants (the log's) per thread: freed when the worker ends.
+        struct FreeCache {
+          ~FreeCache() { mpfr_free_cache(); }
+        } freeCache;
         const std::uint32_t count = tracked[i].iterCount;
         engine::PixelState pixel;
         if (engine::ExactDeepPixel(xs[i], ys[i], pixel) != count ||
