@@ -14,6 +14,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
 #include "engine/core/FractalTypeTable.h"
+#include "engine/deep/DeepParameter.h"
 #include "engine/deep/DeepView.h"
 #include "tui/TextHelpers.h"
 
@@ -174,6 +175,54 @@ std::string CentreMagnificationFault(std::string_view value) {
   return fault.empty() ? std::string() : "center-mag: " + std::string(fault);
 }
 
+// The first two fields of a `params` value, where the value has them.
+struct ParameterFields {
+  std::string_view re, im;
+  bool two = false;
+};
+
+ParameterFields FirstParameterFields(std::string_view value) noexcept {
+  ParameterFields fields;
+  const std::size_t first = value.find('/');
+  fields.re = value.substr(0, first);
+  if (first == std::string_view::npos) return fields;
+  const std::string_view rest = value.substr(first + 1);
+  fields.im = rest.substr(0, rest.find('/'));
+  fields.two = true;
+  return fields;
+}
+
+// Why a `params` value cannot be read: a value cut at the line limit, or one of its first two
+// fields written with the digits of a deep parameter but no number (which would otherwise be
+// read as 0 and shift the fields after it). Empty for every other value, whose numbers are read
+// as they always were.
+std::string ParamsFault(std::string_view value) {
+  if (parFile.fullLine.size() >= kLongestParLine) {
+    return "params runs beyond the longest line a parameter file may hold (1 MiB)";
+  }
+  const ParameterFields fields = FirstParameterFields(value);
+  const std::string_view names[2] = {"first", "second"};
+  const std::string_view texts[2] = {fields.re, fields.im};
+  for (int i = 0; i < 2; ++i) {
+    if (engine::LooksLikeDeepParameterText(texts[i]) && !engine::IsDeepCoordinate(texts[i])) {
+      return "params: its " + std::string(names[i]) + " value is not a number";
+    }
+  }
+  return {};
+}
+
+// A `params` value whose first two fields hold more digits than 80 bits (a Julia parameter of a
+// deep point) also records them whole; they apply while the parameters are their roundings.
+void RecordDeepParameter(std::string_view value) noexcept {
+  const ParameterFields fields = FirstParameterFields(value);
+  if (!fields.two) return;
+  engine::DeepParameter parameter;
+  if (!engine::MakeDeepParameter(fields.re, fields.im, parameter)) return;
+  // The parameters as SplitNumbers read them: the recorded roundings are those values.
+  if (!engine::DeepParameterHeld(parameter, engine::fractalParams)) return;
+  engine::deepParameter = std::move(parameter);
+}
+
 // A Max Iteration: digits (after an optional "+") are the count itself, up to 2^31 - 1 (more
 // gives that); anything else keeps the 16-bit reading of the value dialog ("-1" is 65535).
 bool ParseMaxIter(std::string_view value, std::uint32_t& maxIter) noexcept {
@@ -247,8 +296,17 @@ void ApplyToken(std::uint8_t code, std::string_view value) noexcept {
       break;
     }
     case parcode::kParams: {
+      engine::deepParameter = engine::DeepParameter{};
+      try {
+        parFile.entryFault = ParamsFault(value);
+      } catch (const std::bad_alloc&) {
+        parFile.entryFault = "params: not enough memory";
+      }
+      // A refused value leaves the parameters as they were; the reader of the entry says why.
+      if (!parFile.entryFault.empty()) break;
       const ParNumbers n = SplitNumbers(value);
       engine::SetParams(n.numbers[0], n.numbers[1], n.numbers[2], n.numbers[3]);
+      RecordDeepParameter(value);
       break;
     }
     case parcode::kColors: {
@@ -455,8 +513,9 @@ void NextToken() noexcept {
   parFile.key = key;
   parFile.value = value;
   parFile.code = KeywordCode(key);
-  if (parFile.code == parcode::kCenterMag && pos > text.size() &&
-      parFile.fullLine.size() > text.size() && !IsSeparator(parFile.fullLine[text.size()])) {
+  const bool longValue = parFile.code == parcode::kCenterMag || parFile.code == parcode::kParams;
+  if (longValue && pos > text.size() && parFile.fullLine.size() > text.size() &&
+      !IsSeparator(parFile.fullLine[text.size()])) {
     // The value runs on beyond the kept line: take it whole from the full line; the rest of
     // that line is dropped as every line's characters beyond the 255th are.
     for (std::size_t i = text.size();
@@ -476,7 +535,7 @@ void ParseEntry() noexcept {
   parFile.lineHeld = false;  // the current line is being read now
   while (!parFile.atEnd) {
     NextToken();
-    ApplyToken(parFile.code, parFile.code == parcode::kCenterMag
+    ApplyToken(parFile.code, parFile.code == parcode::kCenterMag || parFile.code == parcode::kParams
                                  ? std::string_view(parFile.longValue)
                                  : parFile.value.view());
     if (parFile.code == parcode::kEntryEnd) return;

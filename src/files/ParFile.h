@@ -81,16 +81,17 @@ struct ParFile {
   std::uint8_t code = parcode::kLineEnd;
   ParText key;    // key of the last token, upper-cased
   ParText value;  // value of the last token, upper-cased
-  // The whole current line, and the whole value of a CENTER-MAG token: a deep view's centre
-  // may need far more digits than a line keeps (the characters beyond the 255th of any other
-  // token are lost).
+  // The whole current line, and the whole value of a CENTER-MAG or PARAMS token: a deep view's
+  // centre and a deep Julia parameter may need far more digits than a line keeps (the
+  // characters beyond the 255th of any other token are lost).
   std::string fullLine;
   std::string longValue;
   // The current line starts another entry: the entry before it ends there, and the next
   // ReadParLine serves this line again so that a listing still finds that entry.
   bool lineHeld = false;
   // Why the last entry read names a view this program does not draw (a `center-mag` that is
-  // not X/Y/MAG[/XMAG] numbers, or a view beyond the bounds); empty when it names none.
+  // not X/Y/MAG[/XMAG] numbers, or a view beyond the bounds) or a `params` it cannot read (a
+  // field of a deep parameter's digits that is no number); empty when it names none.
   std::string entryFault;
 };
 
@@ -120,7 +121,9 @@ std::string GetEntryType();
 
 // Entry n (1-based) of the file applied on top of the current values; keys the entry does
 // not name keep their values. An entry number beyond the last entry applies nothing. A refused
-// `center-mag` leaves the window as it was and is said in parFile.entryFault.
+// `center-mag` leaves the window as it was, a refused `params` the parameters, and either is
+// said in parFile.entryFault. A `params` whose first two fields have 20 or more significant
+// digits records them whole as the deep parameter (engine::deepParameter).
 void ReadParEntry(std::string_view fileName, int entryNumber) noexcept;
 
 struct ParListRow {

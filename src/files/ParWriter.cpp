@@ -86,9 +86,12 @@ std::vector<std::string> ParEntryLines(const engine::Picture& picture, std::stri
   lines.push_back(line);
 
   if (HasLabel(type.labels[0])) {
-    line = "params=" + FormatParReal(p.params[0]);
+    // A deep parameter is written with every digit it has, in place of its 80-bit roundings.
+    const bool deepParameter = engine::PictureHoldsDeepParameter(picture);
+    line = "params=" + (deepParameter ? picture.parameter.re : FormatParReal(p.params[0]));
     for (std::size_t i = 1; i < type.labels.size(); ++i) {
-      if (HasLabel(type.labels[i])) line += "/" + FormatParReal(p.params[i]);
+      if (!HasLabel(type.labels[i])) continue;
+      line += "/" + (deepParameter && i == 1 ? picture.parameter.im : FormatParReal(p.params[i]));
     }
     lines.push_back(line);
   }

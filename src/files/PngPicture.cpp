@@ -30,6 +30,7 @@ constexpr char kDeepTag[4] = {'D', 'E', 'E', 'P'};
 constexpr char kSpecialTag[4] = {'S', 'P', 'E', 'C'};
 constexpr char kPaletteTag[4] = {'P', 'A', 'L', 'T'};
 constexpr char kIterTag[4] = {'I', 'T', 'E', 'R'};
+constexpr char kParameterTag[4] = {'P', 'A', 'R', 'M'};
 constexpr std::uint32_t kMostPngMaxIter = 2147483647u;
 constexpr std::size_t kSpecialSize = 3 * platform::kExtendedBytes + 4 * sizeof(std::int16_t);
 // The format's limit for a chunk length.
@@ -136,7 +137,8 @@ std::string EntryText(std::string_view entryName) {
 
 std::vector<std::uint8_t> EncodePictureValues(const PictureValues& values) {
   std::vector<std::uint8_t> out;
-  out.reserve(kPngValuesHeaderSize + engine::kPersistentBlockSize + 16 + values.deepCentre.size());
+  out.reserve(kPngValuesHeaderSize + engine::kPersistentBlockSize + 32 + values.deepCentre.size() +
+              values.deepParameter.size());
   PutBytes(out, kMagic, 4);
   PutLittle16(out, kPngValuesVersion);
   PutLittle16(out, static_cast<std::uint16_t>(kPngValuesHeaderSize));
@@ -167,6 +169,10 @@ std::vector<std::uint8_t> EncodePictureValues(const PictureValues& values) {
   if (!values.deepCentre.empty()) {
     PutField(out, kDeepTag, reinterpret_cast<const std::uint8_t*>(values.deepCentre.data()),
              values.deepCentre.size());
+  }
+  if (!values.deepParameter.empty()) {
+    PutField(out, kParameterTag, reinterpret_cast<const std::uint8_t*>(values.deepParameter.data()),
+             values.deepParameter.size());
   }
   if (values.maxIter > 65535) {
     std::vector<std::uint8_t> count;
@@ -216,6 +222,17 @@ PngReadStatus DecodePictureValues(std::span<const std::uint8_t> data,
         // values are refused rather than drawn from its 80-bit corners.
         engine::DeepViewTextFields view;
         if (!engine::ParseDeepViewText(values.deepCentre, view)) return PngReadStatus::BadDeepView;
+      } else if (std::memcmp(p + at, kParameterTag, 4) == 0) {
+        values.deepParameter.assign(reinterpret_cast<const char*>(field), length);
+        // A damaged parameter, or one whose roundings are not the block's parameters, is refused
+        // as a damaged view is: drawing the block's 80-bit parameter instead would be silent.
+        engine::DeepParameter parameter;
+        engine::FractalParams blockValues;
+        engine::DecodePersistentBlock(values.block, blockValues);
+        if (!engine::ParseDeepParameterText(values.deepParameter, parameter) ||
+            !engine::DeepParameterHeld(parameter, blockValues)) {
+          return PngReadStatus::BadDeepParameter;
+        }
       } else if (std::memcmp(p + at, kSpecialTag, 4) == 0) {
         if (length != kSpecialSize) return PngReadStatus::BadValues;
         engine::SpecialValues& v = values.special;
@@ -377,6 +394,9 @@ engine::Picture PictureOfValues(const PictureValues& values,
     engine::MakeDeepView(fields.centreX, fields.centreY, fields.magnification, fields.xMagFactor,
                          picture.values, picture.deep);
   }
+  if (!values.deepParameter.empty()) {
+    engine::ParseDeepParameterText(values.deepParameter, picture.parameter);
+  }
   return picture;
 }
 
@@ -453,6 +473,13 @@ PictureValues PictureValuesOf(const engine::Picture& picture, PictureOrigin orig
       values.deepCentre = engine::DeepViewTextOf(picture.deep);
     } catch (const std::bad_alloc&) {
       values.deepCentre.clear();
+    }
+  }
+  if (engine::PictureHoldsDeepParameter(picture)) {
+    try {
+      values.deepParameter = engine::DeepParameterText(picture.parameter);
+    } catch (const std::bad_alloc&) {
+      values.deepParameter.clear();
     }
   }
   return values;

@@ -27,7 +27,10 @@
 //                 the
 //                        magnification in the fewest digits that read back exactly;
 //                 "ITER" (4 bytes) the Max Iteration where it is above the block's 65535,
-//                        unsigned 32-bit, at most 2^31 - 1.
+//                        unsigned 32-bit, at most 2^31 - 1;
+//                 "PARM" a Julia parameter with more digits than the block's 80-bit
+//                        parameters: "RE/IM", decimal texts, at least one of 20 or more
+//                        significant digits; the block holds their 80-bit roundings.
 // With SPEC and PALT a picture draws again to the same pixels wherever it is drawn.
 #pragma once
 
@@ -74,19 +77,21 @@ struct PictureValues {
   graphics::Palette palette;
   std::string deepCentre;     // "DEEP"; empty: none
   std::uint32_t maxIter = 0;  // "ITER": the Max Iteration beyond the block's; 0: the block's
+  std::string deepParameter;  // "PARM"; empty: none
   std::vector<PngValuesField> otherFields;
 };
 
 enum class PngReadStatus : std::uint8_t {
   Ok,
-  ReadFailed,   // the file could not be opened or read
-  NotPng,       // no PNG signature, or no IHDR first
-  Truncated,    // the file ends inside a chunk (or a chunk's length runs past its end)
-  BadChunk,     // a length beyond the format's limit, a chunk name not of letters, a bad IHDR
-  BadCrc,       // a chunk's CRC does not match
-  NoValues,     // a sound PNG without this program's chunk
-  BadValues,    // the private chunk is there but malformed or of an unknown version
-  BadDeepView,  // its DEEP field is damaged or names a view beyond what this program draws
+  ReadFailed,        // the file could not be opened or read
+  NotPng,            // no PNG signature, or no IHDR first
+  Truncated,         // the file ends inside a chunk (or a chunk's length runs past its end)
+  BadChunk,          // a length beyond the format's limit, a chunk name not of letters, a bad IHDR
+  BadCrc,            // a chunk's CRC does not match
+  NoValues,          // a sound PNG without this program's chunk
+  BadValues,         // the private chunk is there but malformed or of an unknown version
+  BadDeepView,       // its DEEP field is damaged or names a view beyond what this program draws
+  BadDeepParameter,  // its PARM field is damaged or does not round to the block's parameters
 };
 
 // The private chunk's bytes, and back. Decoding checks every length and offset.
@@ -96,8 +101,8 @@ PngReadStatus DecodePictureValues(std::span<const std::uint8_t> data,
 
 // The picture a PNG's values draw: the value block's values and escape test, the special
 // values (`absentSpecial` when the PNG has none of its own), the palette when it has one, the
-// size and supersampling stored, and the deep view its text names held on the block's corners
-// (none when the text is not a sound view).
+// size and supersampling stored, the deep view its text names held on the block's corners
+// (none when the text is not a sound view), and the deep parameter its PARM text names.
 engine::Picture PictureOfValues(const PictureValues& values,
                                 const engine::SpecialValues& absentSpecial = {}) noexcept;
 

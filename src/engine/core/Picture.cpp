@@ -22,9 +22,11 @@ Picture PictureFromGlobals() noexcept {
   picture.escapeTest = engineState.escapeTest;
   try {
     picture.deep = deepView;
+    picture.parameter = deepParameter;
   } catch (...) {
-    // Without memory for the centre's texts the picture draws from its 80-bit corners.
+    // Without memory for the texts the picture draws from its 80-bit corners and parameters.
     picture.deep = DeepView{};
+    picture.parameter = DeepParameter{};
   }
   return picture;
 }
@@ -37,8 +39,10 @@ void ApplyPictureToGlobals(const Picture& picture) noexcept {
   specialValues = picture.special;
   try {
     deepView = picture.deep;
+    deepParameter = picture.parameter;
   } catch (...) {
     ClearDeepView();
+    deepParameter = DeepParameter{};
   }
 }
 
@@ -72,6 +76,10 @@ bool PictureHoldsDeepView(const Picture& picture) noexcept {
   const DeepView& v = picture.deep;
   return v.active && SameCorner(p.xMin, v.xMin) && SameCorner(p.yMin, v.yMin) &&
          SameCorner(p.xMax, v.xMax) && SameCorner(p.yMax, v.yMax);
+}
+
+bool PictureHoldsDeepParameter(const Picture& picture) noexcept {
+  return DeepParameterHeld(picture.parameter, picture.values);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // What one drawing draws, as a value: the fractal's values (type, corners, iterations, bailout,
 // parameters, functions, colouring formulas, style, window, colour map name), the inversion and
-// colouring settings value files leave out, a deep view beyond the 80-bit corners, the palette
+// colouring settings value files leave out, a deep view beyond the 80-bit corners, a Julia
+// parameter with more digits than 80 bits, the palette
 // an off-screen picture colours through, and the size and supersampling of an off-screen
 // picture. Roads that draw build one and hand it to Render; the globals the menu, the dialogs
 // and the classic drawing read are converted to and from it in one place each way.
@@ -10,6 +11,7 @@
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
+#include "engine/deep/DeepParameter.h"
 #include "engine/deep/DeepView.h"
 #include "graphics/Palette.h"
 
@@ -22,6 +24,9 @@ struct Picture {
   SpecialValues special;
   // Held only while its corners are still those of `values` (as the global deep view).
   DeepView deep;
+  // A Julia parameter with more digits than 80 bits: held only while the values' first two
+  // parameters are still its roundings (as the global deep parameter).
+  DeepParameter parameter;
   // The escape test the values' code names; nullptr leaves the test in force (a code outside
   // the table, as a loaded value file does).
   EscapeTest escapeTest = nullptr;
@@ -36,14 +41,14 @@ struct Picture {
   std::int32_t supersampling = 1;
 };
 
-// The current fractal, its escape test, special values and deep view as a picture (no palette,
-// no off-screen size).
+// The current fractal, its escape test, special values, deep view and deep parameter as a picture
+// (no palette, no off-screen size).
 Picture PictureFromGlobals() noexcept;
 
 // Puts the picture's persistent values in force as loading its value block does (but its Max
 // Iteration whole, which a block keeps to 65535), its escape test (when it names one), its
-// special values and its deep view. The globals' derived fields, tokenised formulas and file
-// error step are left to the drawing that follows.
+// special values, its deep view and its deep parameter. The globals' derived fields, tokenised
+// formulas and file error step are left to the drawing that follows.
 void ApplyPictureToGlobals(const Picture& picture) noexcept;
 
 // The file boundary: a value block into a picture (its escape test the code's, special values
@@ -58,5 +63,9 @@ void SettlePicture(Picture& picture) noexcept;
 
 // The picture's deep view is held: active, and its corners are still the values' own.
 bool PictureHoldsDeepView(const Picture& picture) noexcept;
+
+// The picture's deep parameter is held: active, and the values' first two parameters are still
+// its 80-bit roundings.
+bool PictureHoldsDeepParameter(const Picture& picture) noexcept;
 
 }  // namespace engine

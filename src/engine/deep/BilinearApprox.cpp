@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace engine {
 
@@ -36,6 +37,9 @@ void SetBilinearBits(int bits) noexcept {
 void BilinearTable::Build(const std::vector<Complex>& orbit, int power, bool withPoint,
                           Extended dcMax) {
   levels_.clear();
+  stretches_.clear();
+  stretchAt_.clear();
+  runs_.clear();
   origin_ = 0;
   if (orbit.size() < 2 || bilinearBits <= 0) return;
   // The higher-order terms a skipped run may leave out, relative to the linear ones.
@@ -78,6 +82,58 @@ void BilinearTable::Build(const std::vector<Complex>& orbit, int power, bool wit
     }
     levels_.push_back(std::move(merged));
     first = 0;
+  }
+  // The stretches only speed the lookup: without the memory for them the tree serves alone.
+  try {
+    BuildStretches(dcMax);
+  } catch (const std::bad_alloc&) {
+    stretches_ = {};
+    stretchAt_ = {};
+    runs_ = {};
+  }
+}
+
+void BilinearTable::BuildStretches(Extended dcMax) {
+  const std::vector<LinearStep>& single = levels_[0];
+  const std::size_t steps = single.size();
+  // The indices must fit the 32-bit entries.
+  if (steps >= kNoStretch) return;
+  stretchAt_.assign(steps, kNoStretch);
+  runs_.reserve(steps);
+  const Extended drop = std::ldexp(1.0L, -kStretchDrop);
+  std::size_t start = origin_;
+  while (start < steps) {
+    if (!(single[start].radius2 > 0.0L)) {
+      ++start;
+      continue;
+    }
+    Stretch stretch;
+    stretch.first = static_cast<std::uint32_t>(runs_.size());
+    LinearStep run = single[start];
+    runs_.push_back(run);
+    std::size_t j = start + 1;
+    for (; j < steps; ++j) {
+      // The run so far followed by the step from j, merged as the tree merges two runs.
+      const LinearStep& y = single[j];
+      LinearStep next;
+      next.a = Mul(y.a, run.a);
+      next.b = Add(Mul(y.a, run.b), y.b);
+      const Extended ry = std::sqrt(y.radius2);
+      const Extended ax = Abs(run.a);
+      Extended through = (ry - Abs(run.b) * dcMax) / ax;
+      if (!(through > 0.0L) || !std::isfinite(through)) through = 0.0L;
+      const Extended radius = std::min(std::sqrt(run.radius2), through);
+      next.radius2 = std::min(radius * radius, run.radius2);
+      next.length = run.length + 1;
+      if (!(next.radius2 > run.radius2 * drop * drop)) break;
+      run = next;
+      runs_.push_back(run);
+    }
+    stretch.count = static_cast<std::uint32_t>(runs_.size() - stretch.first);
+    stretchAt_[start] = static_cast<std::uint32_t>(stretches_.size());
+    stretches_.push_back(stretch);
+    // The step from j (the value near 0) is taken alone; the next stretch starts after it.
+    start = j + 1;
   }
 }
 

@@ -1,7 +1,8 @@
 // Iteration skipping for perturbed orbits: over a run of reference iterations the delta
 // follows z -> A z + B dc as long as |z| stays below the run's radius (the higher-order terms
 // then stay below a small fraction of the linear ones). Single steps are merged pairwise into
-// a binary tree, so a delta can jump the longest aligned run whose radius admits it.
+// a binary tree, so a delta can jump the longest aligned run whose radius admits it; from the
+// start of a stretch between orbit values near 0 it can jump a run of any length.
 #pragma once
 
 #include <algorithm>
@@ -60,9 +61,59 @@ class BilinearTable {
     return found;
   }
 
+  // The longest run from m that admits the delta: the tree's (Find), or where m begins a
+  // stretch (below) one from its start of any length within the stretch, whichever is longer.
+  const LinearStep* FindLongest(std::size_t m, Extended z2, std::size_t room) const noexcept {
+    const LinearStep* found = Find(m, z2, room);
+    if (m >= stretchAt_.size() || stretchAt_[m] == kNoStretch) return found;
+    const Stretch& stretch = stretches_[stretchAt_[m]];
+    // Entry k is the run of length k + 1; their radii never grow with the length.
+    std::size_t count = std::min<std::size_t>(stretch.count, room);
+    if (count == 0 || !(z2 < runs_[stretch.first].radius2)) return found;
+    std::size_t low = 0;  // admitted
+    if (z2 < runs_[stretch.first + count - 1].radius2) {
+      low = count - 1;
+    } else {
+      std::size_t high = count - 1;  // refused
+      while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (z2 < runs_[stretch.first + middle].radius2) {
+          low = middle;
+        } else {
+          high = middle;
+        }
+      }
+    }
+    const LinearStep* longer = &runs_[stretch.first + low];
+    return found == nullptr || longer->length > found->length ? longer : found;
+  }
+
   std::size_t Levels() const noexcept { return levels_.size(); }
+  // How many stretches the orbit was cut into, and where the one from m ends (m when none
+  // starts there).
+  std::size_t Stretches() const noexcept { return stretches_.size(); }
+  std::size_t StretchEnd(std::size_t m) const noexcept {
+    if (m >= stretchAt_.size() || stretchAt_[m] == kNoStretch) return m;
+    return m + stretches_[stretchAt_[m]].count;
+  }
 
  private:
+  // A stretch: the steps from its start up to an orbit value so near 0 that no delta that
+  // reaches it could pass it in a skipped run (the radius of the runs from the start through
+  // it falls by 2^kStretchDrop at once, or to 0). The runs from its start of every length
+  // within it are held, so a delta at the start (after the step past the value before it,
+  // or after a rebase) crosses as much of it as it admits in one run.
+  struct Stretch {
+    std::uint32_t first = 0;  // index of its length-1 run in runs_
+    std::uint32_t count = 0;  // its runs: lengths 1..count
+  };
+  static constexpr std::uint32_t kNoStretch = 0xffffffffu;
+  static constexpr int kStretchDrop = 20;
+  void BuildStretches(Extended dcMax);
+  std::vector<Stretch> stretches_;
+  std::vector<std::uint32_t> stretchAt_;  // per orbit index: its stretch, or kNoStretch
+  std::vector<LinearStep> runs_;
+
   // Level 0 holds every single step; the runs above it start from index origin_: 1 when the
   // orbit starts at 0 (the step from 0 is never skipped, and every delta takes it, after each
   // rebase too), so that the runs from index 1 on are aligned for it.

@@ -7,6 +7,7 @@
 #include "engine/core/FractalParams.h"
 #include "engine/core/FractalTypeTable.h"
 #include "engine/core/Picture.h"
+#include "engine/deep/DeepParameter.h"
 #include "engine/deep/DeepView.h"
 #include "engine/deep/MpfrReal.h"
 #include "engine/iterate/IterationFormulas.h"
@@ -139,7 +140,7 @@ std::size_t EndIndex(const DeepDrawing& deep) noexcept {
 template <bool kDerivative>
 inline bool Advance(const DeepDrawing& deep, Lane& lane, std::size_t end) noexcept {
   const PerturbedOrbit& orbit = *lane.orbit;
-  const LinearStep* run = orbit.table.Find(lane.m, Norm(lane.z), end - lane.i);
+  const LinearStep* run = orbit.table.FindLongest(lane.m, Norm(lane.z), end - lane.i);
   if (run != nullptr) {
     const Complex& a = run->a;
     const Complex& b = run->b;
@@ -193,6 +194,17 @@ void SetFromExtended(MpfrReal& target, Extended value) noexcept {
   mpfr_set_ld(target, value, MPFR_RNDN);
 }
 
+// The Julia constant K at the orbits' precision: the deep parameter's digits where there is
+// one, else the 80-bit parameter.
+void SetJuliaConstant(const DeepDrawing& deep, MpfrReal& kx, MpfrReal& ky) noexcept {
+  if (!deep.juliaKRe.empty() && mpfr_set_str(kx, deep.juliaKRe.c_str(), 10, MPFR_RNDN) == 0 &&
+      mpfr_set_str(ky, deep.juliaKIm.c_str(), 10, MPFR_RNDN) == 0) {
+    return;
+  }
+  SetFromExtended(kx, deep.juliaK.re);
+  SetFromExtended(ky, deep.juliaK.im);
+}
+
 // The drawing's formula and escape rule for an orbit, tested from index firstTested.
 OrbitFormula DeepOrbitFormula(const DeepDrawing& deep, std::size_t firstTested) noexcept {
   OrbitFormula formula;
@@ -226,8 +238,7 @@ void ComputeMainOrbit(DeepDrawing& deep, const MpfrReal& centreX, const MpfrReal
   mpfr_mul_2si(py, py, static_cast<long>(-deep.deltaShift), MPFR_RNDN);
   mpfr_add(py, py, centreY, MPFR_RNDN);
   mpfr_set_zero(zero, 1);
-  SetFromExtended(kx, deep.juliaK.re);
-  SetFromExtended(ky, deep.juliaK.im);
+  SetJuliaConstant(deep, kx, ky);
   const OrbitFormula formula = DeepOrbitFormula(deep, deep.offset + 1);
   Complex last;
   std::vector<WideComplex>* wideValues = deep.wide ? &deep.main.wideValues : nullptr;
@@ -248,13 +259,12 @@ void ComputeMainOrbit(DeepDrawing& deep, const MpfrReal& centreX, const MpfrReal
   BuildWide(deep.main, deep.power, !deep.julia, wideDcMax);
 }
 
-// Julia deltas rebase onto the orbit of 0, which needs only 80-bit exactness in K.
+// Julia deltas rebase onto the orbit of 0, with the same K as the main orbit.
 void ComputeJuliaBase(DeepDrawing& deep) {
   const auto bits = static_cast<mpfr_prec_t>(deep.bits);
   MpfrReal zero(bits), kx(bits), ky(bits);
   mpfr_set_zero(zero, 1);
-  SetFromExtended(kx, deep.juliaK.re);
-  SetFromExtended(ky, deep.juliaK.im);
+  SetJuliaConstant(deep, kx, ky);
   const OrbitFormula formula = DeepOrbitFormula(deep, 1);
   Complex last;
   deep.base.last = IterateOrbit(zero, zero, kx, ky, formula, bits, last, &deep.base.values, nullptr,
@@ -269,6 +279,73 @@ std::uint32_t RunLane(const DeepDrawing& deep, Lane& lane) noexcept {
   while (!Advance<kDerivative>(deep, lane, end)) {
   }
   return Finish<kDerivative>(deep, lane, *lane.pixel);
+}
+
+// RunLane without the derivative, its state in locals so that the compiler keeps it in
+// registers, and each square size computed once: the same operations on the same values as
+// Advance, so the same bits.
+std::uint32_t RunPlainLane(const DeepDrawing& deep, Lane& lane) noexcept {
+  const std::size_t end = EndIndex(deep);
+  const PerturbedOrbit* orbit = lane.orbit;
+  const PerturbedOrbit* const rebase = RebaseOrbit(deep);
+  std::size_t m = lane.m, i = lane.i;
+  Complex z = lane.z;
+  const Complex dc = lane.dc;
+  Complex w = lane.w;
+  const int power = deep.power;
+  const std::size_t offset = deep.offset;
+  const EscapeRule& rule = deep.rule;
+  Extended zNorm = Norm(z);
+  for (;;) {
+    const LinearStep* run = orbit->table.FindLongest(m, zNorm, end - i);
+    if (run != nullptr) {
+      const Complex& a = run->a;
+      const Complex& b = run->b;
+      z = Complex{a.re * z.re - a.im * z.im + b.re * dc.re - b.im * dc.im,
+                  a.re * z.im + a.im * z.re + b.re * dc.im + b.im * dc.re};
+      m += run->length;
+      i += run->length;
+    } else {
+      z = ExactStep(orbit->values[m], z, dc, power);
+      ++m;
+      ++i;
+    }
+    const Complex& bigZ = orbit->values[m];
+    w = Complex{bigZ.re + z.re, bigZ.im + z.im};
+    // EscapeRule::Escaped, with the square size it takes kept for the rebase test.
+    const Extended wNorm = Norm(w);
+    if (i > offset) {
+      bool escaped = false;
+      switch (rule.kind) {
+        case EscapeRule::Kind::ModAtLeast:
+          escaped = !(wNorm < rule.bailout);
+          break;
+        case EscapeRule::Kind::ModAbove:
+          escaped = !(wNorm <= rule.bailout);
+          break;
+        case EscapeRule::Kind::Test:
+        default:
+          escaped = rule.test(w, rule.bailout);
+          break;
+      }
+      if (escaped) break;
+    }
+    if (i >= end) break;
+    zNorm = Norm(z);
+    const bool nearer = zNorm >= kTinyNorm ? wNorm < zNorm : NearerZero(w, z, zNorm);
+    if (m >= orbit->last || nearer) {
+      orbit = rebase;
+      m = 0;
+      z = w;
+      zNorm = wNorm;
+    }
+  }
+  lane.orbit = orbit;
+  lane.m = m;
+  lane.i = i;
+  lane.z = z;
+  lane.w = w;
+  return Finish(deep, lane, *lane.pixel);
 }
 
 template <bool kDerivative>
@@ -563,8 +640,9 @@ namespace {
 // then reads (constants.deep); false (and the drawing unchanged) when the values' type is not
 // drawn deep or the orbit finds no memory. The caller has found the view deep there.
 bool PrepareDeep(Drawing& drawing, const FractalParams& params, const EngineState& state,
-                 const SpecialValues& special, const DeepView& view, std::int32_t width,
-                 std::int32_t height, std::shared_ptr<DeepDrawing> target) noexcept {
+                 const SpecialValues& special, const DeepView& view, const DeepParameter& parameter,
+                 std::int32_t width, std::int32_t height,
+                 std::shared_ptr<DeepDrawing> target) noexcept {
   if (params.invert == 1) return false;
 
   DeepDrawing deep;
@@ -595,12 +673,19 @@ bool PrepareDeep(Drawing& drawing, const FractalParams& params, const EngineStat
   deep.maxIter = state.maxIter;
   deep.biomorphColor = special.biomorphColor;
   deep.juliaK = Complex{state.workParams[0], state.workParams[1]};
-  deep.centreX = view.centreX;
-  deep.centreY = view.centreY;
   deep.bits = DeepPrecisionBitsOf(view, width, height, deep.julia ? deep.power : 0);
   if (deep.bits > DeepMostPrecisionBits()) return false;
 
   try {
+    deep.centreX = view.centreX;
+    deep.centreY = view.centreY;
+    // The drawing's K is the parameter's exact value when its roundings are the parameters the
+    // drawing takes.
+    if (deep.julia && parameter.active && parameter.re80 == deep.juliaK.re &&
+        parameter.im80 == deep.juliaK.im && DeepParameterHeld(parameter, params)) {
+      deep.juliaKRe = parameter.re;
+      deep.juliaKIm = parameter.im;
+    }
     const auto bits = static_cast<mpfr_prec_t>(deep.bits);
     MpfrReal centreX(bits), centreY(bits);
     mpfr_set_str(centreX, deep.centreX.c_str(), 10, MPFR_RNDN);
@@ -645,9 +730,17 @@ bool PrepareDeep(Drawing& drawing, const FractalParams& params, const EngineStat
 
 bool PrepareDeepDrawing(Drawing& drawing) noexcept {
   const FractalParams& params = fractalParams;
-  if (!DeepViewIsDeep(params.width, params.height)) return false;
+  DeepView view;
+  try {
+    if (!DeepViewToDraw(params, deepView, DeepViewHeld(), deepParameter, params.width,
+                        params.height, view)) {
+      return false;
+    }
+  } catch (...) {
+    return false;
+  }
   // The program's drawing, which the screen and the yardsticks read after it: not owned.
-  return PrepareDeep(drawing, params, engineState, specialValues, deepView, params.width,
+  return PrepareDeep(drawing, params, engineState, specialValues, view, deepParameter, params.width,
                      params.height,
                      std::shared_ptr<DeepDrawing>(std::shared_ptr<DeepDrawing>{}, &deepDrawing));
 }
@@ -655,20 +748,19 @@ bool PrepareDeepDrawing(Drawing& drawing) noexcept {
 bool PrepareDeepDrawing(Drawing& drawing, const Picture& picture,
                         const EngineState& state) noexcept {
   const std::int32_t width = drawing.windowWidth, height = drawing.windowHeight;
-  const DeepView& view = picture.deep;
-  if (!PictureHoldsDeepView(picture) ||
-      !DeepPlaceIsDeepFor(view.centreX, view.centreY, view.magnification, view.xMagFactor, width,
-                          height, picture.values)) {
-    return false;
-  }
+  DeepView view;
   std::shared_ptr<DeepDrawing> own;
   try {
+    if (!DeepViewToDraw(picture.values, picture.deep, PictureHoldsDeepView(picture),
+                        picture.parameter, width, height, view)) {
+      return false;
+    }
     own = std::make_shared<DeepDrawing>();
   } catch (...) {
     return false;
   }
-  return PrepareDeep(drawing, picture.values, state, picture.special, view, width, height,
-                     std::move(own));
+  return PrepareDeep(drawing, picture.values, state, picture.special, view, picture.parameter,
+                     width, height, std::move(own));
 }
 
 std::string DeepDrawingFault(std::int32_t width, std::int32_t height) {
@@ -693,12 +785,20 @@ std::string DeepDrawingFault(std::int32_t width, std::int32_t height) {
 }
 
 std::uint32_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
-  return LoneRoutine<false>(dx, dy, pixel);
+  const DeepDrawing& deep = DeepOf(pixel);
+  Lane lane;
+  StartLane(deep, lane, dx, dy, &pixel);
+  return RunPlainLane(deep, lane);
 }
 
 void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
                     PixelState* pixels) noexcept {
-  Pairs<false>(count, xs, ys, pixels);
+  const DeepDrawing& deep = DeepOf(count, pixels);
+  for (std::size_t k = 0; k < count; ++k) {
+    Lane lane;
+    StartLane(deep, lane, xs[k], ys[k], &pixels[k]);
+    pixels[k].pixelIter = RunPlainLane(deep, lane);
+  }
 }
 
 std::uint32_t PerturbedDistanceRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
@@ -790,8 +890,7 @@ std::uint32_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexce
   mpfr_mul_2si(d, d, static_cast<long>(-deep.deltaShift), MPFR_RNDN);
   mpfr_add(py, py, d, MPFR_RNDN);
   mpfr_set_zero(zero, 1);
-  mpfr_set_ld(kx, deep.juliaK.re, MPFR_RNDN);
-  mpfr_set_ld(ky, deep.juliaK.im, MPFR_RNDN);
+  SetJuliaConstant(deep, kx, ky);
   OrbitFormula formula;
   formula.power = deep.power;
   formula.rule = deep.rule;

@@ -53,6 +53,8 @@ struct DeepDrawing {
   std::string centreX, centreY;
   long bits = 128;
   Complex juliaK;
+  // A deep Julia parameter's decimal texts, which the MPFR orbits take for K; empty: juliaK.
+  std::string juliaKRe, juliaKIm;
   std::size_t referenceRounds = 0;  // how many references were computed (1 when the first held)
   // The drawing's pixel width (its horizontal step), by which the routines that track the
   // derivative for DIST scale it.
@@ -70,7 +72,8 @@ struct DeepDrawing {
 extern DeepDrawing deepDrawing;
 
 // When the current fractal is to be drawn deep at the drawing's size (a held deep view deep
-// enough, a type with a whole power 2..12, no inversion), computes the reference and its
+// enough, or a Julia parameter whose digits beyond 80 bits matter there: DeepViewToDraw; a type
+// with a whole power 2..12, no inversion), computes the reference and its
 // table and points the drawing at the perturbed routines and the deltas; gives false (and
 // changes nothing) otherwise. Pre: SelectFormula has run.
 bool PrepareDeepDrawing(Drawing& drawing) noexcept;
@@ -91,7 +94,8 @@ std::string DeepDrawingFault(std::int32_t width, std::int32_t height);
 
 // The perturbed routine on the delta (dx, dy) from the centre.
 std::uint32_t PerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
-// The same on a run of points, two deltas interleaved.
+// The same on a run of points, one after the other (each delta's state in registers beats two
+// interleaved in memory on the x87 unit).
 void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
                     PixelState* pixels) noexcept;
 

@@ -489,9 +489,13 @@ bool PictureDrawnDeep(const Picture& picture) noexcept {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         static_cast<std::int64_t>(side) * picture.supersampling, 0, INT32_MAX));
   };
-  return PictureHoldsDeepView(picture) &&
-         DeepPlaceIsDeepFor(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor,
-                            samples(picture.width), samples(picture.height), picture.values);
+  DeepView drawn;
+  try {
+    return DeepViewToDraw(picture.values, deep, PictureHoldsDeepView(picture), picture.parameter,
+                          samples(picture.width), samples(picture.height), drawn);
+  } catch (...) {
+    return false;
+  }
 }
 
 RenderResult RenderAlone(const Picture& picture, const BandTarget& target,

@@ -25,6 +25,7 @@ void SetUpPicture(const Picture& picture, PictureSetup& setup) noexcept {
     settled.values = picture.values;
     settled.special = picture.special;
     settled.deep = DeepView{};
+    settled.parameter = DeepParameter{};
     settled.escapeTest = picture.escapeTest;
     settled.hasPalette = picture.hasPalette;
     settled.palette = picture.palette;

@@ -64,7 +64,8 @@ RenderResult RenderOwnValues(const Picture& picture, const BandTarget& target,
                              BandSink& sink) noexcept;
 
 // The picture is drawn deep at its own size and supersampling: it holds its deep view, and the
-// view is deeper than the 80-bit corners draw for its type.
+// view is deeper than the 80-bit corners draw for its type, or it holds a Julia parameter whose
+// digits beyond 80 bits matter there (DeepViewToDraw).
 bool PictureDrawnDeep(const Picture& picture) noexcept;
 
 }  // namespace engine

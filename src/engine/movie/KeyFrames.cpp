@@ -100,6 +100,10 @@ Picture InterpolatePictures(const Picture& a, const Picture& b, Extended t, bool
   Picture out = a;
   if (t != 0.0L) {
     out.deep = DeepView{};
+    // A deep Julia parameter stays on the way only between key frames that both hold it.
+    const bool sameParameter = PictureHoldsDeepParameter(a) && PictureHoldsDeepParameter(b) &&
+                               a.parameter.re == b.parameter.re && a.parameter.im == b.parameter.im;
+    if (!sameParameter) out.parameter = DeepParameter{};
     InterpolateValues(a.values, b.values, t, out.values);
     PictureView moved = InterpolatedView(MovingView(a, aMovesDeep), MovingView(b, bMovesDeep), t);
     out.values.xMin = moved.xMin;

@@ -439,6 +439,8 @@ std::string_view PngReadFailure(files::PngReadStatus status) {
       return "its Zelvarin values are damaged or of a later version, skipped";
     case files::PngReadStatus::BadDeepView:
       return "its deep view is damaged or beyond what this program draws, skipped";
+    case files::PngReadStatus::BadDeepParameter:
+      return "its deep Julia parameter is damaged or does not match its values, skipped";
     case files::PngReadStatus::NotPng:
     case files::PngReadStatus::Truncated:
     case files::PngReadStatus::BadChunk:

@@ -68,6 +68,7 @@ void ApplyStart(const engine::KeyFrame& key, const FindOptions& options) {
   engine::specialValues = key.picture.special;
   if (key.picture.values.maxIter > 65535) engine::SetMaxIter(key.picture.values.maxIter);
   engine::ClearDeepView();
+  engine::deepParameter = key.picture.parameter;
   if (const engine::DeepView& deep = key.picture.deep; deep.active) {
     engine::RecordDeepView(deep.centreX, deep.centreY, deep.magnification, deep.xMagFactor);
   }

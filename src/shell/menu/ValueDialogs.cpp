@@ -101,19 +101,26 @@ struct CornerAnswer {
   bool asOffered = false;
 };
 
-// The corner field as EditReal runs it, offering the value with 18 decimals.
-CornerAnswer AskCorner(const tui::TextWindow& window, std::string_view prompt, int x, int y,
-                       Extended current) {
-  const std::string offered = tui::FormatFixed(current, 18);
+// A real field as EditReal runs it, `length` characters long, offering the value with that many
+// decimals.
+CornerAnswer AskReal(const tui::TextWindow& window, std::string_view prompt, int x, int y,
+                     std::uint8_t length, int decimals, Extended current) {
+  const std::string offered = tui::FormatFixed(current, decimals);
   const platform::FixedText<80> shown(offered);
   CornerAnswer answer;
   for (;;) {
-    const platform::FixedText<80> text = window.EditField(prompt, x, y, 20, offered);
+    const platform::FixedText<80> text = window.EditField(prompt, x, y, length, offered);
     if (tui::ParseReal(text.view(), answer.value)) {
       answer.asOffered = text.view() == shown.view();
       return answer;
     }
   }
+}
+
+// The corner field, offering the value with 18 decimals.
+CornerAnswer AskCorner(const tui::TextWindow& window, std::string_view prompt, int x, int y,
+                       Extended current) {
+  return AskReal(window, prompt, x, y, 20, 18, current);
 }
 
 struct CornerValues {
@@ -271,7 +278,10 @@ bool InputValuesDialog() noexcept {
     ++r;
     for (std::size_t i = 0; i < 4; ++i) {
       if (type.labels[i].empty()) continue;
-      params[i] = tui::EditReal(w, type.labels[i], 2, r, 18, tui::FormatFixed(p.params[i], 14));
+      // A field left as offered keeps the parameter whole (its 14 decimals would round it, and
+      // lose a deep Julia parameter's digits).
+      const CornerAnswer answer = AskReal(w, type.labels[i], 2, r, 18, 14, p.params[i]);
+      params[i] = answer.asOffered ? p.params[i] : answer.value;
       ++r;
     }
   }

@@ -120,6 +120,7 @@ engine::KeyFrame CurrentKeyFrame(std::string name, std::string origin, const std
   engine::Picture& keyPicture = key.picture;
   keyPicture.special = engine::specialValues;
   if (engine::DeepViewHeld()) keyPicture.deep = engine::deepView;
+  if (engine::DeepParameterHeldNow()) keyPicture.parameter = engine::deepParameter;
   if (picture != nullptr && picture->hasPalette) {
     keyPicture.hasPalette = true;
     keyPicture.palette = picture->palette;

@@ -15,6 +15,8 @@
 #include "engine/core/FractalTypeTable.h"
 #include "engine/core/Picture.h"
 #include "engine/core/PictureShape.h"
+#include "engine/deep/DeepParameter.h"
+#include "engine/deep/MinibrotFinder.h"
 #include "engine/deep/Perturbation.h"
 #include "engine/draw/DrawFractal.h"
 #include "engine/draw/Render.h"
@@ -822,6 +824,7 @@ bool JuliaOf(const engine::Picture& from, Extended cx, Extended cy, int width, i
   }
   julia = from;
   julia.deep = engine::DeepView{};
+  julia.parameter = engine::DeepParameter{};
   const engine::FractalTypeEntry& entry = engine::FractalType(type);
   julia.values.fractalType = static_cast<std::uint16_t>(type);
   const Extended power = from.values.params[0];
@@ -883,16 +886,38 @@ bool WindowView::DrawJulia(const engine::Picture& julia, int divisor) noexcept {
 
 void WindowView::JuliaMode() noexcept {
   const engine::Picture from = engine::PictureFromGlobals();
-  const auto pointOf = [&](int x, int y, Extended& cx, Extended& cy) {
+  const bool deep = engine::PictureHoldsDeepView(from);
+  const engine::DeepPlace place =
+      deep ? engine::DeepPlace{from.deep.centreX, from.deep.centreY, from.deep.magnification,
+                               from.deep.xMagFactor}
+           : engine::DeepPlace{};
+  // The Julia picture of the plane point under window pixel (x, y); a deep view's point is
+  // placed in MPFR from its centre, and its digits are kept as the Julia parameter.
+  const auto juliaAt = [&](int x, int y, engine::Picture& julia) {
     const engine::FractalParams& params = from.values;
-    cx = params.xMin + (params.xMax - params.xMin) * static_cast<Extended>(x) / width_;
-    cy = params.yMax - (params.yMax - params.yMin) * static_cast<Extended>(y) / height_;
+    Extended cx = params.xMin + (params.xMax - params.xMin) * static_cast<Extended>(x) / width_;
+    Extended cy = params.yMax - (params.yMax - params.yMin) * static_cast<Extended>(y) / height_;
+    std::string pointX, pointY;
+    if (deep) {
+      if (!engine::PointOfPixel(place, std::clamp(x, 0, width_ - 1), std::clamp(y, 0, height_ - 1),
+                                width_, height_, pointX, pointY)) {
+        return false;
+      }
+      cx = std::strtold(pointX.c_str(), nullptr);
+      cy = std::strtold(pointY.c_str(), nullptr);
+    }
+    if (!JuliaOf(from, cx, cy, width_, height_, julia)) return false;
+    if (deep) engine::MakeDeepParameter(pointX, pointY, julia.parameter);
+    return true;
   };
   engine::Picture julia;
-  Extended cx = 0.0L;
-  Extended cy = 0.0L;
-  pointOf(lastX_, lastY_, cx, cy);
-  if (engine::PictureHoldsDeepView(from) || !JuliaOf(from, cx, cy, width_, height_, julia)) {
+  bool placed = false;
+  try {
+    placed = juliaAt(lastX_, lastY_, julia);
+  } catch (...) {
+    placed = false;
+  }
+  if (!placed) {
     Bell();
     return;
   }
@@ -935,8 +960,11 @@ void WindowView::JuliaMode() noexcept {
     if (x != lastX_ || y != lastY_) {
       lastX_ = x;
       lastY_ = y;
-      pointOf(x, y, cx, cy);
-      JuliaOf(from, cx, cy, width_, height_, julia);
+      try {
+        juliaAt(x, y, julia);
+      } catch (...) {
+        // Without memory for the point's digits the Julia picture stays where it was.
+      }
       DrawJulia(julia, 4);
       fine = false;
       moved = std::chrono::steady_clock::now();

@@ -474,3 +474,102 @@ TEST(BilinearTableTest, RunsOfAnOrbitFrom0StartAtIndex1) {
 }
 
 }  // namespace
+
+namespace {
+
+// The orbit z[0..steps] of z -> z^2 + c from 0.
+std::vector<engine::Complex> OrbitOf(engine::Complex c, int steps) {
+  std::vector<engine::Complex> orbit{engine::Complex{}};
+  for (int m = 0; m < steps; ++m) {
+    const engine::Complex& z = orbit.back();
+    orbit.push_back(engine::Complex{z.re * z.re - z.im * z.im + c.re, 2.0L * z.re * z.im + c.im});
+  }
+  return orbit;
+}
+
+}  // namespace
+
+// From a stretch's start the lookup takes a run of any length within it (the tree's runs are
+// aligned powers of two), its factors those of the single steps one after another, bounded
+// by the room and by the delta as the tree's are; elsewhere it is the tree's.
+TEST(BilinearTableTest, RunsFromAStretchStartHaveAnyLength) {
+  const std::vector<engine::Complex> orbit = OrbitOf(engine::Complex{-0.5L, 0.1L}, 64);
+  engine::BilinearTable table;
+  table.Build(orbit, 2, true, 1e-30L);
+  ASSERT_EQ(table.Stretches(), 1u);
+  EXPECT_EQ(table.StretchEnd(1), 64u);
+  const engine::LinearStep* run = table.FindLongest(1, 1e-80L, 64);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->length, 63u);
+  engine::Complex a{1.0L, 0.0L}, b{};
+  for (std::size_t m = 1; m < 64; ++m) {
+    const engine::Complex slope{2.0L * orbit[m].re, 2.0L * orbit[m].im};
+    a = engine::Complex{slope.re * a.re - slope.im * a.im, slope.re * a.im + slope.im * a.re};
+    b = engine::Complex{slope.re * b.re - slope.im * b.im + 1.0L,
+                        slope.re * b.im + slope.im * b.re};
+  }
+  EXPECT_LE(std::hypot(run->a.re - a.re, run->a.im - a.im), 1e-15L * std::hypot(a.re, a.im));
+  EXPECT_LE(std::hypot(run->b.re - b.re, run->b.im - b.im), 1e-15L * std::hypot(b.re, b.im));
+  const engine::LinearStep* shorter = table.FindLongest(1, 1e-80L, 20);
+  ASSERT_NE(shorter, nullptr);
+  EXPECT_EQ(shorter->length, 20u);
+  // Larger deltas take shorter runs, each admitting the delta; none beyond the single step.
+  std::uint32_t previous = 64;
+  for (Extended z2 = 1e-80L; z2 < 1.0L; z2 *= 1e4L) {
+    const engine::LinearStep* found = table.FindLongest(1, z2, 64);
+    if (found == nullptr) {
+      previous = 0;
+      continue;
+    }
+    EXPECT_LT(z2, found->radius2);
+    EXPECT_LE(found->length, previous);
+    previous = found->length;
+  }
+  EXPECT_EQ(table.FindLongest(1, 1.0L, 64), nullptr);
+  EXPECT_EQ(table.FindLongest(33, 1e-80L, 64), table.Find(33, 1e-80L, 64));
+  EXPECT_EQ(table.FindLongest(0, 1e-80L, 64), nullptr);
+}
+
+// A run through the stretch's whole length moves a small delta as the exact perturbed steps
+// do, to the rounding of the steps.
+TEST(BilinearTableTest, AStretchRunFollowsTheExactSteps) {
+  const engine::Complex c{-0.5L, 0.1L};
+  const std::vector<engine::Complex> orbit = OrbitOf(c, 64);
+  const engine::Complex dc{3e-31L, -7e-31L};
+  engine::BilinearTable table;
+  table.Build(orbit, 2, true, 1e-30L);
+  engine::Complex z = dc;  // the delta at index 1
+  const engine::LinearStep* run = table.FindLongest(1, z.re * z.re + z.im * z.im, 64);
+  ASSERT_NE(run, nullptr);
+  ASSERT_EQ(run->length, 63u);
+  const engine::Complex skipped{
+      run->a.re * z.re - run->a.im * z.im + run->b.re * dc.re - run->b.im * dc.im,
+      run->a.re * z.im + run->a.im * z.re + run->b.re * dc.im + run->b.im * dc.re};
+  for (std::size_t m = 1; m < 64; ++m) {
+    const engine::Complex s{2.0L * orbit[m].re + z.re, 2.0L * orbit[m].im + z.im};
+    z = engine::Complex{z.re * s.re - z.im * s.im + dc.re, z.re * s.im + z.im * s.re + dc.im};
+  }
+  EXPECT_LE(std::hypot(skipped.re - z.re, skipped.im - z.im), 1e-15L * std::hypot(z.re, z.im));
+}
+
+// Stretches end at orbit values near 0 (the step from such a value is taken alone) and the next
+// one starts after it, so a delta that follows a periodic reference crosses each period's
+// stretch in one run.
+TEST(BilinearTableTest, StretchesEndAtValuesNearZero) {
+  std::vector<engine::Complex> orbit(41, engine::Complex{0.5L, 0.25L});
+  orbit[0] = engine::Complex{};
+  for (std::size_t m = 10; m < orbit.size(); m += 10) orbit[m] = engine::Complex{1e-30L, 0.0L};
+  engine::BilinearTable table;
+  table.Build(orbit, 2, true, 1e-40L);
+  EXPECT_EQ(table.Stretches(), 4u);
+  for (std::size_t start : {1u, 11u, 21u, 31u}) {
+    SCOPED_TRACE(start);
+    const std::size_t end = start == 1 ? 10 : start + 9;
+    EXPECT_EQ(table.StretchEnd(start), end);
+    const engine::LinearStep* run = table.FindLongest(start, 1e-90L, 100);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->length, end - start);
+  }
+  EXPECT_EQ(table.StretchEnd(5), 5u);
+  EXPECT_EQ(table.StretchEnd(10), 10u);
+}

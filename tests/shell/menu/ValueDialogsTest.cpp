@@ -1,9 +1,11 @@
 #include "shell/menu/ValueDialogs.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/core/FractalTypeTable.h"
+#include "engine/deep/DeepParameter.h"
 #include "engine/deep/DeepView.h"
 #include "engine/iterate/FunctionTable.h"
 #include "shell/DialogFixture.h"
@@ -191,6 +193,33 @@ TEST_F(InputValuesTest, CornersLeftAsOfferedKeepTheirValueWhereTheTextsWouldLose
     EXPECT_EQ(fractalParams.yMax, before.yMax);
     EXPECT_EQ(engine::DeepViewHeld(), c.deep);
   }
+}
+
+// Parameter fields left as offered keep the parameter whole: a deep Julia parameter, and one
+// whose 14 offered decimals would round it, stay; a parameter typed anew replaces it.
+TEST_F(InputValuesTest, ParametersLeftAsOfferedKeepTheirValue) {
+  const std::string re = "-0.12345678901234567890123456789", im = "0.75";
+  struct Case {
+    const char* name;
+    const char* paramKeys;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"left as offered", "Enter Enter ", true},
+      {"the first typed anew", "Del \"0.5\" Enter Enter ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::SetFractalType(5);
+    engine::SetParams(std::strtold(re.c_str(), nullptr), 0.75L, 0.0L, 0.0L);
+    ASSERT_TRUE(engine::MakeDeepParameter(re, im, engine::deepParameter));
+    const engine::FractalParams before = fractalParams;
+    EXPECT_TRUE(Run(kSixDefaults + c.paramKeys + "Enter Enter " + kPlainEnding + "Enter"));
+    EXPECT_EQ(fractalParams.params[0] == before.params[0], c.kept);
+    EXPECT_EQ(fractalParams.params[1], before.params[1]);
+    EXPECT_EQ(engine::DeepParameterHeldNow(), c.kept);
+  }
+  engine::deepParameter = engine::DeepParameter{};
 }
 
 TEST_F(InputValuesTest, CornersWithoutWidthOrHeightAreRefusedWithAMessageAndAskedAgain) {
