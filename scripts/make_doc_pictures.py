@@ -27,7 +27,8 @@ from PIL import Image
 ROOT = Path(__file__).resolve().parent.parent
 SHOTS = ROOT / "docs" / "shots"
 # The key scripts in the order they run; later ones may use files earlier runs left.
-KEY_SCRIPTS = ["menu", "input-values", "styles", "depths", "palette-words", "work", "picture-view"]
+KEY_SCRIPTS = ["menu", "input-values", "styles", "depths", "palette-words", "work", "picture-view",
+               "window-view"]
 # The gallery entries of the README's sheet, 4 across.
 SHEET_ENTRIES = ["MANDEL", "JULIA", "NEWTBAS", "MANPOW", "JULFNE", "LAMBDA", "MANSPHER",
                  "SPIDER", "TETRATE", "MANBIO", "NEWTON", "LAMFN"]

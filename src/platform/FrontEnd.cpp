@@ -31,6 +31,12 @@ void PresentHostFrame() noexcept {
   if (attached != nullptr) attached->HostFrameChanged();
 }
 
+void PresentHostFrameColours() noexcept {
+  hostFrameShown = true;
+  ++hostFramePresents;
+  if (attached != nullptr) attached->HostFrameChanged();
+}
+
 void EndHostFrame() noexcept {
   if (!hostFrameShown) return;
   hostFrameShown = false;

@@ -58,6 +58,9 @@ struct HostFrame {
 // change), EndHostFrame takes it down. While it is up the mouse driver's plane is its pixels.
 HostFrame& HostFrameBuffer() noexcept;
 void PresentHostFrame() noexcept;
+// The same for a frame whose colours alone changed (colour cycling): as a write to the DAC, it
+// leaves the program idle.
+void PresentHostFrameColours() noexcept;
 void EndHostFrame() noexcept;
 // The frame shown, or null while the emulated screen shows; its count of presents.
 const HostFrame* HostFrameShown() noexcept;

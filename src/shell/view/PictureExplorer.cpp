@@ -1,27 +1,35 @@
 #include "shell/view/PictureExplorer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
 #include "engine/core/Picture.h"
+#include "engine/deep/DeepParameter.h"
 #include "engine/deep/DeepView.h"
+#include "engine/deep/MinibrotFinder.h"
 #include "engine/deep/Perturbation.h"
 #include "engine/draw/DrawFractal.h"
+#include "engine/draw/Render.h"
 #include "platform/AsciiCase.h"
 #include "platform/FrontEnd.h"
 #include "platform/Keyboard.h"
 #include "platform/ScreenOverlay.h"
 #include "platform/TextConsole.h"
 #include "shell/program/ShellState.h"
+#include "shell/view/JuliaOfPoint.h"
 #include "shell/view/MinibrotZoom.h"
 #include "shell/view/PictureViewState.h"
 #include "shell/view/ViewIterations.h"
 #include "shell/view/ViewZoom.h"
+#include "shell/view/WindowColours.h"
 #include "tui/Input.h"
 
 namespace shell {
@@ -75,7 +83,242 @@ void Redraw(PictureViewState& view) noexcept {
   view.ReadTables();
 }
 
+// Takes the indices of a drawing through WindowColours::IndexPalette.
+class IndexSink final : public engine::BandSink {
+ public:
+  IndexSink(std::vector<std::uint8_t>& indices, int width) : indices_(indices), width_(width) {}
+  bool TakeBand(const engine::RgbBand& band) noexcept override {
+    if (band.width != width_ || band.firstRow < 0 || band.rows < 0) return false;
+    const std::size_t first =
+        static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(width_);
+    const std::size_t count =
+        static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(width_);
+    if (first + count > indices_.size()) return false;
+    const std::uint8_t* rgb = band.rgb;
+    for (std::size_t i = 0; i < count; ++i, rgb += 3) {
+      indices_[first + i] = WindowColours::IndexOfPixel(
+          (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | std::uint32_t{rgb[2]});
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::uint8_t>& indices_;
+  int width_;
+};
+
+// The part of the picture's window that lies on the screen and in a line buffer: its first
+// column and row, and how many of each.
+struct ScreenPart {
+  int left = 0;
+  int top = 0;
+  int columns = 0;
+  int rows = 0;
+};
+
+ScreenPart PictureOnScreen(int width, int height) noexcept {
+  const graphics::VesaScreen& screen = graphics::vesaScreen;
+  const engine::FractalParams& params = engine::fractalParams;
+  ScreenPart part;
+  if (params.windowX0 < 0 || params.windowY0 < 0 || params.windowX0 >= graphics::kLinePixels) {
+    return part;
+  }
+  part.left = params.windowX0;
+  part.top = params.windowY0;
+  part.columns = std::max(
+      0, std::min({width, screen.maxX + 1 - part.left, graphics::kLinePixels - part.left}));
+  part.rows = std::max(0, std::min(height, screen.maxY + 1 - part.top));
+  return part;
+}
+
 }  // namespace
+
+bool PictureExplorer::ShowJulia(const engine::Picture& julia, int divisor) noexcept {
+  const int width = PictureWidth();
+  const int height = PictureHeight();
+  engine::Picture picture = julia;
+  picture.width = std::max(1, width / divisor);
+  picture.height = std::max(1, height / divisor);
+  picture.supersampling = 1;
+  picture.hasPalette = true;
+  picture.palette = WindowColours::IndexPalette();
+  std::vector<std::uint8_t> indices;
+  try {
+    indices.assign(
+        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::atomic<bool> stop{false};
+  engine::BandTarget target;
+  target.stop = &stop;
+  target.progress = [&](std::uint64_t, std::uint64_t) {
+    // A whole drawing gives way to the pointer's next move or a key.
+    platform::NoteScreenWrite();
+    if (divisor == 1 && tui::KeyWaiting()) stop.store(true);
+    if (divisor == 1 && mouse_) {
+      std::uint16_t buttons = 0;
+      int x = 0;
+      int y = 0;
+      tui::MouseState(buttons, x, y);
+      if (x != x_ || y != y_ || buttons != lastButtons_) stop.store(true);
+    }
+  };
+  IndexSink sink(indices, picture.width);
+  // From the picture's own values: the current values stay the Mandelbrot picture's.
+  if (engine::RenderAlone(picture, target, sink) != engine::RenderResult::Complete) return false;
+  graphics::VesaScreen& screen = graphics::vesaScreen;
+  const ScreenPart part = PictureOnScreen(width, height);
+  graphics::LineBuffer line{};
+  line[0] = screen.depth;
+  // A line buffer is indexed by the screen's columns.
+  for (int y = 0; y < part.rows; ++y) {
+    const int row = std::min(y / divisor, picture.height - 1);
+    for (int x = 0; x < part.columns; ++x) {
+      const int column = std::min(x / divisor, picture.width - 1);
+      line[1 + static_cast<std::size_t>(part.left + x)] =
+          indices[static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.width) +
+                  static_cast<std::size_t>(column)];
+    }
+    screen.PutLine(part.top + y, part.left, part.left + part.columns - 1, line);
+  }
+  return true;
+}
+
+void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
+  graphics::VesaScreen& screen = graphics::vesaScreen;
+  const engine::Picture from = engine::PictureFromGlobals();
+  const int width = PictureWidth();
+  const int height = PictureHeight();
+  const engine::FractalParams& values = from.values;
+  const ScreenPart part = PictureOnScreen(width, height);
+  // Only a screen of palette indices takes the drawing's indices as they are.
+  if (part.columns < 1 || part.rows < 1 || graphics::BytesPerPixel(screen.depth) != 1 ||
+      screen.ColourCount() > 256) {
+    Bell();
+    return;
+  }
+  const bool deep = engine::PictureHoldsDeepView(from);
+  const engine::DeepPlace place =
+      deep ? engine::DeepPlace{from.deep.centreX, from.deep.centreY, from.deep.magnification,
+                               from.deep.xMagFactor}
+           : engine::DeepPlace{};
+  // The Julia picture of the plane point under screen point (x, y), kept inside the picture's
+  // window; a deep view's point is placed in MPFR from its centre, and its digits are kept as
+  // the Julia parameter.
+  const auto juliaAt = [&](int x, int y, engine::Picture& julia) {
+    const int px = std::clamp(x - values.windowX0, 0, width - 1);
+    const int py = std::clamp(y - values.windowY0, 0, height - 1);
+    Extended cx = values.xMin + (values.xMax - values.xMin) * static_cast<Extended>(px) / width;
+    Extended cy = values.yMax - (values.yMax - values.yMin) * static_cast<Extended>(py) / height;
+    std::string pointX;
+    std::string pointY;
+    if (deep) {
+      if (!engine::PointOfPixel(place, px, py, width, height, pointX, pointY)) return false;
+      cx = std::strtold(pointX.c_str(), nullptr);
+      cy = std::strtold(pointY.c_str(), nullptr);
+    }
+    if (!JuliaOf(from, cx, cy, width, height, false, julia)) return false;
+    if (deep) engine::MakeDeepParameter(pointX, pointY, julia.parameter);
+    return true;
+  };
+  engine::Picture julia;
+  bool placed = false;
+  try {
+    placed = mouse_ ? juliaAt(x_, y_, julia)
+                    : juliaAt(values.windowX0 + width / 2, values.windowY0 + height / 2, julia);
+  } catch (...) {
+    placed = false;
+  }
+  if (!placed) {
+    Bell();
+    return;
+  }
+  // The picture's rows, put back when the Julia set is left.
+  std::vector<graphics::LineBuffer> saved;
+  try {
+    saved.resize(static_cast<std::size_t>(part.rows));
+  } catch (const std::bad_alloc&) {
+    Bell();
+    return;
+  }
+  for (int y = 0; y < part.rows; ++y) {
+    screen.GetLine(part.top + y, part.left, part.left + part.columns - 1,
+                   saved[static_cast<std::size_t>(y)]);
+  }
+  constexpr auto kRest = std::chrono::milliseconds(150);
+  ShowJulia(julia, 4);
+  bool fine = false;
+  auto moved = std::chrono::steady_clock::now();
+  bool adopt = false;
+  for (;;) {
+    if (platform::DroppedFileWaiting()) break;
+    if (tui::KeyWaiting()) {
+      const std::uint16_t code = tui::ReadKeyCode();
+      if (code == platform::kKeyEnter) {
+        adopt = true;
+        break;
+      }
+      if (code == platform::kKeyEscape || code == platform::kKeyDroppedFile ||
+          platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'j') {
+        break;
+      }
+      continue;
+    }
+    if (!mouse_) {
+      if (!fine) fine = ShowJulia(julia, 1);
+      const std::uint16_t code = tui::ReadKeyCode();
+      if (code == platform::kKeyEnter) adopt = true;
+      if (adopt || code == platform::kKeyEscape || code == platform::kKeyDroppedFile ||
+          platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'j') {
+        break;
+      }
+      continue;
+    }
+    std::uint16_t buttons = 0;
+    int x = 0;
+    int y = 0;
+    tui::MouseState(buttons, x, y);
+    const bool leftPressed = (buttons & kLeftButton) != 0 && (lastButtons_ & kLeftButton) == 0;
+    lastButtons_ = buttons;
+    if (leftPressed) {
+      adopt = true;
+      break;
+    }
+    if (x != x_ || y != y_) {
+      x_ = x;
+      y_ = y;
+      try {
+        juliaAt(x, y, julia);
+      } catch (...) {
+        // Without memory for the point's digits the Julia picture stays where it was.
+      }
+      ShowJulia(julia, 4);
+      fine = false;
+      moved = std::chrono::steady_clock::now();
+      continue;
+    }
+    if (!fine && std::chrono::steady_clock::now() - moved >= kRest) fine = ShowJulia(julia, 1);
+  }
+  if (!adopt) {
+    for (int y = 0; y < part.rows; ++y) {
+      screen.PutLine(part.top + y, part.left, part.left + part.columns - 1,
+                     saved[static_cast<std::size_t>(y)]);
+    }
+    return;
+  }
+  // The Julia picture becomes the current values, a new view: Backspace comes back to the
+  // Mandelbrot view with its type.
+  waitForRelease_ = mouse_ && (lastButtons_ & kLeftButton) != 0;
+  try {
+    viewHistory.Push(WithCurrentType(CurrentPlaneView()));
+  } catch (const std::bad_alloc&) {
+    // Without memory the history only misses this view.
+  }
+  engine::ApplyPictureToGlobals(julia);
+  engine::SetCalcPosition(0, 0);
+  Redraw(view);
+}
 
 bool PictureExplorer::Available() noexcept {
   return shellState.pictureValid && engine::fractalParams.drawStyle != engine::kSphereStyle;
@@ -92,7 +335,7 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("PgUp PgDn   zoom in/out at centre");
   lines.emplace_back("Backspace   back a view (Shift: fwd)");
   lines.emplace_back("] [ A       iter x2, /2, automatic");
-  lines.emplace_back("N           zoom to nearest minibrot");
+  lines.emplace_back("N J         minibrot; Julia at pointer");
   lines.emplace_back("Esc         stop a drawing");
   lines.emplace_back("Z           zoom box with the keys");
   lines.emplace_back("S           save picture and values");
@@ -442,6 +685,11 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
       ChangeIterations(key, view);
       return true;
     }
+  }
+  if (!platform::IsExtendedKey(code) &&
+      platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'j') {
+    JuliaMode(view);
+    return true;
   }
   if (!platform::IsExtendedKey(code) &&
       platform::LowerAscii(static_cast<char>(code & 0xFF)) == 'n') {

@@ -1,14 +1,15 @@
 // Exploring the picture in the view with the mouse and a few keys: the wheel zooms about the
 // pointer, a left drag zooms to its box, a right drag moves the plane, PgUp and PgDn zoom about
 // the centre, Backspace goes back a view and Shift+Backspace forward again, "]" and "[" double
-// and halve Max Iteration, "A" raises it with the zoom, N zooms to the nearest minibrot, F1 shows
-// a card of the view's keys. Every new view is drawn at once, as a new drawing of the current
-// values.
+// and halve Max Iteration, "A" raises it with the zoom, N zooms to the nearest minibrot, J shows
+// the Julia set of the point under the pointer, F1 shows a card of the view's keys. Every new view
+// is drawn at once, as a new drawing of the current values.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Picture.h"
 #include "graphics/VesaScreen.h"
 #include "graphics/ZoomBox.h"
 #include "shell/view/ViewHistory.h"
@@ -36,7 +37,7 @@ class PictureExplorer {
   // wheel notch gives a new view.
   void Act(PictureViewState& view) noexcept;
 
-  // The explorer's keys (PgUp, PgDn, Backspace, Shift+Backspace, "]", "[", "A", N, F1), and any
+  // The explorer's keys (PgUp, PgDn, Backspace, Shift+Backspace, "]", "[", "A", N, J, F1), and any
   // key while the help card shows or a drag goes on, which only takes the card away or ends the
   // drag. False for every other key, which the view handles.
   bool HandleKey(std::uint16_t code, PictureViewState& view) noexcept;
@@ -63,6 +64,14 @@ class PictureExplorer {
   void Back(PictureViewState& view, bool forward) noexcept;
   // "]", "[" or "a" (lower case): Max Iteration doubled, halved, or automatic on or off.
   void ChangeIterations(char key, PictureViewState& view) noexcept;
+  // J: the Julia set of the plane point under the pointer (the centre without a mouse) in the
+  // picture's window, following the pointer (a quarter of the resolution while it moves, whole
+  // when it rests), until Enter or a click adopts it (a new view, drawn as a new drawing) or J
+  // or Esc puts the picture back.
+  void JuliaMode(PictureViewState& view) noexcept;
+  // The Julia picture drawn at 1 / divisor of the window's resolution onto the window, in its
+  // palette's indices. False when stopped by input or refused.
+  bool ShowJulia(const engine::Picture& julia, int divisor) noexcept;
   void CancelDrag() noexcept;
   void FollowBox() noexcept;
   void FollowPlane() noexcept;

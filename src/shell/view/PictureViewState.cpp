@@ -45,9 +45,8 @@ void PictureViewState::ReadTables() noexcept {
   }
 }
 
-bool PictureViewState::Step(bool forwardStep) noexcept {
-  graphics::vesaScreen.SetDacColour(target, red[source], green[source], blue[source]);
-  if (forwardStep) {
+bool AdvanceCycle(std::uint8_t& target, std::uint8_t& source, bool forward) noexcept {
+  if (forward) {
     ++target;
     if (target == 255) target = 1;
     ++source;
@@ -67,6 +66,11 @@ bool PictureViewState::Step(bool forwardStep) noexcept {
     return true;
   }
   return false;
+}
+
+bool PictureViewState::Step(bool forwardStep) noexcept {
+  graphics::vesaScreen.SetDacColour(target, red[source], green[source], blue[source]);
+  return AdvanceCycle(target, source, forwardStep);
 }
 
 void PictureViewState::Cycle(const std::function<bool()>& interrupt) noexcept {

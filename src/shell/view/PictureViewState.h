@@ -12,6 +12,11 @@
 
 namespace shell {
 
+// The cycling's walk, after register `target` took entry `source` of the tables: both step on in
+// the direction (forward through registers 1..254, backward through 254..2). True when the step
+// ended a pass.
+bool AdvanceCycle(std::uint8_t& target, std::uint8_t& source, bool forward) noexcept;
+
 class PictureViewState {
  public:
   static constexpr std::uint16_t kShortestPauseMs = 1;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/FractalParams.h"
+#include "engine/deep/DeepParameter.h"
 #include "engine/deep/DeepView.h"
 
 namespace shell {
@@ -26,7 +27,25 @@ PlaneView CurrentPlaneView() {
   return view;
 }
 
+PlaneView WithCurrentType(PlaneView view) {
+  view.typed = true;
+  view.fractalType = engine::fractalParams.fractalType;
+  view.params = engine::fractalParams.params;
+  view.deepParameter.clear();
+  if (engine::deepParameter.active)
+    view.deepParameter = engine::DeepParameterText(engine::deepParameter);
+  return view;
+}
+
 void ApplyPlaneView(const PlaneView& view) noexcept {
+  if (view.typed) {
+    engine::fractalParams.fractalType = view.fractalType;
+    engine::fractalParams.params = view.params;
+    if (view.deepParameter.empty() ||
+        !engine::ParseDeepParameterText(view.deepParameter, engine::deepParameter)) {
+      engine::deepParameter.active = false;
+    }
+  }
   engine::SetCorners(view.xMin, view.yMin, view.xMax, view.yMax);
   engine::SetMaxIter(view.maxIter);
   // A view of corners needs nothing more: a deep view recorded before no longer matches them.
@@ -47,7 +66,8 @@ void ViewHistory::Push(PlaneView view) {
 bool ViewHistory::Back(const PlaneView& shown, PlaneView& view) {
   if (views_.empty()) return false;
   if (forward_.size() >= kCapacity) forward_.pop_front();
-  forward_.push_back(shown);
+  // Going forward again has to bring the type back too.
+  forward_.push_back(views_.back().typed ? WithCurrentType(shown) : shown);
   view = std::move(views_.back());
   views_.pop_back();
   return true;
@@ -56,7 +76,7 @@ bool ViewHistory::Back(const PlaneView& shown, PlaneView& view) {
 bool ViewHistory::Forward(const PlaneView& shown, PlaneView& view) {
   if (forward_.empty()) return false;
   if (views_.size() >= kCapacity) views_.pop_front();
-  views_.push_back(shown);
+  views_.push_back(forward_.back().typed ? WithCurrentType(shown) : shown);
   view = std::move(forward_.back());
   forward_.pop_back();
   return true;

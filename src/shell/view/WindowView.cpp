@@ -31,10 +31,13 @@
 #include "shell/batch/PngDrawing.h"
 #include "shell/program/ShellState.h"
 #include "shell/view/ExactFrames.h"
+#include "shell/view/JuliaOfPoint.h"
+#include "shell/view/MinibrotZoom.h"
 #include "shell/view/PictureWindow.h"
 #include "shell/view/ViewHistory.h"
 #include "shell/view/ViewIterations.h"
 #include "shell/view/ViewZoom.h"
+#include "shell/view/WindowColours.h"
 #include "tui/Input.h"
 
 namespace shell {
@@ -101,6 +104,39 @@ class FrameSink final : public engine::BandSink {
   int width_;
 };
 
+// Takes the bands of a drawing through WindowColours::IndexPalette: the indices into their
+// rows, the frame's rows coloured through the window's palette.
+class IndexedFrameSink final : public engine::BandSink {
+ public:
+  IndexedFrameSink(std::vector<std::uint8_t>& indices, std::vector<std::uint32_t>& pixels,
+                   int width, const WindowColours& colours, std::size_t& drawn)
+      : indices_(indices), pixels_(pixels), width_(width), colours_(colours), drawn_(drawn) {}
+  bool TakeBand(const engine::RgbBand& band) noexcept override {
+    if (band.width != width_ || band.firstRow < 0 || band.rows < 0) return false;
+    const std::size_t first =
+        static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(width_);
+    const std::size_t count =
+        static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(width_);
+    if (first + count > pixels_.size() || first + count > indices_.size()) return false;
+    const std::uint8_t* rgb = band.rgb;
+    for (std::size_t i = 0; i < count; ++i, rgb += 3) {
+      const std::uint8_t index = WindowColours::IndexOfPixel(
+          (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | std::uint32_t{rgb[2]});
+      indices_[first + i] = index;
+      pixels_[first + i] = colours_.PixelOf(index);
+    }
+    drawn_ = first + count;
+    return true;
+  }
+
+ private:
+  std::vector<std::uint8_t>& indices_;
+  std::vector<std::uint32_t>& pixels_;
+  int width_;
+  const WindowColours& colours_;
+  std::size_t& drawn_;
+};
+
 // The same into an exact frame of its own size.
 class FrameSinkOf final : public engine::BandSink {
  public:
@@ -130,9 +166,22 @@ class WindowView {
 
   PlaneView Shown() const;
   PlaneView Settle(const PlaneView& next) const;
-  void GoTo(PlaneView next) noexcept;
+  // `keepHigherIterations`: a view's own Max Iteration stays where it is above the automatic
+  // rule's (the minibrot's).
+  void GoTo(PlaneView next, bool keepHigherIterations = false) noexcept;
   void Back(bool forward) noexcept;
   void ChangeIterations(char key) noexcept;
+  // N: the minibrot nearest the pointer.
+  void ZoomToMinibrot() noexcept;
+  // Z: a box moved and sized with the keys, Enter zooms into it.
+  void KeyBox() noexcept;
+  // A colour key: the frame recoloured from its indices (a bell for a picture of more than 256
+  // colours, which has none). False for any other key.
+  bool ColourKey(std::uint16_t code) noexcept;
+  void Recoloured() noexcept;
+  // The picture coloured as the window shows it: through the window's palette once a colour
+  // key changed it.
+  engine::Picture Coloured(engine::Picture picture) const noexcept;
   void SavePng() noexcept;
   void SaveValues() noexcept;
   void ShowHelp() noexcept;
@@ -146,6 +195,12 @@ class WindowView {
   bool HandleKey(std::uint16_t code) noexcept;
   void HandleMouse(std::uint16_t buttons, int x, int y, int notches) noexcept;
   void ShowBox(int x, int y) noexcept;
+  // exact_ holds a frame of the window's size (not so when memory ran out).
+  bool FrameWhole() const noexcept {
+    return exact_.size() == static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  }
+  // The frame with the box's outline over it.
+  void OutlineBox(const PixelBox& box) noexcept;
   void ShowMoved(int dx, int dy) noexcept;
   void EndDrag(int x, int y) noexcept;
   // A press held still turns into the continuous zoom; each call then zooms by the time
@@ -157,8 +212,14 @@ class WindowView {
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint32_t> exact_;  // the current view's frame, as far as it is drawn
-  bool complete_ = false;             // exact_ holds the whole drawing of the current view
-  bool stopped_ = false;              // the last drawing stopped for input
+  // For a 4- or 8-bit picture its palette indices (the first drawnPixels_ of them drawn) and
+  // the window's colours; empty for a picture of more colours.
+  std::vector<std::uint8_t> indices_;
+  std::size_t drawnPixels_ = 0;
+  WindowColours colours_;
+  std::chrono::steady_clock::time_point nextPass_{};
+  bool complete_ = false;  // exact_ holds the whole drawing of the current view
+  bool stopped_ = false;   // the last drawing stopped for input
   bool changed_ = false;
   bool mouse_ = false;
   bool helpShown_ = false;
@@ -247,7 +308,7 @@ void WindowView::HoldStep(int x, int y) noexcept {
     } catch (const std::bad_alloc&) {
       // Without memory the history only misses this view.
     }
-    const engine::Picture base = engine::PictureFromGlobals();
+    const engine::Picture base = Coloured(engine::PictureFromGlobals());
     smooth_ = ExactFrames::CanDraw(base) && worker_.Start(base, width_, height_);
     if (smooth_) {
       const engine::FractalParams& params = engine::fractalParams;
@@ -420,8 +481,36 @@ void WindowView::Draw() noexcept {
       stop.store(true);
     }
   };
-  FrameSink sink(exact_, width_);
-  const engine::RenderResult result = engine::Render(picture, target, sink);
+  engine::RenderResult result = engine::RenderResult::BadRequest;
+  if (picture.values.bitsPerPixel <= 8) {
+    // Drawn as palette indices, coloured through the window's palette: the colour keys then
+    // recolour the frame without drawing it again.
+    colours_.Follow(engine::OffscreenPalette(picture));
+    picture.hasPalette = true;
+    picture.palette = WindowColours::IndexPalette();
+    try {
+      indices_.assign(exact_.size(), 0);
+    } catch (const std::bad_alloc&) {
+      indices_.clear();
+    }
+  } else {
+    indices_.clear();
+  }
+  drawnPixels_ = 0;
+  if (indices_.empty() && picture.values.bitsPerPixel <= 8) {
+    // Without memory for the indices the frame is drawn in the colours of the values.
+    picture = Coloured(engine::PictureFromGlobals());
+    picture.width = width_;
+    picture.height = height_;
+    picture.supersampling = 1;
+  }
+  if (!indices_.empty()) {
+    IndexedFrameSink sink(indices_, exact_, width_, colours_, drawnPixels_);
+    result = engine::Render(picture, target, sink);
+  } else {
+    FrameSink sink(exact_, width_);
+    result = engine::Render(picture, target, sink);
+  }
   platform::SetDrawingProgress(-1);
   complete_ = result == engine::RenderResult::Complete;
   stopped_ = result == engine::RenderResult::Stopped;
@@ -437,7 +526,7 @@ PlaneView WindowView::Settle(const PlaneView& next) const {
   return Settled(next, width_, height_, engine::FormulaDrawsDeep());
 }
 
-void WindowView::GoTo(PlaneView next) noexcept {
+void WindowView::GoTo(PlaneView next, bool keepHigherIterations) noexcept {
   bool unchanged = false;
   try {
     unchanged = next.deep && next == CurrentPlaneView();
@@ -449,11 +538,160 @@ void WindowView::GoTo(PlaneView next) noexcept {
   } catch (const std::bad_alloc&) {
     // Without memory the history only misses this view.
   }
-  next.maxIter = MaxIterForNewView(next);
+  const std::uint32_t ruled = MaxIterForNewView(next);
+  next.maxIter = keepHigherIterations ? std::max(next.maxIter, ruled) : ruled;
   ApplyPlaneView(next);
   engine::WidenToPictureShape(width_, height_);
   changed_ = true;
   Draw();
+}
+
+void WindowView::ZoomToMinibrot() noexcept {
+  // The minibrot nearest the pointer, or the window's centre without a mouse.
+  const int px = mouse_ ? lastX_ : width_ / 2;
+  const int py = mouse_ ? lastY_ : height_ / 2;
+  try {
+    // A long search stops at Esc, and the view stays; it counts as busy as a drawing does.
+    const auto escape = [] {
+      platform::NoteScreenWrite();
+      return platform::DosInputStatus() && platform::DosReadCharNoEcho() == platform::kCharEscape;
+    };
+    PlaneView next;
+    engine::Minibrot found;
+    if (MinibrotViewNear(CurrentPlaneView(), px, py, width_, height_, next, &found, escape)) {
+      GoTo(std::move(next), true);
+    } else if (found.status != engine::MinibrotStatus::Stopped) {
+      Bell();
+    }
+  } catch (const std::bad_alloc&) {
+    Bell();
+  }
+}
+
+void WindowView::KeyBox() noexcept {
+  // Half the window about its centre to start; the steps grow with the window as the mode's
+  // one-pixel steps would look on it.
+  const int step = std::max(1, height_ / 200);
+  int boxWidth = std::max(2, width_ / 2);
+  int boxHeight = std::max(2, height_ / 2);
+  int left = (width_ - boxWidth) / 2;
+  int top = (height_ - boxHeight) / 2;
+  const auto keepInside = [&] {
+    boxWidth = std::clamp(boxWidth, 2, width_);
+    boxHeight = std::clamp(boxHeight, 2, height_);
+    left = std::clamp(left, 0, width_ - boxWidth);
+    top = std::clamp(top, 0, height_ - boxHeight);
+  };
+  // Scaled about its centre, keeping the window's shape.
+  const auto scale = [&](double factor) {
+    const int centreX = left + boxWidth / 2;
+    const int centreY = top + boxHeight / 2;
+    const double wanted = std::clamp(boxWidth * factor, 2.0, static_cast<double>(width_));
+    const int newWidth = std::max(2, static_cast<int>(wanted));
+    const int newHeight = std::max(
+        2, static_cast<int>(static_cast<double>(newWidth) * height_ / std::max(1, width_)));
+    if (newHeight > height_) return;
+    boxWidth = newWidth;
+    boxHeight = newHeight;
+    left = centreX - boxWidth / 2;
+    top = centreY - boxHeight / 2;
+  };
+  for (;;) {
+    keepInside();
+    OutlineBox({left, top, left + boxWidth - 1, top + boxHeight - 1});
+    const std::uint16_t code = tui::ReadKeyCode();
+    if (code == platform::kKeyEscape || code == platform::kKeyDroppedFile) {
+      ShowExact();
+      return;
+    }
+    if (code == platform::kKeyEnter) break;
+    const int far = 10 * step;
+    switch (code >> 8) {
+      case platform::kScanUp:
+        top -= step;
+        break;
+      case platform::kScanDown:
+        top += step;
+        break;
+      case platform::kScanLeft:
+        left -= step;
+        break;
+      case platform::kScanRight:
+        left += step;
+        break;
+      case platform::kKeyCtrlUp >> 8:
+        top -= far;
+        break;
+      case platform::kKeyCtrlDown >> 8:
+        top += far;
+        break;
+      case platform::kKeyCtrlLeft >> 8:
+        left -= far;
+        break;
+      case platform::kKeyCtrlRight >> 8:
+        left += far;
+        break;
+      case platform::kScanPgUp:
+        scale(1.0 / 1.1);
+        break;
+      case platform::kScanPgDn:
+        scale(1.1);
+        break;
+      default:
+        break;
+    }
+  }
+  try {
+    const PlaneView current = Shown();
+    const int x1 = left;
+    const int y1 = top;
+    const int x2 = left + boxWidth - 1;
+    const int y2 = top + boxHeight - 1;
+    GoTo(Settle(current.deep ? DeepBoxedView(current, x1, y1, x2, y2, width_, height_)
+                             : BoxedView(current, x1, y1, x2, y2, width_, height_)));
+  } catch (const std::bad_alloc&) {
+    Bell();
+    ShowExact();
+  }
+}
+
+engine::Picture WindowView::Coloured(engine::Picture picture) const noexcept {
+  if (colours_.Changed() && picture.values.bitsPerPixel <= 8) {
+    picture.hasPalette = true;
+    picture.palette = colours_.Colours();
+  }
+  return picture;
+}
+
+void WindowView::Recoloured() noexcept {
+  Recolour(colours_, indices_, exact_, drawnPixels_);
+  ShowExact();
+}
+
+bool WindowView::ColourKey(std::uint16_t code) noexcept {
+  switch (colours_.HandleKey(code)) {
+    case WindowColours::KeyOutcome::NotColourKey:
+      return false;
+    case WindowColours::KeyOutcome::Refused:
+      Bell();
+      return true;
+    case WindowColours::KeyOutcome::Taken:
+      // A picture of more than 256 colours has no palette to cycle.
+      if (indices_.empty() && colours_.cycling) {
+        colours_.cycling = false;
+        Bell();
+      }
+      nextPass_ = std::chrono::steady_clock::now();
+      return true;
+    case WindowColours::KeyOutcome::Recoloured:
+      if (indices_.empty()) {
+        Bell();
+      } else {
+        Recoloured();
+      }
+      return true;
+  }
+  return true;
 }
 
 void WindowView::Back(bool forward) noexcept {
@@ -503,7 +741,7 @@ void WindowView::SavePng() noexcept {
   std::string name;
   if (!FreeAutoSaveName(number, name)) return;
   // The frame's picture, drawn again as the PNG road draws it: the same pixels.
-  engine::Picture picture = engine::PictureFromGlobals();
+  engine::Picture picture = Coloured(engine::PictureFromGlobals());
   picture.width = width_;
   picture.height = height_;
   picture.supersampling = 1;
@@ -536,25 +774,33 @@ void WindowView::ShowHelp() noexcept {
   } catch (const std::bad_alloc&) {
     return;
   }
+  if (!FrameWhole()) return;
   platform::HostFrame& frame = platform::HostFrameBuffer();
   frame.pixels = exact_;
   frame.width = width_;
   frame.height = height_;
-  // The card in the 8 x 8 font, larger on a large window, on a dark box at the top left.
+  // The card in the 8 x 8 font, larger on a large window, on a dark box at the top left; in
+  // columns side by side where the window is too low for one.
   const int scale = std::clamp(height_ / 300, 1, 4);
   std::size_t longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
   const int margin = 4 * scale;
-  const int boxWidth = std::min(width_, static_cast<int>(longest) * 8 * scale + 2 * margin);
-  const int boxHeight = std::min(height_, static_cast<int>(lines.size()) * 10 * scale + 2 * margin);
+  const int lineCount = static_cast<int>(lines.size());
+  const int rowsFit = std::clamp((height_ - 2 * margin) / (10 * scale), 1, std::max(1, lineCount));
+  const int cardColumns = (lineCount + rowsFit - 1) / rowsFit;
+  const int columnWidth = static_cast<int>(longest) * 8 * scale + margin;
+  const int boxWidth = std::min(width_, cardColumns * columnWidth + margin);
+  const int boxHeight = std::min(height_, std::min(lineCount, rowsFit) * 10 * scale + 2 * margin);
   for (int y = 0; y < boxHeight; ++y) {
     for (int x = 0; x < boxWidth; ++x) {
       frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                    static_cast<std::size_t>(x)] = kOpaque | 0x101830u;
     }
   }
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    const std::string& line = lines[row];
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::string& line = lines[index];
+    const int row = static_cast<int>(index) % rowsFit;
+    const int left = margin + static_cast<int>(index) / rowsFit * columnWidth;
     for (std::size_t column = 0; column < line.size(); ++column) {
       const auto glyph = static_cast<unsigned char>(line[column]);
       for (int gy = 0; gy < platform::kFont8x8Height; ++gy) {
@@ -566,8 +812,8 @@ void WindowView::ShowHelp() noexcept {
           if ((bits & (0x80 >> gx)) == 0) continue;
           for (int sy = 0; sy < scale; ++sy) {
             for (int sx = 0; sx < scale; ++sx) {
-              const int x = margin + (static_cast<int>(column) * 8 + gx) * scale + sx;
-              const int y = margin + (static_cast<int>(row) * 10 + gy) * scale + sy;
+              const int x = left + (static_cast<int>(column) * 8 + gx) * scale + sx;
+              const int y = margin + (row * 10 + gy) * scale + sy;
               if (x < boxWidth && y < boxHeight)
                 frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                              static_cast<std::size_t>(x)] = kOpaque | 0xFFFFFFu;
@@ -586,9 +832,13 @@ void WindowView::ShowBox(int x, int y) noexcept {
     return;
   }
   boxShown_ = true;
-  const PixelBox shaped = ShapedBox(
+  OutlineBox(ShapedBox(
       {std::min(startX_, x), std::min(startY_, y), std::max(startX_, x), std::max(startY_, y)},
-      width_, height_);
+      width_, height_));
+}
+
+void WindowView::OutlineBox(const PixelBox& shaped) noexcept {
+  if (!FrameWhole()) return;
   platform::HostFrame& frame = platform::HostFrameBuffer();
   frame.pixels = exact_;
   frame.width = width_;
@@ -616,6 +866,7 @@ void WindowView::ShowBox(int x, int y) noexcept {
 }
 
 void WindowView::ShowMoved(int dx, int dy) noexcept {
+  if (!FrameWhole()) return;
   platform::HostFrame& frame = platform::HostFrameBuffer();
   frame.width = width_;
   frame.height = height_;
@@ -773,8 +1024,15 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
     Back(platform::LastKeyShifted());
     return true;
   }
+  if (ColourKey(code)) return true;
   if (platform::IsExtendedKey(code)) return true;
   switch (platform::LowerAscii(static_cast<char>(code & 0xFF))) {
+    case 'n':
+      ZoomToMinibrot();
+      return true;
+    case 'z':
+      KeyBox();
+      return true;
     case ']':
     case '[':
     case 'a':
@@ -803,47 +1061,6 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
       if (!complete_) Draw();
       return true;
   }
-}
-
-// The Julia type of a Mandelbrot type, and the Julia picture of plane point (cx, cy) of the
-// Mandelbrot picture `from` for a width x height window: the Julia type's start window widened
-// to the window's shape, the point as its parameter (a power kept as the power), every other
-// value (iterations, bailout, colouring) as it was. False for a type without one.
-bool JuliaOf(const engine::Picture& from, Extended cx, Extended cy, int width, int height,
-             engine::Picture& julia) noexcept {
-  int type = 0;
-  switch (from.values.fractalType) {
-    case 1:  // MANDEL
-    case 2:  // MANDEL-BIO
-    case 3:  // MANDEL-POWER
-    case 4:  // MANDEL-BIO-POWER
-      type = from.values.fractalType + 4;
-      break;
-    default:
-      return false;
-  }
-  julia = from;
-  julia.deep = engine::DeepView{};
-  julia.parameter = engine::DeepParameter{};
-  const engine::FractalTypeEntry& entry = engine::FractalType(type);
-  julia.values.fractalType = static_cast<std::uint16_t>(type);
-  const Extended power = from.values.params[0];
-  julia.values.params = {cx, cy, type >= 7 ? power : 0.0L, 0.0L};
-  Extended planeWidth = entry.xMax - entry.xMin;
-  Extended planeHeight = entry.yMax - entry.yMin;
-  engine::WidenedToShape(planeWidth, planeHeight, width, height);
-  const Extended centreX = (entry.xMin + entry.xMax) / 2.0L;
-  const Extended centreY = (entry.yMin + entry.yMax) / 2.0L;
-  julia.values.xMin = centreX - planeWidth / 2.0L;
-  julia.values.xMax = centreX + planeWidth / 2.0L;
-  julia.values.yMin = centreY - planeHeight / 2.0L;
-  julia.values.yMax = centreY + planeHeight / 2.0L;
-  julia.values.calcPosX = 0;
-  julia.values.calcPosY = 0;
-  julia.width = width;
-  julia.height = height;
-  julia.supersampling = 1;
-  return true;
 }
 
 bool WindowView::DrawJulia(const engine::Picture& julia, int divisor) noexcept {
@@ -885,7 +1102,7 @@ bool WindowView::DrawJulia(const engine::Picture& julia, int divisor) noexcept {
 }
 
 void WindowView::JuliaMode() noexcept {
-  const engine::Picture from = engine::PictureFromGlobals();
+  const engine::Picture from = Coloured(engine::PictureFromGlobals());
   const bool deep = engine::PictureHoldsDeepView(from);
   const engine::DeepPlace place =
       deep ? engine::DeepPlace{from.deep.centreX, from.deep.centreY, from.deep.magnification,
@@ -906,7 +1123,7 @@ void WindowView::JuliaMode() noexcept {
       cx = std::strtold(pointX.c_str(), nullptr);
       cy = std::strtold(pointY.c_str(), nullptr);
     }
-    if (!JuliaOf(from, cx, cy, width_, height_, julia)) return false;
+    if (!JuliaOf(from, cx, cy, width_, height_, true, julia)) return false;
     if (deep) engine::MakeDeepParameter(pointX, pointY, julia.parameter);
     return true;
   };
@@ -976,10 +1193,14 @@ void WindowView::JuliaMode() noexcept {
     ShowExact();
     return;
   }
-  // The Julia picture becomes the current values: a new start, so the views of the other type
-  // in the history (which keeps corners and iterations, not types) are forgotten.
+  // The Julia picture becomes the current values, a new view: Backspace comes back to the
+  // Mandelbrot view with its type.
   if (mouse_) waitForRelease_ = (lastButtons_ & kLeftButton) != 0;
-  viewHistory.Clear();
+  try {
+    viewHistory.Push(WithCurrentType(CurrentPlaneView()));
+  } catch (const std::bad_alloc&) {
+    // Without memory the history only misses this view.
+  }
   engine::ApplyPictureToGlobals(julia);
   engine::SetCalcPosition(0, 0);
   changed_ = true;
@@ -1010,6 +1231,25 @@ bool WindowView::Run() noexcept {
       Fit();
       continue;
     }
+    const bool cycling = colours_.cycling && !indices_.empty();
+    if (cycling && std::chrono::steady_clock::now() >= nextPass_) {
+      // One pass, then the pause; the frame's new colours leave the program idle, as the
+      // picture view's writes to the palette do.
+      colours_.CyclePass();
+      Recolour(colours_, indices_, exact_, drawnPixels_);
+      platform::HostFrame& frame = platform::HostFrameBuffer();
+      if (!helpShown_ && drag_ == Drag::None) {
+        try {
+          frame.pixels = exact_;
+          frame.width = width_;
+          frame.height = height_;
+          platform::PresentHostFrameColours();
+        } catch (const std::bad_alloc&) {
+          // The next pass shows it.
+        }
+      }
+      nextPass_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(colours_.pauseMs);
+    }
     if (tui::KeyWaiting()) {
       const std::uint16_t code = tui::ReadKeyCode();
       if (code == platform::kKeyDroppedFile) break;
@@ -1025,6 +1265,10 @@ bool WindowView::Run() noexcept {
       if (notches != 0 || buttons != lastButtons_ || x != lastX_ || y != lastY_)
         HandleMouse(buttons, x, y, notches);
       if (buttons == lastButtons_) HoldStep(x, y);
+      continue;
+    }
+    if (cycling) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
     const std::uint16_t code = tui::ReadKeyCode();
@@ -1062,8 +1306,16 @@ std::vector<std::string> WindowViewHelpLines() {
   lines.emplace_back("PgUp PgDn   zoom in/out at centre");
   lines.emplace_back("Backspace   back a view (Shift: fwd)");
   lines.emplace_back("] [ A       iter x2, /2, automatic");
+  lines.emplace_back("N           zoom to nearest minibrot");
+  lines.emplace_back("Z           zoom box with the keys");
   lines.emplace_back("J           Julia set at the pointer");
   lines.emplace_back("            (Enter/click: take it)");
+  lines.emplace_back("Space       colour cycling on/off");
+  lines.emplace_back("Left Right  cycling forward, backward");
+  lines.emplace_back("Up Down     cycling pause");
+  lines.emplace_back("Home Del    palette: start, grey");
+  lines.emplace_back("I R G B     invert colours");
+  lines.emplace_back("L           load the active map");
   lines.emplace_back("Esc         stop a drawing");
   lines.emplace_back("S           save the values (.FRA)");
   lines.emplace_back("P           save as PNG with values");

@@ -59,4 +59,29 @@ TEST(DeepJuliaKey, JOnADeepViewKeepsThePointsDigitsAsTheJuliaParameter) {
       << info.entryText;
 }
 
+TEST(DeepJuliaKey, BackspaceAndShiftBackspaceAcrossTheAdoptedSetKeepItsDigits) {
+  testsupport::TempDirectory temp;
+  std::ofstream("TEST.PAR", std::ios::binary) << kDeepPar;
+  RunKeys(kDrawPar + "resize:640,360 F11 mouse:480,180 J Enter P Backspace P Shift+Backspace P " +
+          "F11 M Q");
+  files::PngPictureInfo adopted;
+  files::PngPictureInfo back;
+  files::PngPictureInfo forward;
+  ASSERT_EQ(files::ReadPngPicture("ZELVA001.PNG", adopted), files::PngReadStatus::Ok);
+  ASSERT_EQ(files::ReadPngPicture("ZELVA002.PNG", back), files::PngReadStatus::Ok);
+  ASSERT_EQ(files::ReadPngPicture("ZELVA003.PNG", forward), files::PngReadStatus::Ok);
+  engine::FractalParams values;
+  engine::DecodePersistentBlock(back.values.block, values);
+  // Back: the deep Mandelbrot view, without the Julia parameter.
+  EXPECT_EQ(values.fractalType, 1);
+  EXPECT_EQ(back.values.deepParameter, "");
+  EXPECT_NE(back.entryText.find("center-mag="), std::string::npos) << back.entryText;
+  // Forward: the Julia set with its digits, as adopted.
+  engine::DecodePersistentBlock(forward.values.block, values);
+  EXPECT_EQ(values.fractalType, 5);
+  EXPECT_FALSE(adopted.values.deepParameter.empty());
+  EXPECT_EQ(forward.values.deepParameter, adopted.values.deepParameter);
+  EXPECT_EQ(forward.values.block, adopted.values.block);
+}
+
 }  // namespace

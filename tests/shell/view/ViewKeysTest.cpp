@@ -9,6 +9,7 @@
 
 #include "TempDirectory.h"
 #include "engine/core/FractalParams.h"
+#include "engine/deep/DeepParameter.h"
 #include "shell/ProgramRunner.h"
 #include "shell/view/ViewHistory.h"
 #include "shell/view/ViewIterations.h"
@@ -103,6 +104,41 @@ TEST(ViewHistory, ForwardGoesBackOverWhatBackLeftAndANewViewForgetsIt) {
   history.Push(view(2));
   EXPECT_EQ(history.ForwardSize(), 0u);
   EXPECT_FALSE(history.Forward(view(9), got));
+}
+
+TEST(ViewHistory, ATypedViewBringsBackItsTypeParametersAndDeepParameter) {
+  const engine::FractalParams savedValues = engine::fractalParams;
+  const engine::DeepParameter savedParameter = engine::deepParameter;
+  // A JULIA view whose parameter has digits beyond 80 bits, recorded with its type.
+  engine::fractalParams.fractalType = 5;
+  ASSERT_TRUE(
+      engine::MakeDeepParameter("0.25000000000000000000000000001", "0.5", engine::deepParameter));
+  engine::fractalParams.params = {engine::deepParameter.re80, engine::deepParameter.im80, 0.0L,
+                                  0.0L};
+  const shell::PlaneView julia = shell::WithCurrentType(shell::CurrentPlaneView());
+  // Elsewhere: another type and another deep parameter.
+  engine::fractalParams.fractalType = 1;
+  engine::fractalParams.params = {};
+  ASSERT_TRUE(
+      engine::MakeDeepParameter("0.1", "0.10000000000000000000000000003", engine::deepParameter));
+  shell::ApplyPlaneView(julia);
+  EXPECT_EQ(engine::fractalParams.fractalType, 5);
+  EXPECT_EQ(engine::deepParameter.re, "0.25000000000000000000000000001");
+  EXPECT_TRUE(engine::DeepParameterHeldNow());
+  // A view recorded without its type leaves type and parameters as they are.
+  shell::PlaneView plain = julia;
+  plain.typed = false;
+  engine::fractalParams.fractalType = 1;
+  shell::ApplyPlaneView(plain);
+  EXPECT_EQ(engine::fractalParams.fractalType, 1);
+  // A typed view of no deep parameter leaves none in force.
+  engine::deepParameter = engine::DeepParameter{};
+  const shell::PlaneView mandel = shell::WithCurrentType(shell::CurrentPlaneView());
+  shell::ApplyPlaneView(julia);
+  shell::ApplyPlaneView(mandel);
+  EXPECT_FALSE(engine::deepParameter.active);
+  engine::fractalParams = savedValues;
+  engine::deepParameter = savedParameter;
 }
 
 TEST(ViewZoom, ShapedBoxTakesThePicturesShapeAboutTheDraggedBoxAndCoversIt) {
@@ -217,6 +253,29 @@ TEST(ViewKeys, ADroppedParameterFileDrawsItsEntryOrOpensTheBrowserForSeveral) {
   RunKeys("drop:ONE.PAR S M drop:TWO.PAR Down Enter S M Q");
   EXPECT_EQ(ValuesOf("ZELVA001.FRA").maxIter, 30);
   EXPECT_EQ(ValuesOf("ZELVA002.FRA").maxIter, 25);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewKeys, JuliaKeyShowsAndAdoptsTheJuliaSetOfThePointerAsANewView) {
+  testsupport::TempDirectory temp;
+  // J then Esc puts the picture back as it was; J then Enter adopts the Julia set of the point
+  // under the pointer; Backspace goes back to the Mandelbrot view, Shift+Backspace forward.
+  RunKeys(kDraw + "S mouse:200,120 J wait:300 Esc S J Enter S Backspace S Shift+Backspace S M Q");
+  EXPECT_EQ(ReadFile("ZELVA002.PCX"), ReadFile("ZELVA001.PCX"));
+  const engine::FractalParams mandel = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams julia = ValuesOf("ZELVA003.FRA");
+  EXPECT_EQ(julia.fractalType, 5);
+  EXPECT_EQ(julia.params[0], mandel.xMin + (mandel.xMax - mandel.xMin) * 200 / 320);
+  EXPECT_EQ(julia.params[1], mandel.yMax - (mandel.yMax - mandel.yMin) * 120 / 200);
+  EXPECT_EQ(julia.maxIter, mandel.maxIter);
+  EXPECT_NE(ReadFile("ZELVA003.PCX"), ReadFile("ZELVA001.PCX"));
+  EXPECT_EQ(ReadFile("ZELVA004.FRA"), ReadFile("ZELVA001.FRA"));
+  EXPECT_EQ(ReadFile("ZELVA004.PCX"), ReadFile("ZELVA001.PCX"));
+  EXPECT_EQ(ReadFile("ZELVA005.FRA"), ReadFile("ZELVA003.FRA"));
+  EXPECT_EQ(ReadFile("ZELVA005.PCX"), ReadFile("ZELVA003.PCX"));
 }
 
 }  // namespace

@@ -150,3 +150,82 @@ TEST(WindowView, TheJuliaKeyAdoptsTheJuliaSetOfThePointUnderThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowView, AnAdoptedJuliaSetIsANewViewThatBackspaceLeavesWithItsType) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "resize:640,360 F11 PgUp S mouse:200,120 J Enter S Backspace S " +
+          "Shift+Backspace S Backspace Backspace S F11 M Q");
+  const engine::FractalParams zoomed = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams julia = ValuesOf("ZELVA002.FRA");
+  const engine::FractalParams back = ValuesOf("ZELVA003.FRA");
+  const engine::FractalParams forward = ValuesOf("ZELVA004.FRA");
+  const engine::FractalParams start = ValuesOf("ZELVA005.FRA");
+  ASSERT_EQ(julia.fractalType, 5);
+  // Back: the Mandelbrot view the Julia set came from, type, parameters and corners.
+  EXPECT_EQ(back.fractalType, 1);
+  EXPECT_EQ(back.params, zoomed.params);
+  EXPECT_EQ(back.xMin, zoomed.xMin);
+  EXPECT_EQ(back.yMax, zoomed.yMax);
+  EXPECT_EQ(back.maxIter, zoomed.maxIter);
+  // Forward: the Julia set again.
+  EXPECT_EQ(forward.fractalType, 5);
+  EXPECT_EQ(forward.params, julia.params);
+  EXPECT_EQ(forward.xMin, julia.xMin);
+  EXPECT_EQ(forward.yMax, julia.yMax);
+  // Two steps back: the view before PgUp, still a Mandelbrot view.
+  EXPECT_EQ(start.fractalType, 1);
+  EXPECT_NEAR(static_cast<double>(start.xMax - start.xMin),
+              2.0 * static_cast<double>(zoomed.xMax - zoomed.xMin), 1e-15);
+}
+
+TEST(WindowView, ColourKeysRecolourTheFrameAndPSavesItAsShown) {
+  testsupport::TempDirectory temp;
+  // I inverts colours 1 to 255 (moving them on by one place, as the picture view's tables
+  // reach the palette), Home gives the drawing's colours back, Del greys them; P after I saves
+  // the frame as it is shown.
+  RunKeys(kDraw + "resize:320,200 F11 shot:PLAIN I shot:INVERTED P Home shot:HOME " +
+          "Space Space Del shot:GREY F11 M Q");
+  const Pixels plain = ReadPixels("PLAIN.png");
+  const Pixels inverted = ReadPixels("INVERTED.png");
+  ASSERT_EQ(plain.rgb.size(), inverted.rgb.size());
+  ASSERT_FALSE(plain.rgb.empty());
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < plain.rgb.size(); ++i) {
+    if (plain.rgb[i] != inverted.rgb[i]) ++changed;
+    // Every level the renderer gives is a multiple of 4, inverted or not.
+    EXPECT_EQ(inverted.rgb[i] % 4, 0);
+  }
+  EXPECT_GT(changed, plain.rgb.size() / 2);
+  EXPECT_TRUE(ReadPixels("ZELVA001.PNG").rgb == inverted.rgb);
+  EXPECT_TRUE(ReadPixels("HOME.png").rgb == plain.rgb);
+  const Pixels grey = ReadPixels("GREY.png");
+  for (std::size_t i = 0; i < grey.rgb.size(); i += 3) {
+    EXPECT_EQ(grey.rgb[i], grey.rgb[i + 1]);
+    EXPECT_EQ(grey.rgb[i], grey.rgb[i + 2]);
+  }
+}
+
+TEST(WindowView, ZoomBoxAndMinibrotKeysGiveNewViews) {
+  testsupport::TempDirectory temp;
+  // Z Enter: the starting box is half the window about its centre; Z moved right by one step
+  // and Esc: no zoom. N at the period-3 minibrot's pixel on the real axis frames it.
+  RunKeys(kDraw + "resize:640,360 F11 S Z Enter S Z Right Esc S Backspace " +
+          "mouse:169,180 N S F11 M Q");
+  const engine::FractalParams start = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams boxed = ValuesOf("ZELVA002.FRA");
+  EXPECT_NEAR(static_cast<double>((boxed.xMax - boxed.xMin) / (start.xMax - start.xMin)), 0.5,
+              0.01);
+  EXPECT_NEAR(static_cast<double>(boxed.xMin + boxed.xMax),
+              static_cast<double>(start.xMin + start.xMax),
+              static_cast<double>(start.xMax - start.xMin) / 320);
+  EXPECT_EQ(ValuesOf("ZELVA003.FRA").xMin, boxed.xMin);
+  const engine::FractalParams minibrot = ValuesOf("ZELVA004.FRA");
+  const long double centreX = (minibrot.xMin + minibrot.xMax) / 2;
+  EXPECT_NEAR(static_cast<double>(centreX), -1.7549, 0.001);
+  EXPECT_LT(minibrot.xMax - minibrot.xMin, (start.xMax - start.xMin) / 20);
+  EXPECT_GT(minibrot.maxIter, start.maxIter);
+}
+
+}  // namespace
