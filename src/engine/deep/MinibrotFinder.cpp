@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <functional>
-#include <limits>
 #include <vector>
 
 #include "engine/core/EngineState.h"
@@ -43,6 +43,8 @@ constexpr std::size_t kRecordCandidates = 3;
 constexpr Extended kPi = 3.141592653589793238462643383279502884L;
 // A nucleus found further than this many radii from the point is no minibrot near it.
 constexpr Extended kReachRadii = 4.0L;
+
+using Wide = std::complex<Extended>;
 
 // The caller's stop request, polled now and then; once it has asked, it stays asked.
 struct StopLatch {
@@ -95,6 +97,10 @@ class MpArithmetic {
  private:
   MpfrReal t1_, t2_, t3_;
 };
+
+Extended Magnitude(const Complex& z) noexcept {
+  return std::hypot(z.re, z.im);
+}
 
 // Bits that resolve `scale` on numbers of the set's magnitude, with the margin.
 long BitsFor(const WideReal& scale) noexcept {
@@ -196,11 +202,55 @@ struct NucleusOrbit {
   WideReal size;
 };
 
+// The nucleus's own period and its minibrot's size, from its orbit rounded to 80 bits, as long
+// as the products stay in the 80-bit range.
+// `settled` is how far the nucleus may lie from the true one. False when the sums leave the
+// 80-bit range.
+bool MeasureNucleusIn80Bits(const MpComplex& c, std::int64_t period, int power, long bits,
+                            Extended settled, NucleusOrbit& measured) {
+  MpfrReal zero(64);
+  mpfr_set_zero(zero, 1);
+  OrbitFormula formula;
+  formula.power = power;
+  formula.rule.kind = EscapeRule::Kind::ModAtLeast;
+  formula.rule.bailout = kBallBailout;
+  formula.limit = static_cast<std::size_t>(period);
+  std::vector<Complex> orbit;
+  Complex last;
+  IterateOrbit(zero, zero, c.re, c.im, formula, static_cast<mpfr_prec_t>(bits), last, &orbit);
+  if (orbit.size() != static_cast<std::size_t>(period) + 1) return false;
+  // The smallest divisor q of p whose z_q vanishes as closely as the nucleus is known.
+  Wide derivative(0.0L, 0.0L);
+  measured.period = period;
+  for (std::int64_t q = 1; q < period; ++q) {
+    const Wide z(orbit[static_cast<std::size_t>(q - 1)].re,
+                 orbit[static_cast<std::size_t>(q - 1)].im);
+    derivative = static_cast<Extended>(power) * std::pow(z, power - 1) * derivative + 1.0L;
+    const Complex& zq = orbit[static_cast<std::size_t>(q)];
+    if (period % q == 0 && Magnitude(zq) <= std::abs(derivative) * settled * 65536.0L) {
+      measured.period = q;
+      break;
+    }
+  }
+  // l_k and b along the orbit of the nucleus's own period.
+  Wide product(1.0L, 0.0L), sum(1.0L, 0.0L);
+  for (std::int64_t i = 1; i < measured.period; ++i) {
+    const Wide z(orbit[static_cast<std::size_t>(i)].re, orbit[static_cast<std::size_t>(i)].im);
+    product *= static_cast<Extended>(power) * std::pow(z, power - 1);
+    if (!(std::abs(product) > 0.0L) || !std::isfinite(std::abs(product))) return false;
+    sum += 1.0L / product;
+  }
+  const Extended exponent = static_cast<Extended>(power) / static_cast<Extended>(power - 1);
+  const Extended size = 1.0L / (std::abs(sum) * std::pow(std::abs(product), exponent));
+  measured.size = WideReal(size);
+  return std::isfinite(size) && size > 0.0L;
+}
+
 // The nucleus's own period and its minibrot's size, from its orbit rounded to 80-bit mantissas
 // with wide exponents, so the products along long periods keep their size. `settled` is how
 // far the nucleus may lie from the true one. False when the size is no positive number.
-bool MeasureNucleus(const MpComplex& c, std::int64_t period, int power, long bits,
-                    const WideReal& settled, NucleusOrbit& measured) {
+bool MeasureNucleusWide(const MpComplex& c, std::int64_t period, int power, long bits,
+                        const WideReal& settled, NucleusOrbit& measured) {
   MpfrReal zero(64);
   mpfr_set_zero(zero, 1);
   OrbitFormula formula;
@@ -247,6 +297,18 @@ bool MeasureNucleus(const MpComplex& c, std::int64_t period, int power, long bit
   return measured.size.IsFinite() && measured.size > WideReal{};
 }
 
+// The 80-bit measure where its numbers hold (the sizes of shallower minibrots keep their bits),
+// the wide one beyond.
+bool MeasureNucleus(const MpComplex& c, std::int64_t period, int power, long bits,
+                    NucleusOrbit& measured) {
+  if (bits - kSettledBits < 16000 &&
+      MeasureNucleusIn80Bits(c, period, power, bits,
+                             std::ldexp(1.0L, -static_cast<int>(bits - kSettledBits)), measured)) {
+    return true;
+  }
+  return MeasureNucleusWide(c, period, power, bits, Tiny(bits - kSettledBits), measured);
+}
+
 // Newton's method from c for the period, then the nucleus measured and its view made: true
 // with `result` filled when c settles on a nucleus near the search's point that the search
 // does not pass over.
@@ -256,7 +318,7 @@ bool SettleNucleus(const MinibrotSearch& search, const MpfrReal& startX, const M
   if (!Newton(c, period, search.power, viewBits, search.radius, stop)) return false;
   long bits = viewBits;
   NucleusOrbit measured;
-  if (!MeasureNucleus(c, period, search.power, bits, Tiny(bits - kSettledBits), measured)) {
+  if (!MeasureNucleus(c, period, search.power, bits, measured)) {
     return false;
   }
   // The view of the minibrot needs the nucleus to a small part of its size.
@@ -266,8 +328,7 @@ bool SettleNucleus(const MinibrotSearch& search, const MpfrReal& startX, const M
     mpfr_set(finer.re, c.re, MPFR_RNDN);
     mpfr_set(finer.im, c.im, MPFR_RNDN);
     if (!Newton(finer, measured.period, search.power, bits, search.radius, stop)) return false;
-    if (!MeasureNucleus(finer, measured.period, search.power, bits, Tiny(bits - kSettledBits),
-                        measured)) {
+    if (!MeasureNucleus(finer, measured.period, search.power, bits, measured)) {
       return false;
     }
     mpfr_set_prec(c.re, static_cast<mpfr_prec_t>(bits));
@@ -335,11 +396,13 @@ std::vector<std::int64_t> RecordPeriods(const MpComplex& c, const MinibrotSearch
       IterateOrbit(zero, zero, c.re, c.im, formula, static_cast<mpfr_prec_t>(bits), last, &orbit,
                    nullptr, &wideOrbit);
   std::vector<std::int64_t> periods;
-  WideReal nearest(std::numeric_limits<Extended>::infinity());
+  WideReal nearest;
+  bool anyYet = false;
   for (std::size_t n = 1; n <= end && n < wideOrbit.size() && periods.size() < kRecordCandidates;
        ++n) {
     const WideReal size = Abs(wideOrbit[n]);
-    if (!(size < nearest)) continue;
+    if (anyYet && !(size < nearest)) continue;
+    anyYet = true;
     nearest = size;
     const auto period = static_cast<std::int64_t>(n);
     if (period >= first && (search.skipPeriod <= 0 || period % search.skipPeriod != 0)) {
