@@ -5,7 +5,10 @@
 // second (held to >= 15), the time from the release to the settled exact frame, and beside it
 // one batch drawing of the final view (`zelvarin FINAL.PNG /SIZE=1280x720`): settle held to at
 // most 1.2 x the batch drawing. The program writes the hold's figures to the file named by
-// ZELVARIN_EXPLORE_STATS. BENCH_EXPLORE_SIZE=WxH plays it at another window size.
+// ZELVARIN_EXPLORE_STATS. Then the same two holds at 640 x 480, 1920 x 1080 and 3840 x 2160, a
+// table of how the figures scale with the window (not held to the targets: the exact frames of
+// a larger window take longer). BENCH_EXPLORE_SIZE=WxH plays the held case at another size and
+// leaves out the table.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +38,18 @@ int Run(const std::string& keys, const std::string& parameters) {
   return std::system(command.c_str());
 }
 
-bool Play(const char* title, const std::string& size, bool automatic) {
+struct Figures {
+  double displayRate = 0.0;
+  double exactRate = 0.0;
+  double settle = 0.0;
+  double batch = 0.0;
+  unsigned long long displayFrames = 0;
+  double motion = 0.0;
+};
+
+// One held zoom at `size` and the batch drawing of its final view; false when the program gave
+// no figures.
+bool Measure(const std::string& size, bool automatic, Figures& figures) {
   std::filesystem::remove("stats.txt");
   for (const char* name : {"ZELVA001.PNG", "FINAL.PNG"}) std::filesystem::remove(name);
   const std::string width = size.substr(0, size.find('x'));
@@ -55,20 +69,35 @@ bool Play(const char* title, const std::string& size, bool automatic) {
   double settle = 0.0;
   std::string word;
   stats >> word >> display >> word >> exact >> word >> motion >> word >> settle;
-  if (!stats || motion <= 0.0) {
+  if (!stats || motion <= 0.0) return false;
+  std::error_code error;
+  std::filesystem::rename("ZELVA001.PNG", "FINAL.PNG", error);
+  if (error) return false;
+  const Clock::time_point start = Clock::now();
+  Run("", "FINAL.PNG /SIZE=" + size);
+  figures.batch = Seconds(start);
+  figures.displayRate = static_cast<double>(display) / motion;
+  figures.exactRate = static_cast<double>(exact) / motion;
+  figures.settle = settle;
+  figures.displayFrames = display;
+  figures.motion = motion;
+  return true;
+}
+
+bool Play(const char* title, const std::string& size, bool automatic) {
+  Figures figures;
+  if (!Measure(size, automatic, figures)) {
     std::printf("%s: the program gave no figures\n", title);
     return false;
   }
-  std::filesystem::rename("ZELVA001.PNG", "FINAL.PNG");
-  const Clock::time_point start = Clock::now();
-  Run("", "FINAL.PNG /SIZE=" + size);
-  const double batch = Seconds(start);
-  const double displayRate = static_cast<double>(display) / motion;
-  const double exactRate = static_cast<double>(exact) / motion;
+  const double displayRate = figures.displayRate;
+  const double exactRate = figures.exactRate;
+  const double settle = figures.settle;
+  const double batch = figures.batch;
   const bool pass = displayRate >= 60.0 && exactRate >= 15.0 && settle <= 1.2 * batch;
   std::printf("%s (%s):\n", title, size.c_str());
-  std::printf("  display frames a second during motion  %7.1f   (>= 60)   %s\n", displayRate,
-              Verdict(displayRate >= 60.0));
+  std::printf("  display frames a second during motion  %7.2f   (>= 60)   %s   (%llu in %.3f s)\n",
+              displayRate, Verdict(displayRate >= 60.0), figures.displayFrames, figures.motion);
   std::printf("  exact frames a second during motion    %7.1f   (>= 15)   %s\n", exactRate,
               Verdict(exactRate >= 15.0));
   std::printf("  settle after the release               %7.3f s\n", settle);
@@ -96,5 +125,24 @@ int main() {
   std::printf("%u hardware threads\n\n", std::thread::hardware_concurrency());
   const bool fixed = Play("held zoom, Max Iteration 1000", size, false);
   const bool automatic = Play("held zoom, automatic iterations", size, true);
+  if (sizeVariable == nullptr) {
+    std::printf("scaling with the window (not held to the targets):\n");
+    std::printf("  %-10s %-10s %9s %9s %9s %9s %9s\n", "window", "iterations", "display/s",
+                "exact/s", "settle s", "batch s", "ratio");
+    for (const char* other : {"640x480", "1280x720", "1920x1080", "3840x2160"}) {
+      for (const bool automaticIterations : {false, true}) {
+        Figures figures;
+        if (!Measure(other, automaticIterations, figures)) {
+          std::printf("  %-10s %-10s the program gave no figures\n", other,
+                      automaticIterations ? "automatic" : "1000");
+          continue;
+        }
+        std::printf("  %-10s %-10s %9.1f %9.1f %9.3f %9.3f %9.2f\n", other,
+                    automaticIterations ? "automatic" : "1000", figures.displayRate,
+                    figures.exactRate, figures.settle, figures.batch,
+                    figures.settle / figures.batch);
+      }
+    }
+  }
   return fixed && automatic ? 0 : 1;
 }

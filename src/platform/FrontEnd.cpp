@@ -1,5 +1,6 @@
 #include "platform/FrontEnd.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -62,6 +63,14 @@ void ResizeHostWindow(int width, int height) noexcept {
 
 void SetHostFullscreen(bool on) noexcept {
   if (attached != nullptr) attached->SetFullscreen(on);
+}
+
+void PresentFrontEnd() noexcept {
+  if (attached != nullptr) attached->Present();
+}
+
+int HostRefreshRate() noexcept {
+  return attached != nullptr ? std::max(0, attached->RefreshRate()) : 0;
 }
 
 void DropFile(std::string_view name) {

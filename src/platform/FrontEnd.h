@@ -41,6 +41,8 @@ class FrontEnd {
   }
   // Fullscreen on or off, where the desktop allows it.
   virtual void SetFullscreen(bool on) { (void)on; }
+  // The refresh rate of the screen the window is on, in frames a second; 0 when not known.
+  virtual int RefreshRate() { return 0; }
   // The host frame was put up, changed or taken down (HostFrameShown): show it, or the
   // emulated screen again.
   virtual void HostFrameChanged() {}
@@ -70,10 +72,15 @@ std::uint64_t HostFramePresents() noexcept;
 bool HostWindowPixels(int& width, int& height) noexcept;
 void ResizeHostWindow(int width, int height) noexcept;
 void SetHostFullscreen(bool on) noexcept;
+// The attached front end's screen refresh in frames a second; 0 when not known.
+int HostRefreshRate() noexcept;
 
 // The attached front end; with none attached, pumps do nothing and the bell is silent.
 void AttachFrontEnd(FrontEnd* frontEnd) noexcept;
 FrontEnd* AttachedFrontEnd() noexcept;
+
+// Shows the emulated screen now, as far as the front end's rate allows (a motion's frames).
+void PresentFrontEnd() noexcept;
 
 // Every input query of the program calls this. It works out whether the program is idle.
 void PumpFrontEnd(bool blocking) noexcept;

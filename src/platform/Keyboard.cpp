@@ -21,6 +21,8 @@ bool lastKeyShifted = false;
 // DOS 07h and CRT ReadKey hand out an extended key in two reads.
 int pendingDosScan = -1;
 int pendingConsoleScan = -1;
+// The key held down now, as the front end last told; 0 for none.
+std::uint16_t heldKey = 0;
 
 // Waits until the queue holds a key; a front end that cannot deliver more input closes.
 std::uint16_t TakeKey() {
@@ -131,6 +133,7 @@ void ResetKeyboard() noexcept {
   lastKeyShifted = false;
   pendingDosScan = -1;
   pendingConsoleScan = -1;
+  heldKey = 0;
 }
 }  // namespace detail
 
@@ -177,6 +180,10 @@ std::uint16_t BiosReadKey() noexcept {
 bool BiosKeyAvailable() noexcept {
   PumpFrontEnd(false);
   return !queue.empty();
+}
+
+std::uint16_t KeyboardPeek() noexcept {
+  return queue.empty() ? 0 : queue.front();
 }
 
 std::uint8_t ConsoleReadKey() noexcept {
@@ -247,6 +254,19 @@ void KeyboardDiscard(std::uint16_t code) noexcept {
 
 bool LastKeyShifted() noexcept {
   return lastKeyShifted;
+}
+
+void KeyboardHoldStart(std::uint16_t code, bool shifted) noexcept {
+  KeyboardPush(code, shifted);
+  heldKey = code;
+}
+
+void KeyboardHoldEnd() noexcept {
+  heldKey = 0;
+}
+
+bool KeyHeldDown(std::uint16_t code) noexcept {
+  return code != 0 && heldKey == code;
 }
 
 bool ParsePcKeyName(std::string_view name, std::uint16_t& code) noexcept {

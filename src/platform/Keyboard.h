@@ -68,17 +68,26 @@ void KeyboardClear() noexcept;
 // Takes every queued key of that code out of the queue (a signal that is no longer needed).
 void KeyboardDiscard(std::uint16_t code) noexcept;
 std::size_t KeyboardPending() noexcept;
+// A key went down and stays down (queued as KeyboardPush queues it) until KeyboardHoldEnd: a
+// front end that sees keys come up tells both, so that the program can act while a key is held.
+void KeyboardHoldStart(std::uint16_t code, bool shifted) noexcept;
+void KeyboardHoldEnd() noexcept;
 
 // Program side; every call pumps the front end first.
 bool DosInputStatus() noexcept;             // DOS 0Bh: a key is waiting
 std::uint8_t DosReadCharNoEcho() noexcept;  // DOS 07h: extended keys give 0, then the scan code
 std::uint16_t BiosReadKey() noexcept;       // INT 16h/10h: the whole code, waits
 bool BiosKeyAvailable() noexcept;           // INT 16h/11h
+std::uint16_t KeyboardPeek() noexcept;      // the next whole code, left queued; 0 for none
 std::uint8_t ConsoleReadKey() noexcept;     // CRT ReadKey: 0 then the scan code for every
                                             // extended key, E0h keys included
 // Whether Shift was held for the key the last whole-code read (BiosReadKey) or other read
 // took from the queue: Shift+Backspace and Backspace deliver one code.
 bool LastKeyShifted() noexcept;
+// Whether the key of this code is held down, as of the last pump (reading it does not pump, so
+// that nothing else comes in with the news of the release). False for a front end that does not
+// tell when keys come up.
+bool KeyHeldDown(std::uint16_t code) noexcept;
 
 // Keys by name, as key scripts and the window front end name them.
 enum class PcKey : std::uint8_t {

@@ -127,8 +127,14 @@ bool ParseWord(const RawToken& raw, ScriptToken& token) {
       token.buttons = 2;
     else if (platform::EqualNoCase(which, "both"))
       token.buttons = 3;
-    else
-      return false;
+    else {
+      // A key held down until the next release ("press:PgUp wait:1500 release").
+      platform::KeyModifiers mods;
+      if (!platform::ParsePcKeyName(which, token.keyCode, mods)) return false;
+      token.shifted = mods.shift;
+      token.kind = ScriptToken::Kind::Hold;
+      return true;
+    }
     token.kind = ScriptToken::Kind::Press;
     return true;
   }
@@ -253,7 +259,11 @@ KeyScript::Step KeyScript::OnPump(bool idle, bool blocking) {
       platform::MouseHostButtons(token.buttons);
       mouseSettling_ = true;
       break;
+    case ScriptToken::Kind::Hold:
+      platform::KeyboardHoldStart(token.keyCode, token.shifted);
+      break;
     case ScriptToken::Kind::Release:
+      platform::KeyboardHoldEnd();
       platform::MouseHostButtons(0);
       mouseSettling_ = true;
       break;

@@ -16,6 +16,7 @@ struct ScriptToken {
     Wait,
     Mouse,
     Press,
+    Hold,
     Release,
     Wheel,
     Snap,
@@ -26,7 +27,7 @@ struct ScriptToken {
   };
   Kind kind = Kind::Key;
   int line = 0;
-  std::uint16_t keyCode = 0;  // Key
+  std::uint16_t keyCode = 0;  // Key, Hold (a key held down until the next release)
   bool immediate = false;     // Key written with a trailing "!": handed over even while busy
   bool shifted = false;       // Key written with "Shift+"
   std::uint32_t waitMs = 0;   // Wait

@@ -97,7 +97,10 @@ struct SdlFrontEnd::Impl {
 
   PumpHook hook;
   std::uint16_t buttons = 0;
-  bool swallowText = false;  // the last key press was queued as a code; drop its text event
+  bool swallowText = false;
+  // The key held down (KeyboardHoldStart), by the key that went down; none while unknown.
+  SDL_Scancode heldScancode =
+      SDL_SCANCODE_UNKNOWN;  // the last key press was queued as a code; drop its text event
   bool hostCursorHidden = false;
 
   bool pointerInside = false;
@@ -249,7 +252,9 @@ struct SdlFrontEnd::Impl {
     shownValid = true;
     const std::uint64_t doneMs = SDL_GetTicks64();
     presentCostMs = doneMs - nowMs;
-    lastPresentMs = doneMs;
+    // The pace counts from the start of each present, so that presents 16 ms apart keep to it
+    // whatever a present costs.
+    lastPresentMs = nowMs;
   }
 
   // Presents when the screen changed and the frame interval has passed. While the program
@@ -413,8 +418,20 @@ struct SdlFrontEnd::Impl {
     }
     const KeyPress press = MapKeyDown(event.keysym);
     swallowText = press.kind != KeyPress::Kind::Text;
-    if (press.kind == KeyPress::Kind::Code)
-      platform::KeyboardPush(press.code, (event.keysym.mod & KMOD_SHIFT) != 0);
+    if (press.kind != KeyPress::Kind::Code) return;
+    const bool shifted = (event.keysym.mod & KMOD_SHIFT) != 0;
+    if (event.repeat != 0) {
+      platform::KeyboardPush(press.code, shifted);
+      return;
+    }
+    platform::KeyboardHoldStart(press.code, shifted);
+    heldScancode = event.keysym.scancode;
+  }
+
+  void HandleKeyUp(const SDL_KeyboardEvent& event) {
+    if (event.keysym.scancode != heldScancode) return;
+    heldScancode = SDL_SCANCODE_UNKNOWN;
+    platform::KeyboardHoldEnd();
   }
 
   void HandleEvent(const SDL_Event& event) {
@@ -429,6 +446,11 @@ struct SdlFrontEnd::Impl {
         if (event.window.event == SDL_WINDOWEVENT_MAXIMIZED) userResized = true;
         if (event.window.event == SDL_WINDOWEVENT_ENTER) pointerInside = true;
         if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointerInside = false;
+        // Keys that come up while another window has the focus are never seen.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          heldScancode = SDL_SCANCODE_UNKNOWN;
+          platform::KeyboardHoldEnd();
+        }
         // Resizes, exposure and focus changes all call for a fresh picture.
         shownValid = false;
         break;
@@ -438,6 +460,9 @@ struct SdlFrontEnd::Impl {
         break;
       case SDL_KEYDOWN:
         HandleKeyDown(event.key);
+        break;
+      case SDL_KEYUP:
+        HandleKeyUp(event.key);
         break;
       case SDL_TEXTINPUT:
         if (swallowText) {
@@ -662,10 +687,21 @@ void SdlFrontEnd::SetFullscreen(bool on) {
   self.shownValid = false;
 }
 
+int SdlFrontEnd::RefreshRate() {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(impl_->window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return std::max(0, mode.refresh_rate);
+}
+
 void SdlFrontEnd::HostFrameChanged() {
   Impl& self = *impl_;
   self.shownValid = self.shownValid && platform::HostFrameShown() != nullptr;
-  self.MaybePresent(false);
+  // The program paces the frames of a motion itself; only a flood of them (a box following
+  // every move of the mouse) is thinned out.
+  const std::uint64_t nowMs = SDL_GetTicks64();
+  if (self.shownValid && nowMs - self.lastPresentMs < kFrameIntervalMs / 2) return;
+  if (self.NeedsPresent(nowMs)) self.PresentNow(nowMs);
 }
 
 void SdlFrontEnd::SetPumpHook(PumpHook hook) {

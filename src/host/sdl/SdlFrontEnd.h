@@ -44,6 +44,7 @@ class SdlFrontEnd final : public platform::FrontEnd {
   bool WindowPixels(int& width, int& height) override;
   void ResizeWindowPixels(int width, int height) override;
   void SetFullscreen(bool on) override;
+  int RefreshRate() override;
   void HostFrameChanged() override;
 
   void SetPumpHook(PumpHook hook);

@@ -12,6 +12,23 @@ namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 constexpr int kCoarseDivisor = 4;
+// The coarse pass comes first only for a view this far from the last whole frame (a scale off
+// by more than this factor, or a centre moved by more than this part of the width): nearer
+// views look better as the whole frame resampled than as a coarse frame of their own.
+constexpr Extended kCoarseScale = 1.25L;
+constexpr Extended kCoarseShift = 0.25L;
+
+bool FarFrom(const FrameView& view, const FrameView& last) noexcept {
+  const Extended width = view.xMax - view.xMin;
+  const Extended lastWidth = last.xMax - last.xMin;
+  if (!(width > 0.0L) || !(lastWidth > 0.0L)) return true;
+  const Extended scale = width / lastWidth;
+  if (!(scale < kCoarseScale && scale > 1.0L / kCoarseScale)) return true;
+  const Extended shiftX = ((view.xMin + view.xMax) - (last.xMin + last.xMax)) / 2.0L;
+  const Extended shiftY = ((view.yMin + view.yMax) - (last.yMin + last.yMax)) / 2.0L;
+  return !(std::fabs(shiftX) < kCoarseShift * lastWidth &&
+           std::fabs(shiftY) < kCoarseShift * lastWidth);
+}
 
 class PixelSink final : public engine::BandSink {
  public:
@@ -91,6 +108,8 @@ void ExactFrames::Stop() noexcept {
 void ExactFrames::Work() noexcept {
   std::uint64_t drawnCount = 0;
   ExactFrame frame;
+  bool haveWhole = false;
+  FrameView lastWhole;
   for (;;) {
     FrameView view;
     {
@@ -102,6 +121,7 @@ void ExactFrames::Work() noexcept {
     }
     // Coarse first, so that a view far from the last frame soon has pixels of its own.
     for (const int divisor : {kCoarseDivisor, 1}) {
+      if (divisor != 1 && haveWhole && !FarFrom(view, lastWhole)) continue;
       engine::Picture picture = base_;
       picture.values.xMin = view.xMin;
       picture.values.yMin = view.yMin;
@@ -125,7 +145,11 @@ void ExactFrames::Work() noexcept {
       target.stop = &stopDrawing_;
       PixelSink sink(frame);
       if (engine::RenderAlone(picture, target, sink) != engine::RenderResult::Complete) break;
-      if (divisor == 1) ++fullFrames_;
+      if (divisor == 1) {
+        ++fullFrames_;
+        haveWhole = true;
+        lastWhole = view;
+      }
       std::lock_guard lock(mutex_);
       std::swap(published_, frame);
       ++publishedCount_;
@@ -180,6 +204,11 @@ void ResampleFrame(const ExactFrame& frame, const FrameView& view, int width, in
     const int row = rows[static_cast<std::size_t>(y)];
     if (row < 0) {
       std::fill(line, line + width, kOpaque);
+      continue;
+    }
+    // A row that takes the same frame row as the one above (the frame enlarged) is its copy.
+    if (y > 0 && rows[static_cast<std::size_t>(y) - 1] == row) {
+      std::copy_n(line - width, width, line);
       continue;
     }
     const std::uint32_t* source =

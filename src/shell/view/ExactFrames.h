@@ -1,7 +1,8 @@
-// Exact frames drawn continuously while the window view moves: a worker thread draws the newest
+// Exact frames drawn continuously while a picture view moves: a worker thread draws the newest
 // view it is given from the picture's own values (RenderAlone, on all cores), first at a quarter
-// of the window's size, then at its full size, and publishes each finished frame with the plane
-// rectangle it shows; the view's thread resamples the newest one to the view of the moment.
+// of the size when the view is far from the last whole frame, then at its full size, and
+// publishes each finished frame with the plane rectangle it shows; the view's thread resamples
+// the newest one to the view of the moment.
 #pragma once
 
 #include <atomic>

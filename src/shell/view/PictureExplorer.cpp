@@ -17,6 +17,7 @@
 #include "engine/deep/MinibrotFinder.h"
 #include "engine/deep/Perturbation.h"
 #include "engine/draw/DrawFractal.h"
+#include "engine/draw/OffscreenRenderer.h"
 #include "engine/draw/Render.h"
 #include "platform/AsciiCase.h"
 #include "platform/FrontEnd.h"
@@ -83,6 +84,12 @@ void Redraw(PictureViewState& view) noexcept {
   view.ReadTables();
 }
 
+// The 18-bit key of a frame pixel's colour: its 6-bit levels, as an 8-bit drawing colours each
+// palette level (level x 4).
+std::size_t LevelKey(std::uint32_t pixel) noexcept {
+  return (((pixel >> 18) & 0x3Fu) << 12) | (((pixel >> 10) & 0x3Fu) << 6) | ((pixel >> 2) & 0x3Fu);
+}
+
 // Takes the indices of a drawing through WindowColours::IndexPalette.
 class IndexSink final : public engine::BandSink {
  public:
@@ -132,6 +139,269 @@ ScreenPart PictureOnScreen(int width, int height) noexcept {
 }
 
 }  // namespace
+
+bool PictureExplorer::BeginMotion() noexcept {
+  const engine::FractalParams& params = engine::fractalParams;
+  const graphics::VesaScreen& screen = graphics::vesaScreen;
+  const int width = PictureWidth();
+  const int height = PictureHeight();
+  if (width <= 0 || height <= 0 || params.windowX0 < 0 || params.windowY0 < 0 ||
+      params.windowX0 + width - 1 > std::min<int>(screen.maxX, graphics::kLinePixels - 1) ||
+      params.windowY0 + height - 1 > screen.maxY) {
+    return false;
+  }
+  engine::Picture base = engine::PictureFromGlobals();
+  if (screen.depth == 8) {
+    // Frames colour through the palette the drawing colours through; each colour goes back to
+    // the lowest index that shows it there, which the screen shows in its own colours (cycled
+    // or not) as it shows the drawing's.
+    base.palette = engine::OffscreenPalette(base);
+    base.hasPalette = true;
+    try {
+      paletteIndex_.assign(std::size_t{1} << 18, 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    for (int index = 255; index >= 0; --index) {
+      const graphics::PaletteEntry& entry = base.palette.entries[static_cast<std::size_t>(index)];
+      paletteIndex_[(std::size_t{entry.red & 0x3Fu} << 12) |
+                    (std::size_t{entry.green & 0x3Fu} << 6) | std::size_t{entry.blue & 0x3Fu}] =
+          static_cast<std::uint8_t>(index);
+    }
+  }
+  const FrameView start{params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
+  // The picture on the screen stays until the first exact frame comes.
+  frame_.clear();
+  return motion_.Begin(base, width, height, start, frame_);
+}
+
+void PictureExplorer::ShowMotionFrame() noexcept {
+  if (!motion_.Resample(frame_)) return;
+  const engine::FractalParams& params = engine::fractalParams;
+  graphics::VesaScreen& screen = graphics::vesaScreen;
+  const int width = PictureWidth();
+  const int height = PictureHeight();
+  if (frame_.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return;
+  const bool indexed = screen.depth == 8 && paletteIndex_.size() == (std::size_t{1} << 18);
+  graphics::RgbLine line{};
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row =
+        frame_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t pixel = row[x];
+      const std::size_t at = static_cast<std::size_t>(params.windowX0 + x) * 3u;
+      if (indexed) {
+        line[at] = paletteIndex_[LevelKey(pixel)];
+      } else {
+        line[at] = static_cast<std::uint8_t>(pixel & 0xFFu);
+        line[at + 1] = static_cast<std::uint8_t>((pixel >> 8) & 0xFFu);
+        line[at + 2] = static_cast<std::uint8_t>((pixel >> 16) & 0xFFu);
+      }
+    }
+    screen.PutRgbLine(params.windowY0 + y, params.windowX0, params.windowX0 + width - 1, line);
+  }
+  platform::PresentFrontEnd();
+  // The frame's write is taken up by a pump of its own, so that the program, between frames,
+  // counts as waiting for the user (a key script's wait counts on however many frames come).
+  platform::PumpFrontEnd(false);
+}
+
+void PictureExplorer::BeginButtonHold() noexcept {
+  // A plane drag's picture shown a pixel or two aside goes back first.
+  if (drag_ == Drag::Plane && (shownDx_ != 0 || shownDy_ != 0) && !savedLines_.empty()) {
+    graphics::VesaScreen& screen = graphics::vesaScreen;
+    const int columns = std::min<int>(screen.maxX + 1, graphics::kLinePixels);
+    for (std::size_t y = 0; y < savedLines_.size(); ++y)
+      screen.PutLine(static_cast<std::int32_t>(y), 0, columns - 1, savedLines_[y]);
+  }
+  shownDx_ = 0;
+  shownDy_ = 0;
+  savedLines_.clear();
+  Remember();
+  moving_ = MovingBy::Button;
+  lastStep_ = std::chrono::steady_clock::now();
+  BeginMotion();
+}
+
+void PictureExplorer::BeginKeyHold(std::uint16_t code) noexcept {
+  if (!platform::KeyHeldDown(code)) return;
+  Remember();
+  heldKey_ = code;
+  moving_ = MovingBy::Key;
+  lastStep_ = std::chrono::steady_clock::now();
+  BeginMotion();
+}
+
+void PictureExplorer::EndHold(PictureViewState& view) noexcept {
+  const MovingBy moving = moving_;
+  moving_ = MovingBy::None;
+  drag_ = Drag::None;
+  heldKey_ = 0;
+  // A deep view's steps were whole drawings of their views.
+  if (!motion_.Active()) return;
+  const auto released = std::chrono::steady_clock::now();
+  motion_.End();
+  PlaneView reached;
+  try {
+    reached = Settle(PlaneViewOfFrame(motion_.View()));
+  } catch (const std::bad_alloc&) {
+    reached = CurrentPlaneView();
+  }
+  ApplyPlaneView(reached);
+  Redraw(view);
+  if (moving == MovingBy::Button) {
+    NoteHoldFigures(
+        motion_.DisplayFrames(), motion_.ExactFullFrames(), motion_.MotionSeconds(released),
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count());
+  }
+}
+
+void PictureExplorer::Step(PictureViewState& view) noexcept {
+  if (moving_ == MovingBy::Button) {
+    const std::uint16_t button = drag_ == Drag::Box ? kLeftButton : kRightButton;
+    if ((buttons_ & button) == 0) {
+      lastButtons_ = buttons_;
+      moved_ = false;
+      EndHold(view);
+      return;
+    }
+  } else if (moving_ == MovingBy::Key) {
+    if (!platform::KeyHeldDown(heldKey_)) {
+      EndHold(view);
+      return;
+    }
+  } else {
+    return;
+  }
+  const engine::FractalParams& params = engine::fractalParams;
+  const bool inward =
+      moving_ == MovingBy::Button ? drag_ == Drag::Box : heldKey_ == platform::kKeyCtrlPgUp;
+  const int px = moving_ == MovingBy::Button ? x_ - params.windowX0 : PictureWidth() / 2;
+  const int py = moving_ == MovingBy::Button ? y_ - params.windowY0 : PictureHeight() / 2;
+  if (motion_.Active()) {
+    double seconds = 0.0;
+    if (!motion_.FrameDue(seconds)) return;
+    motion_.ZoomAbout(px, py, (inward ? -1.0 : 1.0) * seconds * HeldZoomRate());
+    ShowMotionFrame();
+    return;
+  }
+  // A deep view: each step is a whole drawing of the view of the moment.
+  const auto now = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(now - lastStep_).count();
+  if (!(seconds > 0.0)) return;
+  lastStep_ = now;
+  const double power = std::clamp((inward ? -1.0 : 1.0) * seconds * HeldZoomRate(), -8.0, 8.0);
+  try {
+    PlaneView next = Settle(ZoomedAboutPixel(Shown(), px, py, PictureWidth(), PictureHeight(),
+                                             static_cast<Extended>(std::exp2(power))));
+    if (!HasWindow(next)) {
+      Bell();
+      moving_ = MovingBy::None;
+      drag_ = Drag::None;
+      return;
+    }
+    next.maxIter = MaxIterForNewView(next);
+    ApplyPlaneView(next);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  Redraw(view);
+}
+
+void PictureExplorer::Notch(int px, int py, int notches, PictureViewState& view) noexcept {
+  // n notches at once zoom as n notches one after the other would, in one drawing.
+  PlaneView next;
+  try {
+    next = Settle(ZoomedAboutPixel(Shown(), px, py, PictureWidth(), PictureHeight(),
+                                   engine::WheelFactor(notches)));
+  } catch (const std::bad_alloc&) {
+    Bell();
+    return;
+  }
+  const bool moving = moving_ == MovingBy::Notch;
+  if (!moving &&
+      (next.deep || engine::PictureHoldsDeepView(engine::PictureFromGlobals()) || !BeginMotion())) {
+    GoTo(next, view);
+    return;
+  }
+  const FrameView from = moving ? motion_.View()
+                                : FrameView{engine::fractalParams.xMin, engine::fractalParams.yMin,
+                                            engine::fractalParams.xMax, engine::fractalParams.yMax,
+                                            engine::fractalParams.maxIter};
+  if (next.deep) {
+    // A way under way that turns deep ends on the drawing of where it went.
+    if (MoveTo(next)) moving_ = MovingBy::None;
+    return;
+  }
+  if (!MoveTo(next)) {
+    if (!moving) motion_.End();
+    return;
+  }
+  const engine::FractalParams& params = engine::fractalParams;
+  notchFrom_ = from;
+  notchTo_ = {params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
+  notchStart_ = std::chrono::steady_clock::now();
+  moving_ = MovingBy::Notch;
+  if (moving) return;
+  while (moving_ == MovingBy::Notch) {
+    // A key script hands on its next token meanwhile: more notches go on from the view of the
+    // moment, anything else ends the motion on the drawing first.
+    if (platform::DroppedFileWaiting()) break;
+    if (tui::KeyWaiting()) {
+      // The drawing that ends the motion would swallow any key but Esc (which stops it): the
+      // key waits for the view instead, and the drawing counts as begun for a key script.
+      if (platform::KeyboardPeek() != platform::kKeyEscape) {
+        pendingKey_ = tui::ReadKeyCode();
+        keyPending_ = true;
+        platform::NoteScreenWrite();
+      }
+      break;
+    }
+    if (mouse_) {
+      int x = 0;
+      int y = 0;
+      int more = 0;
+      std::uint16_t buttons = 0;
+      tui::MouseState(buttons, x, y, more);
+      if (x != x_ || y != y_) moved_ = true;
+      x_ = x;
+      y_ = y;
+      buttons_ = buttons;
+      if (more != 0) {
+        Notch(x_ - params.windowX0, y_ - params.windowY0, more, view);
+        continue;
+      }
+      // The view's loop acts on the press or release.
+      if (buttons != lastButtons_) break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - notchStart_ >= kNotchMotion) break;
+    double seconds = 0.0;
+    if (!motion_.FrameDue(seconds)) continue;
+    const double t = std::chrono::duration<double>(now - notchStart_).count() /
+                     std::chrono::duration<double>(kNotchMotion).count();
+    try {
+      engine::PictureView a;
+      a.xMin = notchFrom_.xMin;
+      a.yMin = notchFrom_.yMin;
+      a.xMax = notchFrom_.xMax;
+      a.yMax = notchFrom_.yMax;
+      engine::PictureView b;
+      b.xMin = notchTo_.xMin;
+      b.yMin = notchTo_.yMin;
+      b.xMax = notchTo_.xMax;
+      b.yMax = notchTo_.yMax;
+      const engine::PictureView way = engine::InterpolatedView(a, b, static_cast<Extended>(t));
+      motion_.MoveTo({way.xMin, way.yMin, way.xMax, way.yMax, notchTo_.maxIter});
+    } catch (const std::bad_alloc&) {
+      // The frame shows the view as it was.
+    }
+    ShowMotionFrame();
+  }
+  moving_ = MovingBy::None;
+  motion_.End();
+  Redraw(view);
+}
 
 bool PictureExplorer::ShowJulia(const engine::Picture& julia, int divisor) noexcept {
   const int width = PictureWidth();
@@ -332,7 +602,8 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("Wheel       zoom in/out at pointer");
   lines.emplace_back("Left drag   zoom into the box");
   lines.emplace_back("Right drag  move the picture");
-  lines.emplace_back("PgUp PgDn   zoom in/out at centre");
+  lines.emplace_back("Hold L / R  zoom in/out, + - its rate");
+  lines.emplace_back("PgUp PgDn   zoom in/out (Ctrl: held)");
   lines.emplace_back("Backspace   back a view (Shift: fwd)");
   lines.emplace_back("] [ A       iter x2, /2, automatic");
   lines.emplace_back("N J         minibrot; Julia at pointer");
@@ -341,8 +612,7 @@ std::vector<std::string> PictureExplorer::HelpLines() {
   lines.emplace_back("S           save picture and values");
   lines.emplace_back("P           save as PNG with values");
   lines.emplace_back("Space       colour cycling on/off");
-  lines.emplace_back("+ Left      cycling forward");
-  lines.emplace_back("- Right     cycling backward");
+  lines.emplace_back("+ Left  - Right  cycle fwd, back");
   lines.emplace_back("Up Down     cycling pause");
   lines.emplace_back("Home Del    palette: start, grey");
   lines.emplace_back("F11         window view at its size");
@@ -384,6 +654,10 @@ void PictureExplorer::Start() noexcept {
 }
 
 void PictureExplorer::Finish() noexcept {
+  // A motion cut short (a file dropped on the window) leaves the values as they were.
+  motion_.End();
+  moving_ = MovingBy::None;
+  heldKey_ = 0;
   CancelDrag();
   if (helpShown_) platform::HideOverlay();
   helpShown_ = false;
@@ -401,7 +675,16 @@ bool PictureExplorer::Sense() noexcept {
   if (x != x_ || y != y_) moved_ = true;
   x_ = x;
   y_ = y;
-  return notches_ != 0 || buttons_ != lastButtons_ || (drag_ != Drag::None && moved_);
+  // A drag that went 4 pixels from its press stays a drag, wherever the pointer goes later.
+  if (drag_ != Drag::None &&
+      std::max(std::abs(x_ - startX_), std::abs(y_ - startY_)) >= kDragThreshold) {
+    wentFar_ = true;
+  }
+  // A press held still long enough turns into the continuous zoom.
+  const bool holdDue = drag_ != Drag::None && moving_ == MovingBy::None && !wentFar_ &&
+                       std::max(std::abs(x_ - startX_), std::abs(y_ - startY_)) < kDragThreshold &&
+                       std::chrono::steady_clock::now() - pressTime_ >= kHoldDelay;
+  return notches_ != 0 || buttons_ != lastButtons_ || (drag_ != Drag::None && moved_) || holdDue;
 }
 
 void PictureExplorer::Act(PictureViewState& view) noexcept {
@@ -427,19 +710,12 @@ void PictureExplorer::Act(PictureViewState& view) noexcept {
   }
   if (!Available()) return;
 
+  if (moving_ != MovingBy::None) return;
   switch (drag_) {
     case Drag::None:
       if (notches != 0) {
-        // n notches at once zoom as n notches one after the other would, in one drawing.
-        const Extended factor = engine::WheelFactor(notches);
         const engine::FractalParams& params = engine::fractalParams;
-        try {
-          GoTo(Settle(ZoomedAboutPixel(Shown(), x_ - params.windowX0, y_ - params.windowY0,
-                                       PictureWidth(), PictureHeight(), factor)),
-               view);
-        } catch (const std::bad_alloc&) {
-          Bell();
-        }
+        Notch(x_ - params.windowX0, y_ - params.windowY0, notches, view);
       } else if (leftPressed && buttons_ == kLeftButton) {
         drag_ = Drag::Box;
       } else if (rightPressed && buttons_ == kRightButton) {
@@ -449,13 +725,17 @@ void PictureExplorer::Act(PictureViewState& view) noexcept {
         startX_ = x_;
         startY_ = y_;
         boxShown_ = false;
+        wentFar_ = false;
         shownDx_ = 0;
         shownDy_ = 0;
+        pressTime_ = std::chrono::steady_clock::now();
       }
       break;
     case Drag::Box:
       if ((buttons_ & kLeftButton) == 0) {
         EndDrag(view);
+      } else if (!wentFar_ && std::chrono::steady_clock::now() - pressTime_ >= kHoldDelay) {
+        BeginButtonHold();
       } else if (moved) {
         FollowBox();
       }
@@ -463,6 +743,8 @@ void PictureExplorer::Act(PictureViewState& view) noexcept {
     case Drag::Plane:
       if ((buttons_ & kRightButton) == 0) {
         EndDrag(view);
+      } else if (!wentFar_ && std::chrono::steady_clock::now() - pressTime_ >= kHoldDelay) {
+        BeginButtonHold();
       } else if (moved) {
         FollowPlane();
       }
@@ -587,6 +869,10 @@ PlaneView PictureExplorer::Settle(const PlaneView& next) const {
 
 void PictureExplorer::GoTo(PlaneView next, PictureViewState& view,
                            bool keepHigherIterations) noexcept {
+  if (MoveTo(std::move(next), keepHigherIterations)) Redraw(view);
+}
+
+bool PictureExplorer::MoveTo(PlaneView next, bool keepHigherIterations) noexcept {
   // Past what the 80-bit corners of a view that cannot turn deep resolve, the window would
   // shrink to nothing, and no zoom leaves a window without width or height. A deep move that
   // could not be placed (past the deepest view drawn) leaves the view as it was: the bell says
@@ -599,7 +885,7 @@ void PictureExplorer::GoTo(PlaneView next, PictureViewState& view,
   }
   if (!HasWindow(next) || unchanged) {
     Bell();
-    return;
+    return false;
   }
   Remember();
   // With automatic iterations the rule's value, or a view's own when that is higher (the
@@ -607,7 +893,7 @@ void PictureExplorer::GoTo(PlaneView next, PictureViewState& view,
   const std::uint32_t ruled = MaxIterForNewView(next);
   next.maxIter = keepHigherIterations ? std::max(next.maxIter, ruled) : ruled;
   ApplyPlaneView(next);
-  Redraw(view);
+  return true;
 }
 
 void PictureExplorer::Back(PictureViewState& view, bool forward) noexcept {
@@ -644,11 +930,32 @@ void PictureExplorer::ChangeIterations(char key, PictureViewState& view) noexcep
   Redraw(view);
 }
 
+bool PictureExplorer::TakePendingKey(std::uint16_t& code) noexcept {
+  if (!keyPending_) return false;
+  keyPending_ = false;
+  code = pendingKey_;
+  return true;
+}
+
 void PictureExplorer::RedrawInView(PictureViewState& view) noexcept {
   Redraw(view);
 }
 
 bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noexcept {
+  if (moving_ != MovingBy::None) {
+    // While a zoom is held "+" and "-" change its rate and the held key's repeats do nothing;
+    // any other key ends it on the view reached.
+    const char key =
+        platform::IsExtendedKey(code) ? '\0' : platform::LowerAscii(static_cast<char>(code & 0xFF));
+    if (key == '+' || key == '=') {
+      FasterHeldZoom();
+    } else if (key == '-') {
+      SlowerHeldZoom();
+    } else if (code != heldKey_) {
+      EndHold(view);
+    }
+    return true;
+  }
   if (helpShown_) {
     platform::HideOverlay();
     helpShown_ = false;
@@ -677,6 +984,10 @@ bool PictureExplorer::HandleKey(std::uint16_t code, PictureViewState& view) noex
   }
   if (code == platform::kKeyBackspace) {
     Back(view, platform::LastKeyShifted());
+    return true;
+  }
+  if (code == platform::kKeyCtrlPgUp || code == platform::kKeyCtrlPgDn) {
+    BeginKeyHold(code);
     return true;
   }
   if (!platform::IsExtendedKey(code)) {

@@ -73,6 +73,18 @@ void ViewPicture() noexcept {
     // A file dropped on the window ends the view; the menu opens it (OpenDroppedFiles). A
     // drawing may have taken the code that told of it, so the name itself is asked for.
     if (platform::DroppedFileWaiting()) break;
+    // A continuous zoom takes the mouse and the keys until it ends.
+    if (explorer.Moving()) {
+      if (!tui::KeyWaiting()) {
+        explorer.Sense();
+        explorer.Step(view);
+        continue;
+      }
+      const std::uint16_t code = tui::ReadKeyCode();
+      if (code == platform::kKeyDroppedFile) break;
+      explorer.HandleKey(code, view);
+      continue;
+    }
     if (view.cycling && !mouseAsks) {
       // Each step of the cycling already polls the keyboard; the mouse is read every so many
       // steps, so that the cycling keeps its pace.
@@ -90,11 +102,12 @@ void ViewPicture() noexcept {
       continue;
     }
     // With a mouse the view polls it between keys; without one it waits for a key as before.
-    if (tui::MouseUsable() && !tui::KeyWaiting()) {
+    if (tui::MouseUsable() && !tui::KeyWaiting() && !explorer.KeyPending()) {
       mouseAsks = explorer.Sense();
       continue;
     }
-    const std::uint16_t code = tui::ReadKeyCode();
+    std::uint16_t code = 0;
+    if (!explorer.TakePendingKey(code)) code = tui::ReadKeyCode();
     if (code == platform::kKeyDroppedFile) break;
     if (code == platform::kKeyF11 && PictureExplorer::Available() && WindowViewAvailable()) {
       // The window view at the window's own size; back here with its values in force.

@@ -38,6 +38,7 @@
 #include "shell/view/ViewIterations.h"
 #include "shell/view/ViewZoom.h"
 #include "shell/view/WindowColours.h"
+#include "shell/view/ZoomMotion.h"
 #include "tui/Input.h"
 
 namespace shell {
@@ -61,16 +62,7 @@ constexpr std::uint16_t kRightButton = 2;
 constexpr int kDragThreshold = 4;
 // A drawing shows its bands at most this often.
 constexpr auto kBandShowInterval = std::chrono::milliseconds(16);
-// The held zoom's display pace: 60 frames a second.
-constexpr auto kDisplayInterval = std::chrono::microseconds(16667);
 constexpr std::uint32_t kOpaque = 0xFF000000u;
-// A button held this long without a drag's move zooms continuously.
-constexpr auto kHoldDelay = std::chrono::milliseconds(300);
-// The continuous zoom's rate in doublings a second: 1 (2x a second) to start, "+" and "-"
-// change it by half a doubling within these bounds.
-constexpr double kStartRate = 1.0;
-constexpr double kLeastRate = 0.25;
-constexpr double kMostRate = 8.0;
 
 void Bell() noexcept {
   platform::ConsoleWrite("\a");
@@ -153,6 +145,8 @@ class WindowView {
 
  private:
   enum class Drag : std::uint8_t { None, Box, Plane };
+  // What moves the view continuously: a held button, a held key, a wheel notch's 2x.
+  enum class Moving : std::uint8_t { None, Button, Key, Notch };
 
   // The size of the window now; true when it differs from the one drawn at.
   bool SizeChanged() noexcept;
@@ -169,6 +163,8 @@ class WindowView {
   // `keepHigherIterations`: a view's own Max Iteration stays where it is above the automatic
   // rule's (the minibrot's).
   void GoTo(PlaneView next, bool keepHigherIterations = false) noexcept;
+  // GoTo's change of the current values without the drawing; false when refused (the bell).
+  bool MoveTo(PlaneView next, bool keepHigherIterations = false) noexcept;
   void Back(bool forward) noexcept;
   void ChangeIterations(char key) noexcept;
   // N: the minibrot nearest the pointer.
@@ -208,6 +204,23 @@ class WindowView {
   void HoldStep(int x, int y) noexcept;
   // The button let go: the picture settles on the whole drawing of the view reached.
   void EndHold() noexcept;
+  // Any motion ends where it is, the view reached in force, undrawn (the window changed size).
+  void StopMotion() noexcept;
+  // The continuous zoom from the current values with the exact frames; false for a view the
+  // worker cannot draw (deep), which moves by whole drawings instead.
+  bool BeginMotion() noexcept;
+  void ShowMotionFrame() noexcept;
+  // Ctrl+PgUp or Ctrl+PgDn held: zooms in or out about the centre while the key stays down.
+  void BeginKeyHold(std::uint16_t code) noexcept;
+  // A wheel notch's 2x shown in motion toward the view it gives, which the current values
+  // take at once; the motion's end draws it.
+  void BeginNotch(int x, int y, int notches) noexcept;
+  // The notch's motion until its time runs out or a key, a button or a dropped file comes;
+  // further notches meanwhile go on from the view of the moment. Ends on the drawing of the
+  // view the notches went to.
+  void RunNotch() noexcept;
+  // One step of the held key's zoom: a display frame when one is due; the key let go ends it.
+  void MotionStep() noexcept;
 
   int width_ = 0;
   int height_ = 0;
@@ -231,69 +244,236 @@ class WindowView {
   int lastX_ = 0;
   int lastY_ = 0;
   bool boxShown_ = false;
+  bool wentFar_ = false;  // the drag has been 4 pixels or more from its press
   std::chrono::steady_clock::time_point pressTime_{};
   std::chrono::steady_clock::time_point lastStep_{};
   bool holding_ = false;
-  double rate_ = kStartRate;
-  // The held zoom away from the program's state: the view of the moment, the worker drawing
-  // it and the newest exact frame it gave; without them (a deep view) each step draws at once.
-  bool smooth_ = false;
-  FrameView holdView_;
-  ExactFrames worker_;
-  ExactFrame newest_;
-  std::chrono::steady_clock::time_point holdStart_{};
-  std::chrono::steady_clock::time_point lastShown_{};
-  std::uint64_t displayFrames_ = 0;
+  // The continuous zoom: what moves it, the motion with its exact frames (inactive for a deep
+  // view, where each step draws at once), the key held, and a notch's way.
+  Moving moving_ = Moving::None;
+  ZoomMotion motion_;
+  std::uint16_t heldKey_ = 0;
+  FrameView notchFrom_;
+  FrameView notchTo_;
+  std::chrono::steady_clock::time_point notchStart_{};
 };
 
-// The figures of each held zoom, for the benchmark that plays one: appended to the file
-// ZELVARIN_EXPLORE_STATS names, "display FRAMES exact FRAMES motion SECONDS settle SECONDS".
-void NoteHoldFigures(std::uint64_t displayFrames, std::uint64_t exactFrames, double motionSeconds,
-                     double settleSeconds) noexcept {
-  const char* name = std::getenv("ZELVARIN_EXPLORE_STATS");
-  if (name == nullptr || *name == '\0') return;
-  if (std::FILE* file = std::fopen(name, "a"); file != nullptr) {
-    std::fprintf(file, "display %llu exact %llu motion %.3f settle %.3f\n",
-                 static_cast<unsigned long long>(displayFrames),
-                 static_cast<unsigned long long>(exactFrames), motionSeconds, settleSeconds);
-    std::fclose(file);
+bool WindowView::BeginMotion() noexcept {
+  const engine::FractalParams& params = engine::fractalParams;
+  const FrameView start{params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
+  if (!motion_.Begin(Coloured(engine::PictureFromGlobals()), width_, height_, start, exact_))
+    return false;
+  ShowMotionFrame();
+  return true;
+}
+
+void WindowView::ShowMotionFrame() noexcept {
+  platform::HostFrame& frame = platform::HostFrameBuffer();
+  if (!motion_.Resample(frame.pixels) ||
+      frame.pixels.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
+    return;
   }
+  frame.width = width_;
+  frame.height = height_;
+  platform::PresentHostFrame();
+  // The frame's write is taken up by a pump of its own, so that the program, between frames,
+  // counts as waiting for the user (a key script's wait counts on however many frames come).
+  platform::PumpFrontEnd(false);
 }
 
 void WindowView::EndHold() noexcept {
   holding_ = false;
   drag_ = Drag::None;
-  if (!smooth_) {
+  const Moving moving = moving_;
+  moving_ = Moving::None;
+  heldKey_ = 0;
+  if (!motion_.Active()) {
     if (!complete_) Draw();
     return;
   }
-  smooth_ = false;
   const auto released = std::chrono::steady_clock::now();
-  worker_.Stop();
+  motion_.End();
   // The view reached becomes the current values and settles on its whole drawing.
   PlaneView reached;
-  reached.xMin = holdView_.xMin;
-  reached.yMin = holdView_.yMin;
-  reached.xMax = holdView_.xMax;
-  reached.yMax = holdView_.yMax;
-  reached.maxIter = holdView_.maxIter;
   try {
-    reached = Settle(reached);
+    reached = Settle(PlaneViewOfFrame(motion_.View()));
   } catch (const std::bad_alloc&) {
-    // The corners as they are.
+    reached = CurrentPlaneView();
   }
   ApplyPlaneView(reached);
   engine::WidenToPictureShape(width_, height_);
   changed_ = true;
   Draw();
   const auto settled = std::chrono::steady_clock::now();
-  NoteHoldFigures(displayFrames_, worker_.FullFrames(),
-                  std::chrono::duration<double>(released - holdStart_).count(),
-                  std::chrono::duration<double>(settled - released).count());
+  if (moving == Moving::Button) {
+    NoteHoldFigures(motion_.DisplayFrames(), motion_.ExactFullFrames(),
+                    motion_.MotionSeconds(released),
+                    std::chrono::duration<double>(settled - released).count());
+  }
+}
+
+void WindowView::StopMotion() noexcept {
+  holding_ = false;
+  drag_ = Drag::None;
+  moving_ = Moving::None;
+  heldKey_ = 0;
+  if (!motion_.Active()) return;
+  motion_.End();
+  try {
+    ApplyPlaneView(Settle(PlaneViewOfFrame(motion_.View())));
+  } catch (const std::bad_alloc&) {
+    // The values stay those of the motion's start.
+  }
+  changed_ = true;
+}
+
+void WindowView::BeginKeyHold(std::uint16_t code) noexcept {
+  if (!platform::KeyHeldDown(code)) return;
+  // The view the hold starts from is the one Backspace comes back to.
+  try {
+    viewHistory.Push(CurrentPlaneView());
+  } catch (const std::bad_alloc&) {
+    // Without memory the history only misses this view.
+  }
+  heldKey_ = code;
+  moving_ = Moving::Key;
+  lastStep_ = std::chrono::steady_clock::now();
+  BeginMotion();
+}
+
+void WindowView::BeginNotch(int x, int y, int notches) noexcept {
+  const Extended factor = std::ldexp(1.0L, -std::clamp(notches, -64, 64));
+  const bool moving = moving_ == Moving::Notch;
+  PlaneView next;
+  try {
+    next = Settle(ZoomedAboutPixel(Shown(), x, y, width_, height_, factor));
+  } catch (const std::bad_alloc&) {
+    Bell();
+    return;
+  }
+  if (next.deep || engine::PictureHoldsDeepView(engine::PictureFromGlobals())) {
+    // A deep view moves by whole drawings, as before (a way under way ends on its drawing).
+    if (moving) {
+      MoveTo(next);
+      moving_ = Moving::None;
+      return;
+    }
+    GoTo(next);
+    return;
+  }
+  // The current values take the notch's view now, as a drawing of it would; the way goes from
+  // the view of the moment there.
+  const FrameView from = moving ? motion_.View()
+                                : FrameView{engine::fractalParams.xMin, engine::fractalParams.yMin,
+                                            engine::fractalParams.xMax, engine::fractalParams.yMax,
+                                            engine::fractalParams.maxIter};
+  if (!moving &&
+      !motion_.Begin(Coloured(engine::PictureFromGlobals()), width_, height_, from, exact_)) {
+    GoTo(next);
+    return;
+  }
+  if (!MoveTo(next)) {
+    if (!moving) motion_.End();
+    return;
+  }
+  const engine::FractalParams& params = engine::fractalParams;
+  notchFrom_ = from;
+  notchTo_ = {params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
+  notchStart_ = std::chrono::steady_clock::now();
+  moving_ = Moving::Notch;
+  if (moving) return;
+  ShowMotionFrame();
+  RunNotch();
+}
+
+void WindowView::RunNotch() noexcept {
+  while (moving_ == Moving::Notch) {
+    // A key script hands on its next token meanwhile: more notches go on from the view of the
+    // moment, anything else ends the motion on the drawing first.
+    if (tui::KeyWaiting() || platform::DroppedFileWaiting()) break;
+    if (mouse_) {
+      std::uint16_t buttons = 0;
+      int x = 0;
+      int y = 0;
+      int notches = 0;
+      tui::MouseState(buttons, x, y, notches);
+      lastX_ = x;
+      lastY_ = y;
+      if (notches != 0) {
+        BeginNotch(x, y, notches);
+        continue;
+      }
+      // The view's loop acts on the press or release.
+      if (buttons != lastButtons_) break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - notchStart_ >= kNotchMotion) break;
+    double seconds = 0.0;
+    if (!motion_.FrameDue(seconds)) continue;
+    const double t = std::chrono::duration<double>(now - notchStart_).count() /
+                     std::chrono::duration<double>(kNotchMotion).count();
+    try {
+      engine::PictureView a;
+      a.xMin = notchFrom_.xMin;
+      a.yMin = notchFrom_.yMin;
+      a.xMax = notchFrom_.xMax;
+      a.yMax = notchFrom_.yMax;
+      engine::PictureView b;
+      b.xMin = notchTo_.xMin;
+      b.yMin = notchTo_.yMin;
+      b.xMax = notchTo_.xMax;
+      b.yMax = notchTo_.yMax;
+      const engine::PictureView way = engine::InterpolatedView(a, b, static_cast<Extended>(t));
+      motion_.MoveTo({way.xMin, way.yMin, way.xMax, way.yMax, notchTo_.maxIter});
+    } catch (const std::bad_alloc&) {
+      // The frame shows the view as it was.
+    }
+    ShowMotionFrame();
+  }
+  moving_ = Moving::None;
+  motion_.End();
+  Draw();
+}
+
+void WindowView::MotionStep() noexcept {
+  if (moving_ != Moving::Key) return;
+  if (!platform::KeyHeldDown(heldKey_)) {
+    EndHold();
+    return;
+  }
+  const double direction = heldKey_ == platform::kKeyCtrlPgUp ? -1.0 : 1.0;
+  if (motion_.Active()) {
+    double seconds = 0.0;
+    if (!motion_.FrameDue(seconds)) return;
+    motion_.ZoomAbout(width_ / 2, height_ / 2, direction * seconds * HeldZoomRate());
+    ShowMotionFrame();
+    return;
+  }
+  // A deep view: each step is a whole drawing.
+  const auto now = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(now - lastStep_).count();
+  lastStep_ = now;
+  try {
+    PlaneView next =
+        Settle(ZoomedAboutCentre(Shown(), static_cast<Extended>(std::exp2(std::clamp(
+                                              direction * seconds * HeldZoomRate(), -8.0, 8.0)))));
+    if (!HasWindow(next)) {
+      Bell();
+      moving_ = Moving::None;
+      return;
+    }
+    next.maxIter = MaxIterForNewView(next);
+    ApplyPlaneView(next);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  engine::WidenToPictureShape(width_, height_);
+  changed_ = true;
+  Draw();
 }
 
 void WindowView::HoldStep(int x, int y) noexcept {
-  if (drag_ == Drag::None || boxShown_) return;
+  if (drag_ == Drag::None || boxShown_ || wentFar_) return;
   const auto now = std::chrono::steady_clock::now();
   if (!holding_) {
     if (now - pressTime_ < kHoldDelay ||
@@ -308,73 +488,23 @@ void WindowView::HoldStep(int x, int y) noexcept {
     } catch (const std::bad_alloc&) {
       // Without memory the history only misses this view.
     }
-    const engine::Picture base = Coloured(engine::PictureFromGlobals());
-    smooth_ = ExactFrames::CanDraw(base) && worker_.Start(base, width_, height_);
-    if (smooth_) {
-      const engine::FractalParams& params = engine::fractalParams;
-      holdView_ = {params.xMin, params.yMin, params.xMax, params.yMax, params.maxIter};
-      try {
-        newest_.pixels = exact_;
-      } catch (const std::bad_alloc&) {
-        newest_.pixels.clear();
-      }
-      newest_.width = width_;
-      newest_.height = height_;
-      newest_.view = holdView_;
-      holdStart_ = now;
-      lastShown_ = now;
-      displayFrames_ = 0;
-      worker_.Want(holdView_);
-    }
+    moving_ = Moving::Button;
+    BeginMotion();
     return;
   }
-  if (smooth_) {
-    // The display's pace: a frame about every 16 ms, resampled from the newest exact one.
-    const auto due = lastShown_ + kDisplayInterval;
-    if (now < due) {
-      std::this_thread::sleep_for(
-          std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::milliseconds(4)));
-      return;
-    }
-    const double seconds = std::chrono::duration<double>(now - lastStep_).count();
-    lastStep_ = now;
-    // Frames keep to their pace: a late one does not put off the next, a frame far behind
-    // starts the pace again.
-    lastShown_ = now - due < kDisplayInterval ? due : now;
-    const double doublings = std::min(seconds * rate_, 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
-    PlaneView next;
-    next.xMin = holdView_.xMin;
-    next.yMin = holdView_.yMin;
-    next.xMax = holdView_.xMax;
-    next.yMax = holdView_.yMax;
-    next.maxIter = holdView_.maxIter;
-    try {
-      next = ZoomedAboutPixel(next, x, y, width_, height_,
-                              static_cast<Extended>(std::exp2(doublings)));
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-    // Past what the 80-bit corners resolve the motion stops where it is.
-    const Extended least = std::fabs(next.xMin) * 1e-15L * width_;
-    if (HasWindow(next) && std::fabs(next.xMax - next.xMin) > least &&
-        std::fabs(next.yMax - next.yMin) > std::fabs(next.yMin) * 1e-15L * height_) {
-      holdView_ = {next.xMin, next.yMin, next.xMax, next.yMax, MaxIterForNewView(next)};
-      worker_.Want(holdView_);
-    }
-    ExactFrame taken;
-    if (worker_.TakeNewest(taken)) std::swap(newest_, taken);
-    platform::HostFrame& frame = platform::HostFrameBuffer();
-    ResampleFrame(newest_, holdView_, width_, height_, frame.pixels);
-    frame.width = width_;
-    frame.height = height_;
-    platform::PresentHostFrame();
-    ++displayFrames_;
+  if (motion_.Active()) {
+    // The display's pace: a frame at each deadline, resampled from the newest exact one.
+    double seconds = 0.0;
+    if (!motion_.FrameDue(seconds)) return;
+    motion_.ZoomAbout(x, y, (drag_ == Drag::Box ? -1.0 : 1.0) * seconds * HeldZoomRate());
+    ShowMotionFrame();
     return;
   }
   const double seconds = std::chrono::duration<double>(now - lastStep_).count();
   if (!(seconds > 0.0)) return;
   lastStep_ = now;
-  const double doublings = std::min(seconds * rate_, 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
+  const double doublings =
+      std::min(seconds * HeldZoomRate(), 8.0) * (drag_ == Drag::Box ? -1.0 : 1.0);
   const auto factor = static_cast<Extended>(std::exp2(doublings));
   try {
     PlaneView next = Settle(ZoomedAboutPixel(Shown(), x, y, width_, height_, factor));
@@ -527,12 +657,16 @@ PlaneView WindowView::Settle(const PlaneView& next) const {
 }
 
 void WindowView::GoTo(PlaneView next, bool keepHigherIterations) noexcept {
+  if (MoveTo(std::move(next), keepHigherIterations)) Draw();
+}
+
+bool WindowView::MoveTo(PlaneView next, bool keepHigherIterations) noexcept {
   bool unchanged = false;
   try {
     unchanged = next.deep && next == CurrentPlaneView();
     if (!HasWindow(next) || unchanged) {
       Bell();
-      return;
+      return false;
     }
     viewHistory.Push(CurrentPlaneView());
   } catch (const std::bad_alloc&) {
@@ -543,7 +677,7 @@ void WindowView::GoTo(PlaneView next, bool keepHigherIterations) noexcept {
   ApplyPlaneView(next);
   engine::WidenToPictureShape(width_, height_);
   changed_ = true;
-  Draw();
+  return true;
 }
 
 void WindowView::ZoomToMinibrot() noexcept {
@@ -927,6 +1061,10 @@ void WindowView::HandleMouse(std::uint16_t buttons, int x, int y, int notches) n
   const bool moved = x != lastX_ || y != lastY_;
   lastX_ = x;
   lastY_ = y;
+  // A drag that went 4 pixels from its press stays a drag, wherever the pointer goes later.
+  if (drag_ != Drag::None &&
+      std::max(std::abs(x - startX_), std::abs(y - startY_)) >= kDragThreshold)
+    wentFar_ = true;
   if (helpShown_) {
     if (notches != 0 || leftPressed || rightPressed) {
       helpShown_ = false;
@@ -941,14 +1079,13 @@ void WindowView::HandleMouse(std::uint16_t buttons, int x, int y, int notches) n
   }
   switch (drag_) {
     case Drag::None:
+      // The held key's zoom owns the view until the key comes up.
+      if (moving_ == Moving::Key) return;
       if (notches != 0) {
-        const Extended factor = std::ldexp(1.0L, -std::clamp(notches, -64, 64));
-        try {
-          GoTo(Settle(ZoomedAboutPixel(Shown(), x, y, width_, height_, factor)));
-        } catch (const std::bad_alloc&) {
-          Bell();
-        }
-      } else if (leftPressed && buttons == kLeftButton) {
+        BeginNotch(x, y, notches);
+        return;
+      }
+      if (leftPressed && buttons == kLeftButton) {
         drag_ = Drag::Box;
       } else if (rightPressed && buttons == kRightButton) {
         drag_ = Drag::Plane;
@@ -957,6 +1094,7 @@ void WindowView::HandleMouse(std::uint16_t buttons, int x, int y, int notches) n
         startX_ = x;
         startY_ = y;
         boxShown_ = false;
+        wentFar_ = false;
         holding_ = false;
         pressTime_ = std::chrono::steady_clock::now();
       }
@@ -988,14 +1126,28 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
     ShowExact();
     return true;
   }
+  const char character =
+      platform::IsExtendedKey(code) ? '\0' : platform::LowerAscii(static_cast<char>(code & 0xFF));
+  if (holding_ || moving_ == Moving::Key) {
+    // While a zoom is held "+" and "-" change its rate and the held key's repeats do nothing;
+    // any other key ends it on the view reached.
+    if (character == '+' || character == '=') {
+      FasterHeldZoom();
+    } else if (character == '-') {
+      SlowerHeldZoom();
+    } else if (code != heldKey_) {
+      EndHold();
+    }
+    return true;
+  }
   if (drag_ != Drag::None) {
     drag_ = Drag::None;
     boxShown_ = false;
-    if (holding_) {
-      holding_ = false;
-      if (!complete_) Draw();
-    }
     ShowExact();
+    return true;
+  }
+  if (code == platform::kKeyCtrlPgUp || code == platform::kKeyCtrlPgDn) {
+    BeginKeyHold(code);
     return true;
   }
   if (code == platform::kKeyF11) return false;
@@ -1051,10 +1203,10 @@ bool WindowView::HandleKey(std::uint16_t code) noexcept {
       return false;
     case '+':
     case '=':
-      rate_ = std::min(kMostRate, rate_ * 1.5);
+      FasterHeldZoom();
       return true;
     case '-':
-      rate_ = std::max(kLeastRate, rate_ / 1.5);
+      SlowerHeldZoom();
       return true;
     default:
       // A stopped drawing goes on from the start at any other key.
@@ -1228,11 +1380,14 @@ bool WindowView::Run() noexcept {
     // A file dropped on the window ends the view; the menu opens it.
     if (platform::DroppedFileWaiting()) break;
     if (SizeChanged()) {
+      StopMotion();
       Fit();
       continue;
     }
     const bool cycling = colours_.cycling && !indices_.empty();
-    if (cycling && std::chrono::steady_clock::now() >= nextPass_) {
+    // The cycling waits while a zoom moves the frame.
+    if (cycling && !holding_ && moving_ == Moving::None &&
+        std::chrono::steady_clock::now() >= nextPass_) {
       // One pass, then the pause; the frame's new colours leave the program idle, as the
       // picture view's writes to the palette do.
       colours_.CyclePass();
@@ -1264,7 +1419,15 @@ bool WindowView::Run() noexcept {
       tui::MouseState(buttons, x, y, notches);
       if (notches != 0 || buttons != lastButtons_ || x != lastX_ || y != lastY_)
         HandleMouse(buttons, x, y, notches);
-      if (buttons == lastButtons_) HoldStep(x, y);
+      if (moving_ == Moving::Key) {
+        MotionStep();
+      } else if (buttons == lastButtons_) {
+        HoldStep(x, y);
+      }
+      continue;
+    }
+    if (moving_ != Moving::None) {
+      MotionStep();
       continue;
     }
     if (cycling) {
@@ -1303,7 +1466,7 @@ std::vector<std::string> WindowViewHelpLines() {
   lines.emplace_back("Right drag  move the picture");
   lines.emplace_back("Hold L / R  zoom in/out, steer with it");
   lines.emplace_back("+ -         hold zoom faster, slower");
-  lines.emplace_back("PgUp PgDn   zoom in/out at centre");
+  lines.emplace_back("PgUp PgDn   zoom in/out (Ctrl: held)");
   lines.emplace_back("Backspace   back a view (Shift: fwd)");
   lines.emplace_back("] [ A       iter x2, /2, automatic");
   lines.emplace_back("N           zoom to nearest minibrot");

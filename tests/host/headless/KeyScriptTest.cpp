@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -89,7 +91,8 @@ TEST(KeyScriptParse, ReadsEveryKindOfToken) {
       "Enter Ctrl+Up Alt+PgUp F2 a  # keys\n"
       "\"Hi x\" Esc! wait:250\n"
       "mouse:320,100 press:left press:right press:both release\n"
-      "snap:shot1 shot:window1 quit\n");
+      "snap:shot1 shot:window1 quit\n"
+      "press:Ctrl+PgUp press:Shift+a\n");
   ASSERT_EQ(error, "");
   struct Want {
     Kind kind;
@@ -97,13 +100,13 @@ TEST(KeyScriptParse, ReadsEveryKindOfToken) {
     std::uint16_t key;
   };
   const Want want[] = {
-      {Kind::Key, 2, 0x1C0D}, {Kind::Key, 2, 0x8DE0}, {Kind::Key, 2, 0x9900},
-      {Kind::Key, 2, 0x3C00}, {Kind::Key, 2, 0x1E61}, {Kind::Key, 3, 0x2348},
-      {Kind::Key, 3, 0x1769}, {Kind::Key, 3, 0x3920}, {Kind::Key, 3, 0x2D78},
-      {Kind::Key, 3, 0x011B}, {Kind::Wait, 3, 0},     {Kind::Mouse, 4, 0},
-      {Kind::Press, 4, 0},    {Kind::Press, 4, 0},    {Kind::Press, 4, 0},
-      {Kind::Release, 4, 0},  {Kind::Snap, 5, 0},     {Kind::Shot, 5, 0},
-      {Kind::Quit, 5, 0},
+      {Kind::Key, 2, 0x1C0D}, {Kind::Key, 2, 0x8DE0},  {Kind::Key, 2, 0x9900},
+      {Kind::Key, 2, 0x3C00}, {Kind::Key, 2, 0x1E61},  {Kind::Key, 3, 0x2348},
+      {Kind::Key, 3, 0x1769}, {Kind::Key, 3, 0x3920},  {Kind::Key, 3, 0x2D78},
+      {Kind::Key, 3, 0x011B}, {Kind::Wait, 3, 0},      {Kind::Mouse, 4, 0},
+      {Kind::Press, 4, 0},    {Kind::Press, 4, 0},     {Kind::Press, 4, 0},
+      {Kind::Release, 4, 0},  {Kind::Snap, 5, 0},      {Kind::Shot, 5, 0},
+      {Kind::Quit, 5, 0},     {Kind::Hold, 6, 0x84E0}, {Kind::Hold, 6, 0x1E41},
   };
   const auto& tokens = script.Tokens();
   ASSERT_EQ(tokens.size(), std::size(want));
@@ -111,7 +114,7 @@ TEST(KeyScriptParse, ReadsEveryKindOfToken) {
     SCOPED_TRACE(i);
     EXPECT_EQ(tokens[i].kind, want[i].kind);
     EXPECT_EQ(tokens[i].line, want[i].line);
-    if (want[i].kind == Kind::Key) {
+    if (want[i].kind == Kind::Key || want[i].kind == Kind::Hold) {
       EXPECT_EQ(tokens[i].keyCode, want[i].key);
     }
     EXPECT_EQ(tokens[i].immediate, i == 9);
@@ -124,6 +127,7 @@ TEST(KeyScriptParse, ReadsEveryKindOfToken) {
   EXPECT_EQ(tokens[14].buttons, 3);
   EXPECT_EQ(tokens[16].name, "shot1");
   EXPECT_EQ(tokens[17].name, "window1");
+  EXPECT_TRUE(tokens[20].shifted);
 }
 
 TEST(KeyScriptParse, LoneExclamationMarkIsTheKeyItself) {
@@ -238,6 +242,20 @@ TEST_F(HeadlessTest, MouseTokensMoveAndPressInTurn) {
   EXPECT_EQ(platform::MouseDriverStatus().buttons, 3);
   IdlePoll();
   EXPECT_EQ(platform::MouseHostView().buttons, 0);
+}
+
+TEST_F(HeadlessTest, AHeldKeyIsQueuedOnceAndStaysDownUntilTheRelease) {
+  Attach("press:Ctrl+PgUp wait:50 release a");
+  EXPECT_EQ(platform::BiosReadKey(), platform::kKeyCtrlPgUp);
+  EXPECT_TRUE(platform::KeyHeldDown(platform::kKeyCtrlPgUp));
+  EXPECT_FALSE(platform::KeyHeldDown(platform::kKeyCtrlPgDn));
+  EXPECT_EQ(platform::KeyboardPending(), 0u);
+  IdlePoll();
+  EXPECT_TRUE(platform::KeyHeldDown(platform::kKeyCtrlPgUp));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  IdlePoll();
+  EXPECT_FALSE(platform::KeyHeldDown(platform::kKeyCtrlPgUp));
+  EXPECT_EQ(platform::BiosReadKey(), 0x1E61);
 }
 
 TEST_F(HeadlessTest, WheelTokensTurnTheWheelOneNotchAtTheMousePosition) {

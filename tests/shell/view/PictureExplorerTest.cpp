@@ -3,12 +3,15 @@
 #include "shell/view/PictureExplorer.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "TempDirectory.h"
 #include "engine/core/FractalParams.h"
@@ -359,3 +362,108 @@ TEST(PictureExplorer, DrawFractalWithEveryDefaultKeepsADeepView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zoom held for a while (a button at the pointer, or Ctrl+PgUp / Ctrl+PgDn about the
+// centre), its values after the release, and the point of the plane that stayed put.
+struct HeldZoom {
+  const char* keys;
+  bool inward;
+  int fixedX, fixedY;  // the pixel whose plane point the zoom keeps
+};
+
+}  // namespace
+
+TEST(PictureExplorer, AHeldZoomKeepsItsPointAndSettlesOnTheDrawingOfTheViewReached) {
+  const HeldZoom cases[] = {
+      {"mouse:100,60 press:left wait:1000 release", true, 100, 60},
+      {"mouse:100,60 press:right wait:1000 release", false, 100, 60},
+      {"mouse:30,30 press:Ctrl+PgUp wait:1000 release", true, 160, 100},
+      {"press:Ctrl+PgDn wait:1000 release", false, 160, 100},
+  };
+  for (const HeldZoom& hold : cases) {
+    SCOPED_TRACE(hold.keys);
+    testsupport::TempDirectory temp;
+    // Back and forward again draws the view reached as any view is drawn.
+    RunKeys(kDraw + hold.keys + " S Backspace Shift+Backspace S M Q");
+    const engine::FractalParams held = ValuesOf("ZELVA001.FRA");
+    const long double zoom = (kStart.xMax - kStart.xMin) / (held.xMax - held.xMin);
+    if (hold.inward) {
+      EXPECT_GT(zoom, 1.3L);
+      EXPECT_LT(zoom, 8.0L);
+    } else {
+      EXPECT_LT(zoom, 1.0L / 1.3L);
+      EXPECT_GT(zoom, 1.0L / 8.0L);
+    }
+    const long double pixel = (kStart.xMax - kStart.xMin) / 320;
+    const auto pointX = [&](long double xMin, long double xMax) {
+      return xMin + (xMax - xMin) * hold.fixedX / 320;
+    };
+    const auto pointY = [&](long double yMin, long double yMax) {
+      return yMax - (yMax - yMin) * hold.fixedY / 200;
+    };
+    EXPECT_NEAR(static_cast<double>(pointX(held.xMin, held.xMax)),
+                static_cast<double>(pointX(kStart.xMin, kStart.xMax)), static_cast<double>(pixel));
+    EXPECT_NEAR(static_cast<double>(pointY(held.yMin, held.yMax)),
+                static_cast<double>(pointY(kStart.yMin, kStart.yMax)), static_cast<double>(pixel));
+    ExpectCorners("ZELVA002.FRA", {held.xMin, held.xMax, held.yMin, held.yMax});
+    EXPECT_EQ(ReadFile("ZELVA001.PCX"), ReadFile("ZELVA002.PCX"));
+  }
+}
+
+// The colours of a snapshot's picture, each as 0xRRGGBB.
+std::set<unsigned> ColoursOf(const std::string& name) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::set<unsigned> colours;
+  if (png_image_begin_read_from_file(&image, name.c_str()) == 0) {
+    ADD_FAILURE() << name << ": " << image.message;
+    return colours;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << name << ": " << image.message;
+    return colours;
+  }
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    colours.insert((unsigned{rgb[i]} << 16) | (unsigned{rgb[i + 1]} << 8) | rgb[i + 2]);
+  return colours;
+}
+
+TEST(PictureExplorer, AHeldZoomShowsThePictureMovingInItsOwnColours) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "mouse:133,100 snap:before press:left wait:800 snap:moving release M Q");
+  const std::set<unsigned> before = ColoursOf("before.png");
+  const std::set<unsigned> moving = ColoursOf("moving.png");
+  EXPECT_NE(ReadFile("moving.png"), ReadFile("before.png"));
+  // The frames go back to the screen's colour indices: no colour the drawing has not.
+  EXPECT_GT(moving.size(), 8u);
+  for (const unsigned colour : moving) EXPECT_TRUE(before.count(colour) == 1) << std::hex << colour;
+}
+
+TEST(PictureExplorer, PlusAndMinusDuringAHoldChangeItsRateAndLeaveTheColoursAlone) {
+  testsupport::TempDirectory temp;
+  // Faster three times (2x a second becomes 3.4 doublings a second), then back for the next.
+  RunKeys(kDraw + "press:Ctrl+PgUp + + + wait:1000 release S press:Ctrl+PgUp - - - wait:1000 " +
+          "release S M Q");
+  const engine::FractalParams fast = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams slow = ValuesOf("ZELVA002.FRA");
+  const long double fastZoom = (kStart.xMax - kStart.xMin) / (fast.xMax - fast.xMin);
+  const long double slowZoom = (fast.xMax - fast.xMin) / (slow.xMax - slow.xMin);
+  EXPECT_GT(fastZoom, 6.0L);
+  EXPECT_LT(slowZoom, 3.0L);
+  EXPECT_GT(slowZoom, 1.3L);
+}
+
+TEST(PictureExplorer, ADragThatCameBackNearItsPressStaysADrag) {
+  testsupport::TempDirectory temp;
+  // Out 30 pixels and back to 1 pixel from the press, held there past the hold's delay: the
+  // plane moves by that pixel and nothing zooms.
+  RunKeys(kDraw + "mouse:100,100 press:right mouse:130,100 wait:100 mouse:101,100 wait:600 " +
+          "release S M Q");
+  const engine::FractalParams values = ValuesOf("ZELVA001.FRA");
+  EXPECT_EQ(values.xMax - values.xMin, kStart.xMax - kStart.xMin);
+  EXPECT_NEAR(static_cast<double>(values.xMin), -2.0 - 3.0 / 320, 1e-15);
+}

@@ -129,6 +129,41 @@ TEST(WindowView, AHeldButtonZoomsTowardThePointerAndSettlesOnTheDrawingOfItsValu
   EXPECT_TRUE(ReadPixels("HOLD.png").rgb == ReadPixels("ZELVA002.PNG").rgb);
 }
 
+TEST(WindowView, CtrlPageKeysHeldZoomAboutTheCentreAndSettleOnTheDrawingOfTheirValues) {
+  struct Case {
+    const char* key;
+    bool inward;
+  };
+  for (const Case& hold : {Case{"Ctrl+PgUp", true}, Case{"Ctrl+PgDn", false}}) {
+    SCOPED_TRACE(hold.key);
+    testsupport::TempDirectory temp;
+    RunKeys(kDraw + "resize:640,360 F11 S mouse:100,100 press:" + hold.key +
+            " wait:1000 release shot:HOLD P F11 M Q");
+    const engine::FractalParams start = ValuesOf("ZELVA001.FRA");
+    const engine::FractalParams held = PngValues("ZELVA002.PNG");
+    const long double zoom = (start.xMax - start.xMin) / (held.xMax - held.xMin);
+    EXPECT_GT(hold.inward ? zoom : 1.0L / zoom, 1.3L);
+    EXPECT_LT(hold.inward ? zoom : 1.0L / zoom, 8.0L);
+    const long double pixel = (start.xMax - start.xMin) / 640;
+    EXPECT_NEAR(static_cast<double>((held.xMin + held.xMax) / 2),
+                static_cast<double>((start.xMin + start.xMax) / 2), static_cast<double>(pixel));
+    EXPECT_NEAR(static_cast<double>((held.yMin + held.yMax) / 2),
+                static_cast<double>((start.yMin + start.yMax) / 2), static_cast<double>(pixel));
+    EXPECT_TRUE(ReadPixels("HOLD.png").rgb == ReadPixels("ZELVA002.PNG").rgb);
+  }
+}
+
+TEST(WindowView, ADragThatCameBackNearItsPressStaysADrag) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "resize:640,360 F11 S mouse:100,100 press:right mouse:130,100 wait:100 " +
+          "mouse:101,100 wait:600 release S F11 M Q");
+  const engine::FractalParams start = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams moved = ValuesOf("ZELVA002.FRA");
+  EXPECT_NEAR(static_cast<double>(moved.xMax - moved.xMin),
+              static_cast<double>(start.xMax - start.xMin), 1e-15);
+  EXPECT_LT(moved.xMin, start.xMin);
+}
+
 TEST(WindowView, TheJuliaKeyAdoptsTheJuliaSetOfThePointUnderThePointer) {
   testsupport::TempDirectory temp;
   // J follows the pointer; the resting frame is the whole drawing of the adopted values.
