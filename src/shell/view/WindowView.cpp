@@ -573,7 +573,13 @@ void WindowView::Describe() noexcept {
   plane.height = height_;
   plane.maxIter = params.maxIter;
   try {
-    plane.zoom = ViewZoomOf(CurrentPlaneView());
+    const PlaneView view = CurrentPlaneView();
+    plane.zoom = ViewZoomOf(view);
+    // A view past the 80-bit range: its zoom as a mantissa and a power of ten.
+    if (view.deep) {
+      const engine::WideReal zoom = ViewWideZoomOf(view);
+      if (!zoom.FitsExtended()) engine::DecimalParts(zoom, plane.zoom, plane.zoomTens);
+    }
   } catch (const std::bad_alloc&) {
     plane.zoom = 1.0L;
   }

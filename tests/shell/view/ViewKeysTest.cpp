@@ -54,6 +54,34 @@ TEST(ViewIterations, DoublingHalvingAndTheAutomaticRuleKeepToTheField) {
   }
 }
 
+// The zoom of a deep view past the 80-bit range, as the window view's title shows it: MANDEL's
+// start window is 3 wide, a view 2/MAG high and 4/3 of that wide is 1.125 MAG times smaller.
+TEST(ViewIterations, AWideViewsZoomIsItsMagnificationTimesTheStartWindow) {
+  engine::SetFractalType(1);
+  struct Case {
+    const char* magnification;
+    std::int64_t tens;
+  };
+  for (const Case& c : {Case{"1e10000", 10000}, Case{"1e100000", 100000}, Case{"4e5000", 5000}}) {
+    SCOPED_TRACE(c.magnification);
+    shell::PlaneView view;
+    view.deep = true;
+    view.place.centreX = "0";
+    view.place.centreY = "1";
+    ASSERT_TRUE(engine::ParseDeepMagnification(c.magnification, view.place.magnification));
+    long double mantissa = 0.0L;
+    std::int64_t tens = 0;
+    engine::DecimalParts(shell::ViewWideZoomOf(view), mantissa, tens);
+    EXPECT_EQ(tens, c.tens);
+    EXPECT_NEAR(static_cast<double>(mantissa), c.tens == 5000 ? 4.5 : 1.125, 1e-9);
+  }
+  // Within the 80-bit range the zoom is the one it always was.
+  shell::PlaneView shallow;
+  shallow.xMin = -1.0L;
+  shallow.xMax = 1.0L;
+  EXPECT_EQ(shell::ViewWideZoomOf(shallow).Nearest(), 1.5L);
+}
+
 TEST(ViewHistory, ForwardGoesBackOverWhatBackLeftAndANewViewForgetsIt) {
   shell::ViewHistory history;
   const auto view = [](long double x) {
