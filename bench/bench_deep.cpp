@@ -16,6 +16,11 @@
 //  4. Accuracy past the 80-bit exponent: the engine test's wide views (and, without --quick, a
 //     JULIA-POWER view 1e-100000 across), every determined pixel (its MPFR count the same under
 //     a shift of 1e-15 pixel) drawn with its MPFR count.
+//  5. Long and deep: the entries MINI1K (a minibrot of period 1332, 1e-1001 across, maxIter
+//     1000000) and SPIRAL10K (spirals about a Misiurewicz point, 1e-10000 across, maxIter
+//     200000) of the examples' DEEP.PAR, 1280 x 720 on all cores; each held to under 60 s, with
+//     a per-pixel MPFR estimate beside it (a sample of its pixels on all cores, scaled).
+//  The load average is printed first: the machine may be shared. With --long only part 5 runs.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -138,14 +143,141 @@ WholeProcess WholeProcessSeconds() {
   return result;
 }
 
+// An entry of the examples' DEEP.PAR: its maxiter= and center-mag= fields.
+struct ParEntry {
+  std::uint32_t maxIter = 0;
+  std::string centreX, centreY, magnification;
+};
+
+bool ReadDeepEntry(const std::string& name, ParEntry& entry) {
+  std::string text;
+  if (FILE* file = std::fopen(ZELVARIN_EXAMPLES "/DEEP.PAR", "rb")) {
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    std::fclose(file);
+  }
+  const std::size_t start = text.find("\n" + name + " {");
+  if (start == std::string::npos) return false;
+  const std::size_t end = text.find('}', start);
+  const std::string body = text.substr(start, end - start);
+  const auto field = [&body](const std::string& key) {
+    const std::size_t at = body.find(key);
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + key.size();
+    return body.substr(from, body.find_first_of(" \r\n", from) - from);
+  };
+  entry.maxIter = static_cast<std::uint32_t>(std::strtoul(field("maxiter=").c_str(), nullptr, 10));
+  const std::string place = field("center-mag=");
+  const std::size_t first = place.find('/'), second = place.find('/', first + 1);
+  if (first == std::string::npos || second == std::string::npos) return false;
+  entry.centreX = place.substr(0, first);
+  entry.centreY = place.substr(first + 1, second - first - 1);
+  entry.magnification = place.substr(second + 1);
+  return entry.maxIter > 0;
+}
+
+// Draws the entry as MANDEL at width x height on all cores: its time and a per-pixel MPFR
+// estimate from the pixels of an across x down grid over the picture (the centres of its
+// cells); false when it did not draw deep.
+bool DrawDeepEntry(const ParEntry& entry, std::int32_t width, std::int32_t height,
+                   std::int32_t across, std::int32_t down, unsigned cores, double& seconds,
+                   double& exactEstimate, double& exactSample) {
+  engine::InitFractalParams();
+  engine::SetFractalType(1);
+  graphics::vesaScreen.SetModeByIndex(5);
+  engine::SetWindow(0, 0, width, height);
+  engine::SetVideoMode(5, 8);
+  engine::SetDrawStyle(0);
+  engine::SetMaxIter(entry.maxIter);
+  engine::SetCalcPosition(0, 0);
+  engine::WideReal magnification;
+  if (!engine::ParseDeepMagnification(entry.magnification, magnification) ||
+      !engine::SetDeepView(entry.centreX, entry.centreY, magnification)) {
+    return false;
+  }
+  const Clock::time_point start = Clock::now();
+  engine::DrawFractal();
+  seconds = Seconds(start);
+  if (engine::deepDrawing.main.values.size() <= 1) return false;
+  std::vector<Extended> xs, ys;
+  deepviews::PixelDeltas(width, height, xs, ys);
+  std::vector<std::size_t> picked;
+  for (std::int32_t b = 0; b < down; ++b) {
+    for (std::int32_t a = 0; a < across; ++a) {
+      const auto col = static_cast<std::size_t>((2 * a + 1) * width / (2 * across));
+      const auto row = static_cast<std::size_t>((2 * b + 1) * height / (2 * down));
+      picked.push_back(row * static_cast<std::size_t>(width) + col);
+    }
+  }
+  const std::size_t sample = picked.size();
+  const Clock::time_point exactStart = Clock::now();
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < cores; ++t) {
+    workers.emplace_back([&, t] {
+      for (std::size_t k = t; k < sample; k += cores) {
+        engine::PixelState pixel;
+        engine::ExactDeepPixel(xs[picked[k]], ys[picked[k]], pixel);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  exactSample = Seconds(exactStart);
+  exactEstimate = exactSample * static_cast<double>(xs.size()) / static_cast<double>(sample);
+  return true;
+}
+
+// 5. The long and deep entries, each held to under 60 s.
+bool LongAndDeep(unsigned cores) {
+  constexpr std::int32_t kWidth = 1280, kHeight = 720;
+  bool pass = true;
+  std::printf("\nLong and deep, %d x %d x 8, %u threads\n", kWidth, kHeight, cores);
+  for (const char* name : {"MINI1K", "SPIRAL10K"}) {
+    ParEntry entry;
+    double seconds = 0.0, exactEstimate = 0.0, exactSample = 0.0;
+    // A 5 x 3 grid: the minibrot's interior (a million steps a pixel) and its outside alike.
+    constexpr std::int32_t kAcross = 5, kDown = 3;
+    const std::size_t sample = kAcross * kDown;
+    const bool drew =
+        ReadDeepEntry(name, entry) && DrawDeepEntry(entry, kWidth, kHeight, kAcross, kDown, cores,
+                                                    seconds, exactEstimate, exactSample);
+    const bool ok = drew && seconds < 60.0;
+    std::printf(
+        "  %-9s magnification %s, maxIter %u: %.2f s (%zu reference orbit(s), %s): target < 60 s: "
+        "%s\n",
+        name, entry.magnification.c_str(), entry.maxIter, seconds,
+        engine::deepDrawing.referenceRounds, engine::deepDrawing.wide ? "wide" : "80-bit",
+        Verdict(ok));
+    std::printf(
+        "            per-pixel MPFR %.0f s (estimated from %zu pixels in %.2f s): %.0f times "
+        "slower\n",
+        exactEstimate, sample, exactSample, seconds > 0.0 ? exactEstimate / seconds : 0.0);
+    pass = pass && ok;
+  }
+  double load[3] = {0.0, 0.0, 0.0};
+  if (getloadavg(load, 3) == 3) {
+    std::printf("  load average after: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  }
+  return pass;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  const bool longOnly = argc > 1 && std::strcmp(argv[1], "--long") == 0;
   benchsupport::StartScreenEngine();
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   bool pass = true;
-  std::printf("%u cores\n\n", cores);
+  double load[3] = {0.0, 0.0, 0.0};
+  if (getloadavg(load, 3) != 3) load[0] = load[1] = load[2] = -1.0;
+  std::printf("%u cores, load average %.2f %.2f %.2f\n\n", cores, load[0], load[1], load[2]);
+  if (longOnly) {
+    pass = LongAndDeep(cores);
+    std::printf("\n%s\n", pass ? "PASS" : "FAIL");
+    graphics::vesaScreen.Done();
+    return pass ? 0 : 1;
+  }
 
   // 1. Speed.
   const deepviews::DeepCase* minibrot = nullptr;
@@ -310,6 +442,9 @@ int main(int argc, char** argv) {
         Seconds(caseStart), Verdict(ok));
     pass = pass && ok;
   }
+
+  // 5. Long and deep.
+  pass = LongAndDeep(cores) && pass;
   std::printf("\n%s\n", pass ? "PASS" : "FAIL");
   graphics::vesaScreen.Done();
   return pass ? 0 : 1;

@@ -4,7 +4,8 @@ the manual refers to was made.
 
 The screens come from the key scripts in docs/shots/*.keys (their shot: tokens write the screen
 as the window shows it), the formula pictures from the batch drawing of docs/shots/formulas.par,
-the gallery sheet from examples/GALLERY.PAR. Everything runs in a fresh temporary directory
+the gallery sheet from examples/GALLERY.PAR, the deep-zoom page's minibrot from the MINI1K entry
+of examples/DEEP.PAR. Everything runs in a fresh temporary directory
 holding copies of the examples; the pictures are written to docs/pictures/.
 
     scripts/make_doc_pictures.py [--zelvarin PROGRAM] [--out DIR]
@@ -67,6 +68,20 @@ def gallery_sheet(work, out, made):
     save(sheet, out, "gallery-sheet", made)
 
 
+def deep_picture(work, out, made):
+    """The MINI1K entry of examples/DEEP.PAR (a minibrot 1e-1001 across) at 640 x 360."""
+    deep = work / "deep"
+    deep.mkdir()
+    shutil.copy(ROOT / "examples" / "FIRE.MAP", deep)
+    text = (ROOT / "examples" / "DEEP.PAR").read_text()
+    entry = re.search(r"^MINI1K \{.*?^\s*\}", text, re.S | re.M)
+    if entry is None:
+        sys.exit("make_doc_pictures: examples/DEEP.PAR has no MINI1K entry")
+    (deep / "MINI1K.PAR").write_text(entry.group(0) + "\n")
+    run(PROGRAM, deep, ["MINI1K.PAR", "/SIZE=640x360"])
+    save(Image.open(deep / "MINI1K.PNG"), out, "deep-minibrot-1e1000", made)
+
+
 def referenced_pictures():
     names = {}
     for document in [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md"))]:
@@ -104,6 +119,7 @@ def main():
             for picture in sorted(set(work.glob("*.png")) - before):
                 save(Image.open(picture), out, picture.stem, made)
         gallery_sheet(work, out, made)
+        deep_picture(work, out, made)
     missing = {name: where for name, where in referenced_pictures().items() if name not in made}
     for name, where in sorted(missing.items()):
         print(f"make_doc_pictures: {where} shows pictures/{name}, which no run made",

@@ -74,4 +74,51 @@ inline void OwnNewton(const std::string& x, const std::string& y, int period, in
   }
 }
 
+// The real nucleus of period p nearest -2, by the test's own Newton's method on the real axis
+// from -2 + pi^2 / 4^p (z_k = 2 cos(2^(k-1) delta) near -2 gives z_p = 0 for delta = pi / 2^p),
+// at `bits`; also the minibrot's size 1 / (|b| |L|^2) from that orbit.
+struct RealNucleus {
+  explicit RealNucleus(mpfr_prec_t bits) : c(bits), size(bits) {}
+  MpfrReal c, size;
+};
+
+inline void OwnRealNewton(int period, mpfr_prec_t bits, RealNucleus& out) {
+  MpfrReal z(bits), d(bits), t(bits), l(bits), b(bits);
+  mpfr_const_pi(t, MPFR_RNDN);
+  mpfr_sqr(t, t, MPFR_RNDN);
+  mpfr_mul_2si(t, t, -2L * period, MPFR_RNDN);
+  mpfr_set_si(out.c, -2, MPFR_RNDN);
+  mpfr_add(out.c, out.c, t, MPFR_RNDN);
+  for (int step = 0; step < 60; ++step) {
+    mpfr_set_zero(z, 1);
+    mpfr_set_zero(d, 1);
+    for (int i = 0; i < period; ++i) {
+      mpfr_mul(d, d, z, MPFR_RNDN);  // d = 2 z d + 1
+      mpfr_mul_2si(d, d, 1, MPFR_RNDN);
+      mpfr_add_ui(d, d, 1, MPFR_RNDN);
+      mpfr_sqr(z, z, MPFR_RNDN);  // z = z^2 + c
+      mpfr_add(z, z, out.c, MPFR_RNDN);
+    }
+    mpfr_div(t, z, d, MPFR_RNDN);
+    mpfr_sub(out.c, out.c, t, MPFR_RNDN);
+    if (mpfr_zero_p(t) != 0 || mpfr_get_exp(t) < -static_cast<long>(bits) + 16) break;
+  }
+  // l_k = prod 2 z_i (i = 1..k), b = 1 + sum 1 / l_k (k < p), L = l_(p-1).
+  mpfr_set_zero(z, 1);
+  mpfr_set_ui(l, 1, MPFR_RNDN);
+  mpfr_set_ui(b, 1, MPFR_RNDN);
+  for (int i = 1; i < period; ++i) {
+    mpfr_sqr(z, z, MPFR_RNDN);
+    mpfr_add(z, z, out.c, MPFR_RNDN);
+    mpfr_mul(l, l, z, MPFR_RNDN);
+    mpfr_mul_2si(l, l, 1, MPFR_RNDN);
+    mpfr_ui_div(t, 1, l, MPFR_RNDN);
+    mpfr_add(b, b, t, MPFR_RNDN);
+  }
+  mpfr_sqr(l, l, MPFR_RNDN);
+  mpfr_mul(l, l, b, MPFR_RNDN);
+  mpfr_abs(l, l, MPFR_RNDN);
+  mpfr_ui_div(out.size, 1, l, MPFR_RNDN);
+}
+
 }  // namespace nucleustest

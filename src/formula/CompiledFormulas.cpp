@@ -1,5 +1,7 @@
 #include "formula/CompiledFormulas.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -83,6 +85,7 @@ enum Code : std::uint8_t {
   kDecomposition,
   kRadius,
   kLookup,  // first: the table
+  kSinCos,  // an operation only: target the sine of first, second its cosine
 };
 
 constexpr std::uint8_t kSecondConstant = 1;
@@ -443,9 +446,39 @@ class CompiledFormulas::Builder {
       }
     }
     operation.target = NewRegister(program);
+    const int partner = operation.code == kSin || operation.code == kCos
+                            ? SineCosinePartner(id, tabled, registerOf)
+                            : -1;
+    if (partner >= 0) {
+      // The sine and the cosine of one operand, both read: one operation computes the two.
+      const std::uint16_t other = NewRegister(program);
+      const bool sine = operation.code == kSin;
+      operation.second = sine ? other : operation.target;
+      operation.target = sine ? operation.target : other;
+      operation.code = kSinCos;
+      registerOf[static_cast<std::size_t>(partner)] = other;
+      program.operations.push_back(operation);
+      registerOf[id] = sine ? operation.target : operation.second;
+      return Result{false, static_cast<std::uint16_t>(registerOf[id]), 0.0L};
+    }
     program.operations.push_back(operation);
     registerOf[id] = operation.target;
     return Result{false, operation.target, 0.0L};
+  }
+
+  // The COS of a SIN node's operand (or the SIN of a COS node's) that the formulas read and
+  // that is not laid out yet, else -1.
+  int SineCosinePartner(Value id, bool tabled, const std::vector<int>& registerOf) const {
+    const Node& node = nodes_[id];
+    const std::uint8_t wanted = node.code == kSin ? kCos : kSin;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      const Node& other = nodes_[i];
+      if (other.code == wanted && other.first == node.first && uses_[i] > 0 && registerOf[i] < 0 &&
+          !(tabled && other.reads == kReadsCount)) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
   }
 
   static std::uint16_t NewRegister(Program& program) {
@@ -592,6 +625,9 @@ void CompiledFormulas::Run(const Operation* first, const Operation* last,
       case kCos:
         out = std::cos(r[p.first]);
         break;
+      case kSinCos:
+        platform::RealSinCos(r[p.first], out, r[p.second]);
+        break;
       case kTan:
         out = platform::RealTan(r[p.first]);
         break;
@@ -737,6 +773,15 @@ void CompiledFormulas::Evaluate(const FormulaInputs& pixel, Extended* values) co
     Run(first, last, pixel, fixed_, tables_.data(), tabledCounts_, registers);
     finish(registers);
   }
+}
+
+bool CompiledFormulas::ReadsOnlyTheCount() const noexcept {
+  constexpr std::uint8_t kCountInput = 16;  // the bit of register 4
+  if ((plain_.inputs & ~kCountInput) != 0) return false;
+  return std::none_of(plain_.operations.begin(), plain_.operations.end(),
+                      [](const Operation& operation) {
+                        return operation.code == kRandom || operation.code == kRandomC;
+                      });
 }
 
 std::size_t CompiledFormulas::Operations(std::uint32_t iter) const noexcept {

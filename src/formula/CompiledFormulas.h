@@ -57,6 +57,10 @@ class CompiledFormulas {
   // not read.
   void Evaluate(const FormulaInputs& pixel, Extended* values) const noexcept;
 
+  // True when the values depend on the pixel's count alone: no other value of the pixel is
+  // read and no RND drawn, so the values of one count hold for every pixel with that count.
+  bool ReadsOnlyTheCount() const noexcept;
+
   // How many operations a pixel with the count runs, and how many tables were filled.
   std::size_t Operations(std::uint32_t iter) const noexcept;
   std::size_t Tables() const noexcept { return tableCount_; }

@@ -18,8 +18,22 @@ namespace platform {
 inline constexpr Extended kPi = std::numbers::pi_v<Extended>;
 inline constexpr Extended kHalfPi = kPi / 2.0L;
 
+// std::sin(x) and std::cos(x), to the bit, from one call where the C library has one (glibc on
+// x86: both come from the x87 unit, which gives the pair as it gives each); elsewhere the two
+// calls. RealFunctionsTest holds the two forms to each other on many arguments.
+inline void RealSinCos(Extended x, Extended& sine, Extended& cosine) noexcept {
+#if defined(__GLIBC__) && (defined(__x86_64__) || defined(__i386__))
+  ::sincosl(x, &sine, &cosine);
+#else
+  sine = std::sin(x);
+  cosine = std::cos(x);
+#endif
+}
+
 inline Extended RealTan(Extended x) noexcept {
-  return std::sin(x) / std::cos(x);
+  Extended sine = 0.0L, cosine = 0.0L;
+  RealSinCos(x, sine, cosine);
+  return sine / cosine;
 }
 
 inline Extended RealSinh(Extended x) noexcept {

@@ -87,8 +87,13 @@ std::string WindowCaption(bool pointerInside) {
       caption += "  x " + Number(x, DecimalsFor(plane.stepX)) + "  y " +
                  Number(y, DecimalsFor(plane.stepY));
     }
-    char zoom[48];
-    std::snprintf(zoom, sizeof zoom, "  zoom %.4Lg", plane.zoom);
+    char zoom[64];
+    if (plane.zoomTens == 0) {
+      std::snprintf(zoom, sizeof zoom, "  zoom %.4Lg", plane.zoom);
+    } else {
+      std::snprintf(zoom, sizeof zoom, "  zoom %.4Lge%+lld", plane.zoom,
+                    static_cast<long long>(plane.zoomTens));
+    }
     caption += zoom;
     if (plane.maxIter != 0) caption += "  iter " + std::to_string(plane.maxIter);
   }

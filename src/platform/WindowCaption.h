@@ -22,6 +22,7 @@ struct PicturePlane {
   int width = 0;
   int height = 0;
   Extended zoom = 1.0L;       // how many times smaller than the fractal type's start window
+  std::int64_t zoomTens = 0;  // beyond the 80-bit range: the zoom is zoom * 10^zoomTens
   std::uint32_t maxIter = 0;  // the iteration limit it was drawn with; 0 shows none
 };
 

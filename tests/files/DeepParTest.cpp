@@ -215,18 +215,18 @@ TEST_F(DeepParTest, CenterMagTakesACentreOfAnyLength) {
 namespace files {
 namespace {
 
-// The entries of examples/DEEP.PAR lie deep at every screen size; the third past the 80-bit
-// exponent; the fourth, a Julia set, with a parameter of more digits than 80 bits.
+// The entries of examples/DEEP.PAR lie deep at every screen size; the third and the sixth past
+// the 80-bit exponent; the fourth, a Julia set, with a parameter of more digits than 80 bits.
 TEST_F(DeepParTest, ExampleEntriesLieDeep) {
   const std::string file = (std::filesystem::path(ZELVARIN_EXAMPLES_DIR) / "DEEP.PAR").string();
-  for (int entry : {1, 2, 3, 4}) {
+  for (int entry : {1, 2, 3, 4, 5, 6}) {
     SCOPED_TRACE(entry);
     engine::ClearDeepView();
     engine::deepParameter = engine::DeepParameter{};
     ReadParEntry(file, entry);
     EXPECT_TRUE(engine::DeepViewIsDeep(320, 200));
     EXPECT_TRUE(engine::DeepViewIsDeep(1280, 1024));
-    EXPECT_EQ(engine::DeepViewIsWide(320, 200), entry == 3);
+    EXPECT_EQ(engine::DeepViewIsWide(320, 200), entry == 3 || entry == 6);
     EXPECT_EQ(engine::DeepParameterHeldNow(), entry == 4);
   }
   engine::deepParameter = engine::DeepParameter{};

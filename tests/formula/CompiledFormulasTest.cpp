@@ -447,6 +447,11 @@ TEST(CompiledFormulas, EdgeFormulasMatchTheInterpreterAtEveryEdgeValue) {
       "DIST*8+ITER",
       "255-255*SGN(TRUNC(DIST))",
       "SQRT(DIST)*64+DIST/ZMAG",
+      "SIN(ZREAL)*COS(ZREAL)",
+      "COS(X)-SIN(X)+TAN(X)",
+      "SIN(ITER)+COS(ITER)*X",
+      "SIN(COS(ZMAG))+COS(COS(ZMAG))",
+      "COS(ZIMAG)+SIN(ZIMAG)*SIN(ZIMAG)",
   };
   std::mt19937_64 generator(0xED6Eu);
   const graphics::Palette palette = RandomPalette(generator);
@@ -506,6 +511,70 @@ TEST(CompiledFormulas, NoTablesBeyondTheirLimitOrWithoutCounts) {
   for (const int iter : {0, 1, 4095, 4096, 65535}) {
     inputs.iter = static_cast<std::uint16_t>(iter);
     EXPECT_TRUE(MatchesInterpreter(parsers, compiled, inputs, "LN(ITER+1)*20"));
+  }
+}
+
+// A sine and a cosine of one operand, in one formula or across the formulas, come from one
+// operation, with the interpreter's values at every edge pixel value.
+TEST(CompiledFormulas, SineAndCosineOfOneOperandAreOneOperation) {
+  struct Case {
+    std::vector<std::string> texts;
+    std::size_t operations;
+  };
+  const Case cases[] = {
+      {{"SIN(ZREAL)", "COS(ZREAL)", "COS(ZIMAG)+SIN(ZIMAG)"}, 3},
+      {{"SIN(X)+COS(Y)"}, 3},
+      {{"COS(X)*SIN(X)*COS(X)"}, 3},
+      {{"ITER*8+SIN(ZREAL)*100+COS(ZIMAG)*50+ZMAG*3+LN(ITER+1)*20+SQRT(ZMAG)*7",
+        "ITER*5+COS(ZREAL)*90+SIN(ZIMAG)*40+ZMAG*2+LN(ITER+2)*15+SQRT(ZMAG)*11",
+        "ITER*3+SIN(ZREAL+ZIMAG)*70+COS(ZREAL-ZIMAG)*60+ZMAG*4+LN(ITER+3)*25+SQRT(ZMAG)*5"},
+       32},
+  };
+  std::mt19937_64 generator(0x51C05u);
+  const graphics::Palette palette = RandomPalette(generator);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Texts(c.texts));
+    std::vector<FormulaParser> parsers(c.texts.size());
+    for (std::size_t i = 0; i < parsers.size(); ++i) ASSERT_EQ(parsers[i].Tokenize(c.texts[i]), 0);
+    FormulaInputs fixed;
+    fixed.maxIter = 65535;
+    EXPECT_EQ(Compile(parsers, fixed, 0).Operations(10), c.operations);
+    for (int round = 0; round < 60; ++round) {
+      ASSERT_TRUE(CheckSet(generator, parsers, RandomFixed(generator, palette), Texts(c.texts)));
+    }
+  }
+}
+
+// Whether a pixel's values follow from its count alone (a drawing then keeps the colour of each
+// count): no other pixel value read, directly or through a word, and no RND.
+TEST(CompiledFormulas, KnowsWhenTheValuesFollowFromTheCountAlone) {
+  struct Case {
+    std::vector<std::string> texts;
+    bool countOnly;
+  };
+  const Case cases[] = {
+      {{"ITER"}, true},
+      {{"ITER*8", "LN(ITER+1)*20", "MITER-ITER+PI"}, true},
+      {{"255", "BAIL*2"}, true},
+      {{"ITER MOD 7*40", "MAPG(ITER)"}, true},
+      {{"ITER", "ITER", "ITER+ZREAL*0"}, false},
+      {{"ITER*8", "POT", "DECOM"}, false},
+      {{"RND(256)"}, false},
+      {{"ITER", "RND*0"}, false},
+      {{"X"}, false},
+      {{"Y+ITER"}, false},
+      {{"ZIMAG"}, false},
+      {{"ZMAG"}, false},
+      {{"DIST"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texts[0]);
+    std::vector<FormulaParser> parsers(c.texts.size());
+    for (std::size_t i = 0; i < parsers.size(); ++i) ASSERT_EQ(parsers[i].Tokenize(c.texts[i]), 0);
+    FormulaInputs fixed;
+    fixed.maxIter = 1000;
+    EXPECT_EQ(Compile(parsers, fixed, fixed.maxIter).ReadsOnlyTheCount(), c.countOnly);
+    EXPECT_EQ(Compile(parsers, fixed, 0).ReadsOnlyTheCount(), c.countOnly);
   }
 }
 

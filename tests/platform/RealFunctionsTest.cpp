@@ -3,10 +3,55 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace platform {
 namespace {
+
+// The sine and cosine from one call are those of std::sin and std::cos to the last bit (the
+// compiled colouring formulas take both from one call): on random arguments of every size and
+// sign, and on the edges of the range.
+TEST(RealFunctions, SineAndCosineTogetherAreTheSeparateOnesBitForBit) {
+  std::mt19937_64 generator(0x5C05u);
+  std::vector<Extended> arguments = {0.0L,
+                                     -0.0L,
+                                     std::numeric_limits<Extended>::infinity(),
+                                     -std::numeric_limits<Extended>::infinity(),
+                                     std::numeric_limits<Extended>::quiet_NaN(),
+                                     -std::numeric_limits<Extended>::quiet_NaN(),
+                                     std::numeric_limits<Extended>::denorm_min(),
+                                     std::numeric_limits<Extended>::min(),
+                                     std::numeric_limits<Extended>::max(),
+                                     -std::numeric_limits<Extended>::max(),
+                                     0x1p62L,
+                                     0x1p63L,
+                                     -0x1p63L,
+                                     0x1p64L,
+                                     kPi,
+                                     kHalfPi,
+                                     -kPi,
+                                     1e4000L};
+  for (int i = 0; i < 400000; ++i) {
+    // Mostly moderate arguments (where colouring formulas live), a tenth anywhere in range.
+    const int exponent = i % 10 == 0 ? static_cast<int>(generator() % 32000) - 16000
+                                     : static_cast<int>(generator() % 140) - 70;
+    const Extended unit = static_cast<Extended>(generator() | (1ull << 63)) / 0x1p64L;
+    const Extended x = std::ldexp(unit, exponent);
+    arguments.push_back(generator() % 2 == 0 ? x : -x);
+  }
+  for (const Extended x : arguments) {
+    Extended sine = 1.0L, cosine = 1.0L;
+    RealSinCos(x, sine, cosine);
+    const Extended separateSine = std::sin(x), separateCosine = std::cos(x);
+    ASSERT_EQ(std::memcmp(&sine, &separateSine, kExtendedBytes), 0) << static_cast<double>(x);
+    ASSERT_EQ(std::memcmp(&cosine, &separateCosine, kExtendedBytes), 0) << static_cast<double>(x);
+    const Extended tangent = RealTan(x), quotient = separateSine / separateCosine;
+    ASSERT_EQ(std::memcmp(&tangent, &quotient, kExtendedBytes), 0) << static_cast<double>(x);
+  }
+}
 
 TEST(RealFunctions, PowerFollowsItsRulesForNegativeAndZeroBases) {
   struct Case {

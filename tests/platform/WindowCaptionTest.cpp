@@ -22,7 +22,7 @@ class WindowCaptionTest : public ::testing::Test {
   }
 
   // A 320 x 200 picture of the given width of the plane, its top-left corner at (-2, 1.5).
-  static void Describe(long double planeWidth, long double zoom) {
+  static void Describe(long double planeWidth, long double zoom, std::int64_t zoomTens = 0) {
     platform::PicturePlane plane;
     plane.xMin = -2.0L;
     plane.yMax = 1.5L;
@@ -31,6 +31,7 @@ class WindowCaptionTest : public ::testing::Test {
     plane.width = 320;
     plane.height = 200;
     plane.zoom = zoom;
+    plane.zoomTens = zoomTens;
     platform::DescribePicturePlane(plane);
   }
 };
@@ -69,6 +70,9 @@ TEST_F(WindowCaptionTest, APointerOffThePictureShowsNoPointAndProgressShowsWhile
   Describe(3.0L, 2.0L);
   platform::SetDrawingProgress(37);
   EXPECT_EQ(platform::WindowCaption(false), "Zelvarin  zoom 2  37% drawn");
+  // A zoom beyond the 80-bit range comes as a mantissa and a power of ten.
+  Describe(3.0L, 1.5L, 10000);
+  EXPECT_EQ(platform::WindowCaption(false), "Zelvarin  zoom 1.5e+10000  37% drawn");
   // Without a described picture (a colour map editor, a movie) only the progress is told.
   platform::ForgetPicturePlane();
   EXPECT_EQ(platform::WindowCaption(true), "Zelvarin  37% drawn");

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <complex>
 #include <functional>
-#include <limits>
 #include <vector>
 
 #include "engine/core/EngineState.h"
@@ -104,10 +103,45 @@ Extended Magnitude(const Complex& z) noexcept {
 }
 
 // Bits that resolve `scale` on numbers of the set's magnitude, with the margin.
-long BitsFor(Extended scale) noexcept {
-  if (!(scale > 0.0L) || !std::isfinite(scale)) return kLeastBits;
-  const long bits = std::max(0L, -static_cast<long>(std::ilogb(scale))) + kMarginBits;
-  return std::clamp(bits, kLeastBits, kMostBits);
+long BitsFor(const WideReal& scale) noexcept {
+  if (!(scale > WideReal{}) || !scale.IsFinite()) return kLeastBits;
+  const std::int64_t below = std::clamp<std::int64_t>(-scale.exponent, 0, kMostBits);
+  return std::clamp(static_cast<long>(below) + kMarginBits, kLeastBits, kMostBits);
+}
+
+// 2^-k as a wide number (0 < k).
+WideReal Tiny(long k) noexcept {
+  return WideReal::PowerOfTwo(-static_cast<std::int64_t>(k));
+}
+
+// x^n for n >= 0: as std::pow on 80 bits where the value and its power lie well inside their
+// range, by repeated products otherwise.
+WideReal PowerOf(const WideReal& x, int n) noexcept {
+  if (n == 0) return WideReal(1.0L);
+  if (x.IsZero()) return x;
+  if (x.FitsExtended() && std::abs(x.exponent) * n < 16000) {
+    return WideReal(std::pow(x.Nearest(), n));
+  }
+  WideReal result = x;
+  for (int k = 1; k < n; ++k) result = result * x;
+  return result;
+}
+
+// The magnitude of an MPFR complex value.
+WideReal MagnitudeOf(const MpComplex& z) noexcept {
+  return Abs(WideOf(z.re, z.im));
+}
+
+// 1 / z.
+WideComplex Reciprocal(const WideComplex& z) noexcept {
+  const Extended norm = z.re * z.re + z.im * z.im;
+  return NormalizedComplex(z.re / norm, -z.im / norm, -z.exponent);
+}
+
+WideComplex PowerOf(const WideComplex& z, int n) noexcept {
+  WideComplex result = NormalizedComplex(1.0L, 0.0L, 0);
+  for (int k = 0; k < n; ++k) result = result * z;
+  return result;
 }
 
 // z^(d-1) into `power` and z^d into `next`.
@@ -122,12 +156,12 @@ void Powers(MpArithmetic& arithmetic, const MpComplex& z, int d, MpComplex& powe
 // Newton's method on z_p(c) = 0 from c at `bits` (c is held at those bits), no step longer
 // than `longestStep`, so that it stays with the roots near its start rather than leaping to
 // far ones. False when it leaves the set's neighbourhood, divides by 0 or does not settle.
-bool Newton(MpComplex& c, std::int64_t period, int power, long bits, Extended longestStep,
+bool Newton(MpComplex& c, std::int64_t period, int power, long bits, const WideReal& longestStep,
             StopLatch& stop) noexcept {
   const auto precision = static_cast<mpfr_prec_t>(bits);
   MpArithmetic arithmetic(precision);
   MpComplex z(precision), dz(precision), zPower(precision), step(precision);
-  const Extended settled = std::ldexp(1.0L, -static_cast<int>(bits - kSettledBits));
+  const WideReal settled = Tiny(bits - kSettledBits);
   for (int round = 0; round < kMostNewtonSteps; ++round) {
     mpfr_set_zero(z.re, 1);
     mpfr_set_zero(z.im, 1);
@@ -147,9 +181,9 @@ bool Newton(MpComplex& c, std::int64_t period, int power, long bits, Extended lo
       mpfr_add(z.im, z.im, c.im, MPFR_RNDN);
     }
     if (!arithmetic.Divide(step, z, dz)) return false;
-    Extended moved = std::hypot(step.re.Nearest(), step.im.Nearest());
+    WideReal moved = MagnitudeOf(step);
     if (moved > longestStep) {
-      mpfr_set_ld(zPower.re, longestStep / moved, MPFR_RNDN);
+      SetMpfr(zPower.re, longestStep / moved);
       mpfr_mul(step.re, step.re, zPower.re, MPFR_RNDN);
       mpfr_mul(step.im, step.im, zPower.re, MPFR_RNDN);
       moved = longestStep;
@@ -157,7 +191,7 @@ bool Newton(MpComplex& c, std::int64_t period, int power, long bits, Extended lo
     mpfr_sub(c.re, c.re, step.re, MPFR_RNDN);
     mpfr_sub(c.im, c.im, step.im, MPFR_RNDN);
     const Extended where = std::hypot(c.re.Nearest(), c.im.Nearest());
-    if (!std::isfinite(moved) || !(where < 2.0L * kSetRadius)) return false;
+    if (!moved.IsFinite() || !(where < 2.0L * kSetRadius)) return false;
     if (moved <= settled) return true;
   }
   return false;
@@ -165,14 +199,15 @@ bool Newton(MpComplex& c, std::int64_t period, int power, long bits, Extended lo
 
 struct NucleusOrbit {
   std::int64_t period = 0;  // the nucleus's own period (a divisor of the one searched)
-  Extended size = 0.0L;
+  WideReal size;
 };
 
-// The nucleus's own period and its minibrot's size, from its orbit rounded to 80 bits.
+// The nucleus's own period and its minibrot's size, from its orbit rounded to 80 bits, as long
+// as the products stay in the 80-bit range.
 // `settled` is how far the nucleus may lie from the true one. False when the sums leave the
 // 80-bit range.
-bool MeasureNucleus(const MpComplex& c, std::int64_t period, int power, long bits, Extended settled,
-                    NucleusOrbit& measured) {
+bool MeasureNucleusIn80Bits(const MpComplex& c, std::int64_t period, int power, long bits,
+                            Extended settled, NucleusOrbit& measured) {
   MpfrReal zero(64);
   mpfr_set_zero(zero, 1);
   OrbitFormula formula;
@@ -206,8 +241,72 @@ bool MeasureNucleus(const MpComplex& c, std::int64_t period, int power, long bit
     sum += 1.0L / product;
   }
   const Extended exponent = static_cast<Extended>(power) / static_cast<Extended>(power - 1);
-  measured.size = 1.0L / (std::abs(sum) * std::pow(std::abs(product), exponent));
-  return std::isfinite(measured.size) && measured.size > 0.0L;
+  const Extended size = 1.0L / (std::abs(sum) * std::pow(std::abs(product), exponent));
+  measured.size = WideReal(size);
+  return std::isfinite(size) && size > 0.0L;
+}
+
+// The nucleus's own period and its minibrot's size, from its orbit rounded to 80-bit mantissas
+// with wide exponents, so the products along long periods keep their size. `settled` is how
+// far the nucleus may lie from the true one. False when the size is no positive number.
+bool MeasureNucleusWide(const MpComplex& c, std::int64_t period, int power, long bits,
+                        const WideReal& settled, NucleusOrbit& measured) {
+  MpfrReal zero(64);
+  mpfr_set_zero(zero, 1);
+  OrbitFormula formula;
+  formula.power = power;
+  formula.rule.kind = EscapeRule::Kind::ModAtLeast;
+  formula.rule.bailout = kBallBailout;
+  formula.limit = static_cast<std::size_t>(period);
+  std::vector<Complex> orbit;
+  std::vector<WideComplex> wideOrbit;
+  Complex last;
+  IterateOrbit(zero, zero, c.re, c.im, formula, static_cast<mpfr_prec_t>(bits), last, &orbit,
+               nullptr, &wideOrbit);
+  if (wideOrbit.size() != static_cast<std::size_t>(period) + 1) return false;
+  const WideComplex one = NormalizedComplex(1.0L, 0.0L, 0);
+  const WideComplex factor = NormalizedComplex(static_cast<Extended>(power), 0.0L, 0);
+  // The smallest divisor q of p whose z_q vanishes as closely as the nucleus is known.
+  WideComplex derivative;
+  measured.period = period;
+  const WideReal margin = settled * WideReal(65536.0L);
+  for (std::int64_t q = 1; q < period; ++q) {
+    const WideComplex& z = wideOrbit[static_cast<std::size_t>(q - 1)];
+    derivative = factor * PowerOf(z, power - 1) * derivative + one;
+    const WideComplex& zq = wideOrbit[static_cast<std::size_t>(q)];
+    if (period % q == 0 && Abs(zq) <= Abs(derivative) * margin) {
+      measured.period = q;
+      break;
+    }
+  }
+  // l_k and b along the orbit of the nucleus's own period.
+  WideComplex product = one, sum = one;
+  for (std::int64_t i = 1; i < measured.period; ++i) {
+    const WideComplex& z = wideOrbit[static_cast<std::size_t>(i)];
+    product = product * factor * PowerOf(z, power - 1);
+    if (product.IsZero() || !std::isfinite(product.re) || !std::isfinite(product.im)) return false;
+    sum = sum + Reciprocal(product);
+  }
+  // 1 / (|b| |L|^(d/(d-1))), the power taken on log2 |L| split into whole and fraction.
+  const Extended exponent = static_cast<Extended>(power) / static_cast<Extended>(power - 1);
+  const Extended logPower = Abs(product).Log2() * exponent;
+  const Extended whole = std::floor(logPower);
+  if (!std::isfinite(whole) || std::fabs(whole) > 1e15L) return false;
+  const WideReal scaled = Normalized(std::exp2(logPower - whole), static_cast<std::int64_t>(whole));
+  measured.size = WideReal(1.0L) / (Abs(sum) * scaled);
+  return measured.size.IsFinite() && measured.size > WideReal{};
+}
+
+// The 80-bit measure where its numbers hold (the sizes of shallower minibrots keep their bits),
+// the wide one beyond.
+bool MeasureNucleus(const MpComplex& c, std::int64_t period, int power, long bits,
+                    NucleusOrbit& measured) {
+  if (bits - kSettledBits < 16000 &&
+      MeasureNucleusIn80Bits(c, period, power, bits,
+                             std::ldexp(1.0L, -static_cast<int>(bits - kSettledBits)), measured)) {
+    return true;
+  }
+  return MeasureNucleusWide(c, period, power, bits, Tiny(bits - kSettledBits), measured);
 }
 
 // Newton's method from c for the period, then the nucleus measured and its view made: true
@@ -219,8 +318,7 @@ bool SettleNucleus(const MinibrotSearch& search, const MpfrReal& startX, const M
   if (!Newton(c, period, search.power, viewBits, search.radius, stop)) return false;
   long bits = viewBits;
   NucleusOrbit measured;
-  if (!MeasureNucleus(c, period, search.power, bits,
-                      std::ldexp(1.0L, -static_cast<int>(bits - kSettledBits)), measured)) {
+  if (!MeasureNucleus(c, period, search.power, bits, measured)) {
     return false;
   }
   // The view of the minibrot needs the nucleus to a small part of its size.
@@ -230,8 +328,7 @@ bool SettleNucleus(const MinibrotSearch& search, const MpfrReal& startX, const M
     mpfr_set(finer.re, c.re, MPFR_RNDN);
     mpfr_set(finer.im, c.im, MPFR_RNDN);
     if (!Newton(finer, measured.period, search.power, bits, search.radius, stop)) return false;
-    if (!MeasureNucleus(finer, measured.period, search.power, bits,
-                        std::ldexp(1.0L, -static_cast<int>(bits - kSettledBits)), measured)) {
+    if (!MeasureNucleus(finer, measured.period, search.power, bits, measured)) {
       return false;
     }
     mpfr_set_prec(c.re, static_cast<mpfr_prec_t>(bits));
@@ -244,13 +341,13 @@ bool SettleNucleus(const MinibrotSearch& search, const MpfrReal& startX, const M
       (measured.period <= search.skipPeriod || measured.period % search.skipPeriod == 0)) {
     return false;
   }
-  MpfrReal gap(static_cast<mpfr_prec_t>(bits)), other(static_cast<mpfr_prec_t>(bits));
-  mpfr_sub(gap, c.re, startX, MPFR_RNDN);
-  mpfr_sub(other, c.im, startY, MPFR_RNDN);
-  if (!(std::hypot(gap.Nearest(), other.Nearest()) <= kReachRadii * search.radius)) return false;
+  MpComplex gap(static_cast<mpfr_prec_t>(bits));
+  mpfr_sub(gap.re, c.re, startX, MPFR_RNDN);
+  mpfr_sub(gap.im, c.im, startY, MPFR_RNDN);
+  if (!(MagnitudeOf(gap) <= WideReal(kReachRadii) * search.radius)) return false;
 
-  const Extended magnification = 2.0L / (kMinibrotViewSizes * measured.size);
-  if (!std::isfinite(magnification) || !std::isfinite(1.0L / magnification)) return false;
+  const WideReal magnification = WideReal(2.0L) / (WideReal(kMinibrotViewSizes) * measured.size);
+  if (!magnification.IsFinite() || !(magnification > WideReal{})) return false;
   const int decimals = DeepDecimalsFor(magnification);
   result.view.centreX = FormatDeepDecimals(c.re, decimals);
   result.view.centreY = FormatDeepDecimals(c.im, decimals);
@@ -274,10 +371,10 @@ void StartPoint(const MinibrotSearch& search, const MpfrReal& x, const MpfrReal&
   MpfrReal offset(mpfr_get_prec(x));
   const int ring = (start - 1) / kRingStarts;
   const Extended angle = 2.0L * kPi * ((start - 1) % kRingStarts + 0.5L * ring) / kRingStarts;
-  const Extended distance = (ring + 1) * 0.5L * search.radius;
-  mpfr_set_ld(offset, distance * std::cos(angle), MPFR_RNDN);
+  const WideReal distance = WideReal((ring + 1) * 0.5L) * search.radius;
+  SetMpfr(offset, distance * WideReal(std::cos(angle)));
   mpfr_add(c.re, c.re, offset, MPFR_RNDN);
-  mpfr_set_ld(offset, distance * std::sin(angle), MPFR_RNDN);
+  SetMpfr(offset, distance * WideReal(std::sin(angle)));
   mpfr_add(c.im, c.im, offset, MPFR_RNDN);
 }
 
@@ -293,14 +390,19 @@ std::vector<std::int64_t> RecordPeriods(const MpComplex& c, const MinibrotSearch
   formula.rule.bailout = 4.0L;
   formula.limit = static_cast<std::size_t>(search.periodLimit);
   std::vector<Complex> orbit;
+  std::vector<WideComplex> wideOrbit;
   Complex last;
   const std::size_t end =
-      IterateOrbit(zero, zero, c.re, c.im, formula, static_cast<mpfr_prec_t>(bits), last, &orbit);
+      IterateOrbit(zero, zero, c.re, c.im, formula, static_cast<mpfr_prec_t>(bits), last, &orbit,
+                   nullptr, &wideOrbit);
   std::vector<std::int64_t> periods;
-  Extended nearest = std::numeric_limits<Extended>::infinity();
-  for (std::size_t n = 1; n <= end && periods.size() < kRecordCandidates; ++n) {
-    const Extended size = Magnitude(orbit[n]);
-    if (!(size < nearest)) continue;
+  WideReal nearest;
+  bool anyYet = false;
+  for (std::size_t n = 1; n <= end && n < wideOrbit.size() && periods.size() < kRecordCandidates;
+       ++n) {
+    const WideReal size = Abs(wideOrbit[n]);
+    if (anyYet && !(size < nearest)) continue;
+    anyYet = true;
     nearest = size;
     const auto period = static_cast<std::int64_t>(n);
     if (period >= first && (search.skipPeriod <= 0 || period % search.skipPeriod != 0)) {
@@ -312,9 +414,9 @@ std::vector<std::int64_t> RecordPeriods(const MpComplex& c, const MinibrotSearch
 
 }  // namespace
 
-std::int64_t BallPeriod(const std::string& cx, const std::string& cy, Extended radius, int power,
-                        std::int64_t firstPeriod, std::int64_t skipPeriod, std::int64_t periodLimit,
-                        long bits) {
+std::int64_t BallPeriod(const std::string& cx, const std::string& cy, const WideReal& radius,
+                        int power, std::int64_t firstPeriod, std::int64_t skipPeriod,
+                        std::int64_t periodLimit, long bits) {
   const auto precision = static_cast<mpfr_prec_t>(std::clamp(bits, kLeastBits, kMostBits));
   MpfrReal x(precision), y(precision), zero(64);
   if (!ReadDeepCoordinate(cx, x) || !ReadDeepCoordinate(cy, y) || periodLimit < 1) return 0;
@@ -325,22 +427,26 @@ std::int64_t BallPeriod(const std::string& cx, const std::string& cy, Extended r
   formula.rule.bailout = kBallBailout;
   formula.limit = static_cast<std::size_t>(periodLimit);
   std::vector<Complex> orbit;
+  std::vector<WideComplex> wideOrbit;
   Complex last;
-  const std::size_t end = IterateOrbit(zero, zero, x, y, formula, precision, last, &orbit);
-  Extended rho = 0.0L;
-  for (std::size_t n = 0; n < end; ++n) {
-    const Extended size = Magnitude(orbit[n]);
+  const std::size_t end =
+      IterateOrbit(zero, zero, x, y, formula, precision, last, &orbit, nullptr, &wideOrbit);
+  // The ball's radius in wide numbers: it starts at the disc's, which may lie below the 80-bit
+  // range, as may the orbit's values near 0.
+  WideReal rho;
+  for (std::size_t n = 0; n < end && n + 1 < wideOrbit.size(); ++n) {
+    const WideReal size = Abs(wideOrbit[n]);
     // (|z| + rho)^d - |z|^d as rho times a sum of positive terms, without cancellation.
-    Extended grown = 0.0L, outer = 1.0L;
+    WideReal grown, outer(1.0L);
     for (int k = 0; k < power; ++k) {
-      grown += outer * std::pow(size, power - 1 - k);
-      outer *= size + rho;
+      grown = grown + outer * PowerOf(size, power - 1 - k);
+      outer = outer * (size + rho);
     }
     rho = rho * grown + radius;
     const auto period = static_cast<std::int64_t>(n + 1);
-    const Extended next = Magnitude(orbit[n + 1]);
-    if (!std::isfinite(rho)) return 0;
-    if (next - rho > kSetRadius) return -1;
+    const WideReal next = Abs(wideOrbit[n + 1]);
+    if (!rho.IsFinite()) return 0;
+    if (next - rho > WideReal(kSetRadius)) return -1;
     if (next <= rho && period >= firstPeriod && (skipPeriod <= 0 || period % skipPeriod != 0)) {
       return period;
     }
@@ -350,10 +456,10 @@ std::int64_t BallPeriod(const std::string& cx, const std::string& cy, Extended r
 
 bool PointOfPixel(const DeepPlace& place, std::int64_t px, std::int64_t py, std::int32_t width,
                   std::int32_t height, std::string& x, std::string& y) {
-  if (width <= 0 || height <= 0 || !(place.magnification > 0.0L)) return false;
-  const Extended halfHeight = HalfHeightOf(place.magnification).Nearest();
-  const Extended halfWidth = HalfWidthOf(place.magnification, place.xMagFactor).Nearest();
-  const Extended spacing = 2.0L * halfHeight / height;
+  if (width <= 0 || height <= 0 || !(place.magnification > WideReal{})) return false;
+  const WideReal halfHeight = HalfHeightOf(place.magnification);
+  const WideReal halfWidth = HalfWidthOf(place.magnification, place.xMagFactor);
+  const WideReal spacing = WideReal(2.0L) * halfHeight / WideReal(static_cast<Extended>(height));
   const long bits =
       std::max<long>(BitsFor(spacing),
                      static_cast<long>(std::max(place.centreX.size(), place.centreY.size()) * 4));
@@ -363,17 +469,17 @@ bool PointOfPixel(const DeepPlace& place, std::int64_t px, std::int64_t py, std:
     return false;
   // The pixel's corner lies (2 px - w) / w half widths right of the centre and (h - 2 py) / h
   // half heights above it.
-  mpfr_set_ld(offset, halfWidth, MPFR_RNDN);
+  SetMpfr(offset, halfWidth);
   mpfr_mul_si(offset, offset, static_cast<long>(2 * px - width), MPFR_RNDN);
   mpfr_div_si(offset, offset, width, MPFR_RNDN);
   mpfr_add(cx, cx, offset, MPFR_RNDN);
-  mpfr_set_ld(offset, halfHeight, MPFR_RNDN);
+  SetMpfr(offset, halfHeight);
   mpfr_mul_si(offset, offset, static_cast<long>(height - 2 * py), MPFR_RNDN);
   mpfr_div_si(offset, offset, height, MPFR_RNDN);
   mpfr_add(cy, cy, offset, MPFR_RNDN);
   if (mpfr_number_p(cx) == 0 || mpfr_number_p(cy) == 0) return false;
   const int decimals =
-      std::max(DeepDecimalsFor(place.magnification), DeepDecimalsFor(1.0L / spacing));
+      std::max(DeepDecimalsFor(place.magnification), DeepDecimalsFor(WideReal(1.0L) / spacing));
   x = FormatDeepDecimals(cx, decimals);
   y = FormatDeepDecimals(cy, decimals);
   return true;
@@ -382,13 +488,13 @@ bool PointOfPixel(const DeepPlace& place, std::int64_t px, std::int64_t py, std:
 Minibrot FindMinibrot(const MinibrotSearch& search, const std::function<bool()>& stopAsked) {
   StopLatch stop{&stopAsked};
   Minibrot result;
-  if (search.power < kLeastPower || search.power > kMostPower || !(search.radius > 0.0L) ||
-      !std::isfinite(search.radius) || search.periodLimit < 1 || !IsDeepCoordinate(search.pointX) ||
+  if (search.power < kLeastPower || search.power > kMostPower || !(search.radius > WideReal{}) ||
+      !search.radius.IsFinite() || search.periodLimit < 1 || !IsDeepCoordinate(search.pointX) ||
       !IsDeepCoordinate(search.pointY)) {
     return result;
   }
-  const Extended spacing =
-      search.pixelSpacing > 0.0L ? std::min(search.pixelSpacing, search.radius) : search.radius;
+  const WideReal spacing =
+      search.pixelSpacing > WideReal{} ? Min(search.pixelSpacing, search.radius) : search.radius;
   const long viewBits =
       std::max<long>(BitsFor(spacing),
                      static_cast<long>(std::max(search.pointX.size(), search.pointY.size()) * 4));

@@ -36,25 +36,26 @@ enum class MinibrotStatus : std::uint8_t {
 };
 
 // What to search: the disc about a plane point, the family's power, the highest period tried,
-// and the pixel spacing of the view the point was taken from (its precision). With skipPeriod
+// and the pixel spacing of the view the point was taken from (its precision), the sizes in wide
+// numbers so that views past the 80-bit exponent are searched alike. With skipPeriod
 // set (the period of a minibrot whose nucleus is the point), periods up to it and its
 // multiples (that minibrot and its own bulbs) are passed over, so the search goes deeper.
 struct MinibrotSearch {
   std::string pointX;
   std::string pointY;
-  Extended radius = 0.0L;
+  WideReal radius;
   int power = 2;
   std::int64_t periodLimit = 0;
   std::int64_t skipPeriod = 0;
-  Extended pixelSpacing = 0.0L;
+  WideReal pixelSpacing;
   Extended xMagFactor = 1.0L;  // the width factor the view of the minibrot keeps
 };
 
 struct Minibrot {
   MinibrotStatus status = MinibrotStatus::BadInput;
   std::int64_t period = 0;
-  Extended size = 0.0L;  // |s|: the minibrot spans about 2.25 |s| as the set spans 2.25
-  DeepPlace view;        // centred on the nucleus (texts with the digits the view needs)
+  WideReal size;   // |s|: the minibrot spans about 2.25 |s| as the set spans 2.25
+  DeepPlace view;  // centred on the nucleus (texts with the digits the view needs)
 };
 
 // How many sizes the view of a minibrot is high.
@@ -67,9 +68,9 @@ Minibrot FindMinibrot(const MinibrotSearch& search, const std::function<bool()>&
 // The first period whose ball holds 0 for the disc of radius `radius` about (cx, cy), at or
 // beyond `firstPeriod` and no multiple of `skipPeriod` (when > 0); 0 when there is none up to
 // `periodLimit`, -1 when the disc holds no point of the set. Pre: bits hold cx and cy.
-std::int64_t BallPeriod(const std::string& cx, const std::string& cy, Extended radius, int power,
-                        std::int64_t firstPeriod, std::int64_t skipPeriod, std::int64_t periodLimit,
-                        long bits);
+std::int64_t BallPeriod(const std::string& cx, const std::string& cy, const WideReal& radius,
+                        int power, std::int64_t firstPeriod, std::int64_t skipPeriod,
+                        std::int64_t periodLimit, long bits);
 
 // The plane point under pixel (px, py) of a width x height picture of the place (row 0 the
 // top, a pixel's point its top-left corner as the 80-bit drawings take it), as decimal texts

@@ -61,12 +61,13 @@ int WholePower(Extended value) noexcept {
 // One pixel's delta on its way along an orbit.
 struct Lane {
   const PerturbedOrbit* orbit = nullptr;
-  std::size_t m = 0;  // index into the orbit
-  std::size_t i = 0;  // the pixel's own orbit index
-  Complex z;          // the delta
-  Complex dc;         // the point's offset from the reference (0 for Julia)
-  Complex w;          // the full orbit value Z_m + z
-  Complex d;          // with a derivative: that of w, times the pixel width
+  std::size_t m = 0;      // index into the orbit
+  std::size_t i = 0;      // the pixel's own orbit index
+  Complex z;              // the delta
+  Complex dc;             // the point's offset from the reference (0 for Julia)
+  Complex w;              // the full orbit value Z_m + z
+  Complex d;              // with a derivative: that of w, times the pixel width
+  Extended width = 0.0L;  // the width the derivative adds per step (Mandelbrot types)
   PixelState* pixel = nullptr;
 };
 
@@ -88,19 +89,20 @@ void StartLane(const DeepDrawing& deep, Lane& lane, Extended dx, Extended dy,
   lane.w = Complex{start.re + lane.z.re, start.im + lane.z.im};
   // Mandelbrot orbits start at 0, whatever the point; Julia orbits at the point itself.
   lane.d = deep.julia ? Complex{deep.pixelWidth, 0.0L} : Complex{};
+  lane.width = deep.pixelWidth;
 }
 
 // The derivative over one exact step from the full value w: d -> n w^(n-1) d + width (the
 // Mandelbrot types, by c) or n w^(n-1) d (the Julia types, by z0).
-inline Complex DerivativeStep(const DeepDrawing& deep, const Complex& w,
-                              const Complex& d) noexcept {
+inline Complex DerivativeStep(const DeepDrawing& deep, const Complex& w, const Complex& d,
+                              Extended width) noexcept {
   Complex slope = w;
   for (int k = 2; k < deep.power; ++k) {
     slope = Complex{slope.re * w.re - slope.im * w.im, slope.re * w.im + slope.im * w.re};
   }
   const Extended n = deep.power;
   const Complex nSlope{n * slope.re, n * slope.im};
-  const Extended add = deep.julia ? 0.0L : deep.pixelWidth;
+  const Extended add = deep.julia ? 0.0L : width;
   return Complex{nSlope.re * d.re - nSlope.im * d.im + add, nSlope.re * d.im + nSlope.im * d.re};
 }
 
@@ -145,7 +147,7 @@ inline bool Advance(const DeepDrawing& deep, Lane& lane, std::size_t end) noexce
     if constexpr (kDerivative) {
       // The run's linear map z -> A z + B dc, differentiated: d -> A d + B width.
       const Complex d = lane.d;
-      const Extended width = deep.julia ? 0.0L : deep.pixelWidth;
+      const Extended width = deep.julia ? 0.0L : lane.width;
       lane.d = Complex{a.re * d.re - a.im * d.im + b.re * width,
                        a.re * d.im + a.im * d.re + b.im * width};
     }
@@ -155,7 +157,7 @@ inline bool Advance(const DeepDrawing& deep, Lane& lane, std::size_t end) noexce
     lane.m += run->length;
     lane.i += run->length;
   } else {
-    if constexpr (kDerivative) lane.d = DerivativeStep(deep, lane.w, lane.d);
+    if constexpr (kDerivative) lane.d = DerivativeStep(deep, lane.w, lane.d, lane.width);
     lane.z = ExactStep(orbit.values[lane.m], lane.z, lane.dc, deep.power);
     ++lane.m;
     ++lane.i;
@@ -391,6 +393,12 @@ struct WideLane {
   bool wide = true;
   WideComplex z;   // the delta while wide
   WideComplex dc;  // the point's offset from the reference (0 for Julia)
+  // With a derivative: the pixel's true width (the drawing's one without the delta shift), the
+  // derivative while wide, and while in 80 bits its scale: the derivative is narrow.d times
+  // 2^dExponent, and narrow.width the true width over 2^dExponent.
+  WideReal width;
+  WideComplex d;
+  std::int64_t dExponent = 0;
 };
 
 // Below this squared size an 80-bit delta goes wide again.
@@ -399,6 +407,7 @@ static_assert(kWideExponent == -7000, "kNarrowNorm is 2^(2 kWideExponent)");
 
 const WideComplex kWideOne = WideOf(Complex{1.0L, 0.0L});
 
+template <bool kDerivative = false>
 void StartWideLane(const DeepDrawing& deep, WideLane& lane, Extended dx, Extended dy,
                    PixelState* pixel) noexcept {
   Lane& n = lane.narrow;
@@ -419,6 +428,48 @@ void StartWideLane(const DeepDrawing& deep, WideLane& lane, Extended dx, Extende
   n.dc = lane.dc.Nearest();
   n.z = Complex{};
   n.w = (deep.main.wideValues[0] + lane.z).Nearest();
+  if constexpr (kDerivative) {
+    lane.width = WideReal(deep.pixelWidth) * WideReal::PowerOfTwo(-deep.deltaShift);
+    lane.d = deep.julia ? NormalizedComplex(lane.width.mantissa, 0.0L, lane.width.exponent)
+                        : WideComplex{};
+  }
+}
+
+// The derivative's 80-bit scale after a step in 80 bits: the scale moves with the derivative
+// whenever it leaves 2^-4096 .. 2^4096, so the products never leave the 80-bit range.
+constexpr int kDerivativeBand = 4096;
+
+void ScaleNarrowDerivative(WideLane& lane, std::int64_t exponent) noexcept {
+  lane.dExponent = exponent;
+  lane.narrow.width = (lane.width * WideReal::PowerOfTwo(-exponent)).Nearest();
+}
+
+void KeepNarrowDerivative(WideLane& lane) noexcept {
+  Complex& d = lane.narrow.d;
+  const Extended larger = std::max(std::fabs(d.re), std::fabs(d.im));
+  if (larger == 0.0L || !std::isfinite(larger)) return;
+  const int k = wide::ExponentOf(larger);
+  if (k > -kDerivativeBand && k < kDerivativeBand) return;
+  d = Complex{std::ldexp(d.re, -k), std::ldexp(d.im, -k)};
+  ScaleNarrowDerivative(lane, lane.dExponent + k);
+}
+
+// The lane's derivative (times the true pixel width) in wide numbers, wherever it is held.
+WideComplex WideDerivative(const WideLane& lane) noexcept {
+  if (lane.wide) return lane.d;
+  return Scaled(NormalizedComplex(lane.narrow.d.re, lane.narrow.d.im, 0), lane.dExponent);
+}
+
+// The derivative over one exact step in wide numbers from the full value w, as DerivativeStep
+// takes it.
+inline WideComplex WideDerivativeStep(const DeepDrawing& deep, const WideComplex& w,
+                                      const WideComplex& d, const WideReal& width) noexcept {
+  WideComplex slope = w;
+  for (int k = 2; k < deep.power; ++k) slope = slope * w;
+  const WideComplex n = WideOf(Complex{static_cast<Extended>(deep.power), 0.0L});
+  const WideComplex step = n * slope * d;
+  if (deep.julia) return step;
+  return step + NormalizedComplex(width.mantissa, 0.0L, width.exponent);
 }
 
 // The exact perturbed step in wide numbers, as ExactStep takes it.
@@ -437,11 +488,14 @@ inline WideComplex WideExactStep(const WideComplex& bigZ, const WideComplex& z,
 
 // Advances a wide lane by one step or skipped run, in wide numbers or in 80 bits as its sizes
 // ask; true when its pixel is finished.
+template <bool kDerivative = false>
 inline bool AdvanceWide(const DeepDrawing& deep, WideLane& lane, std::size_t end) noexcept {
   Lane& n = lane.narrow;
   if (!lane.wide) {
-    if (Advance<false>(deep, n, end)) return true;
+    if (Advance<kDerivative>(deep, n, end)) return true;
+    if constexpr (kDerivative) KeepNarrowDerivative(lane);
     if (Norm(n.z) < kNarrowNorm || n.orbit->tiny[n.m] != 0) {
+      if constexpr (kDerivative) lane.d = WideDerivative(lane);
       lane.wide = true;
       lane.z = WideOf(n.z);
     }
@@ -449,6 +503,15 @@ inline bool AdvanceWide(const DeepDrawing& deep, WideLane& lane, std::size_t end
   }
   const PerturbedOrbit& orbit = *n.orbit;
   const WideLinearStep* run = orbit.wideTable.Find(n.m, Norm(lane.z), end - n.i);
+  if constexpr (kDerivative) {
+    // As in 80 bits: through a run d -> A d + B width, through a step n w^(n-1) d + width.
+    const WideReal width = deep.julia ? WideReal{} : lane.width;
+    if (run != nullptr) {
+      lane.d = run->a * lane.d + run->b * NormalizedComplex(width.mantissa, 0.0L, width.exponent);
+    } else {
+      lane.d = WideDerivativeStep(deep, orbit.wideValues[n.m] + lane.z, lane.d, lane.width);
+    }
+  }
   if (run != nullptr) {
     lane.z = run->a * lane.z + run->b * lane.dc;
     n.m += run->length;
@@ -470,15 +533,32 @@ inline bool AdvanceWide(const DeepDrawing& deep, WideLane& lane, std::size_t end
   if (lane.z.exponent >= kWideExponent && n.orbit->tiny[n.m] == 0) {
     lane.wide = false;
     n.z = lane.z.Nearest();
+    if constexpr (kDerivative) {
+      n.d = lane.d.IsZero() ? Complex{} : Complex{lane.d.re, lane.d.im};
+      ScaleNarrowDerivative(lane, lane.d.IsZero() ? 0 : lane.d.exponent);
+    }
   }
   return false;
 }
 
+// The pixel's count and last value, and with a derivative that of its full orbit value times
+// the true pixel width (0 for a pixel that did not escape).
+template <bool kDerivative = false>
+std::uint32_t FinishWide(const DeepDrawing& deep, const WideLane& lane,
+                         PixelState& pixel) noexcept {
+  const std::uint32_t result = Finish(deep, lane.narrow, pixel);
+  if constexpr (kDerivative) {
+    pixel.derivative = lane.narrow.i >= EndIndex(deep) ? Complex{} : WideDerivative(lane).Nearest();
+  }
+  return result;
+}
+
+template <bool kDerivative = false>
 std::uint32_t RunWideLane(const DeepDrawing& deep, WideLane& lane) noexcept {
   const std::size_t end = EndIndex(deep);
-  while (!AdvanceWide(deep, lane, end)) {
+  while (!AdvanceWide<kDerivative>(deep, lane, end)) {
   }
-  return Finish(deep, lane.narrow, *lane.narrow.pixel);
+  return FinishWide<kDerivative>(deep, lane, *lane.narrow.pixel);
 }
 
 // The orbit index a probe pixel reaches.
@@ -731,41 +811,43 @@ void PerturbedDistancePairs(std::size_t count, const Extended* xs, const Extende
 }
 
 bool TrackDeepDistance(Drawing& drawing, Extended pixelWidth) noexcept {
-  // Wide drawings keep no derivative yet.
   DeepDrawing* deep = drawing.deepState != nullptr ? drawing.deepState.get() : &deepDrawing;
-  if (deep->wide) return false;
   deep->pixelWidth = pixelWidth;
-  drawing.routine = &PerturbedDistanceRoutine;
-  drawing.paired = &PerturbedDistancePairs;
+  drawing.routine = deep->wide ? &WidePerturbedDistanceRoutine : &PerturbedDistanceRoutine;
+  drawing.paired = deep->wide ? &WidePerturbedDistancePairs : &PerturbedDistancePairs;
   return true;
 }
 
-std::uint32_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+namespace {
+
+template <bool kDerivative>
+std::uint32_t WideLoneRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
   const DeepDrawing& deep = DeepOf(pixel);
   WideLane lane;
-  StartWideLane(deep, lane, dx, dy, &pixel);
-  return RunWideLane(deep, lane);
+  StartWideLane<kDerivative>(deep, lane, dx, dy, &pixel);
+  return RunWideLane<kDerivative>(deep, lane);
 }
 
-void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
-                        PixelState* pixels) noexcept {
+template <bool kDerivative>
+void WidePairs(std::size_t count, const Extended* xs, const Extended* ys,
+               PixelState* pixels) noexcept {
   const DeepDrawing& deep = DeepOf(count, pixels);
   const std::size_t end = EndIndex(deep);
   WideLane lanes[2];
   bool busy[2] = {false, false};
   std::size_t next = 0;
   for (int k = 0; k < 2 && next < count; ++k, ++next) {
-    StartWideLane(deep, lanes[k], xs[next], ys[next], &pixels[next]);
+    StartWideLane<kDerivative>(deep, lanes[k], xs[next], ys[next], &pixels[next]);
     busy[k] = true;
   }
   while (busy[0] || busy[1]) {
     for (int k = 0; k < 2; ++k) {
       if (!busy[k]) continue;
-      if (AdvanceWide(deep, lanes[k], end)) {
+      if (AdvanceWide<kDerivative>(deep, lanes[k], end)) {
         PixelState& pixel = *lanes[k].narrow.pixel;
-        pixel.pixelIter = Finish(deep, lanes[k].narrow, pixel);
+        pixel.pixelIter = FinishWide<kDerivative>(deep, lanes[k], pixel);
         if (next < count) {
-          StartWideLane(deep, lanes[k], xs[next], ys[next], &pixels[next]);
+          StartWideLane<kDerivative>(deep, lanes[k], xs[next], ys[next], &pixels[next]);
           ++next;
         } else {
           busy[k] = false;
@@ -773,6 +855,26 @@ void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* y
       }
     }
   }
+}
+
+}  // namespace
+
+std::uint32_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+  return WideLoneRoutine<false>(dx, dy, pixel);
+}
+
+void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
+                        PixelState* pixels) noexcept {
+  WidePairs<false>(count, xs, ys, pixels);
+}
+
+std::uint32_t WidePerturbedDistanceRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept {
+  return WideLoneRoutine<true>(dx, dy, pixel);
+}
+
+void WidePerturbedDistancePairs(std::size_t count, const Extended* xs, const Extended* ys,
+                                PixelState* pixels) noexcept {
+  WidePairs<true>(count, xs, ys, pixels);
 }
 
 std::uint32_t ExactDeepPixel(Extended dx, Extended dy, PixelState& pixel) noexcept {

@@ -103,16 +103,20 @@ void PerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
 // for the Mandelbrot types, by z0 for the Julia types, times the drawing's pixel width,
 // through the exact steps (n w^(n-1) of the full value w) and the skipped runs (A d + B width)
 // alike; counts and last values are those of the routines above. TrackDeepDistance sets the
-// width and points the drawing at them; a wide drawing has no such routines yet, and it gives
-// false (changing nothing). Pre: PrepareDeepDrawing succeeded.
+// width and points the drawing at them (at the wide ones for a wide drawing; it gives true).
+// Pre: PrepareDeepDrawing succeeded.
 std::uint32_t PerturbedDistanceRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
 void PerturbedDistancePairs(std::size_t count, const Extended* xs, const Extended* ys,
                             PixelState* pixels) noexcept;
 bool TrackDeepDistance(Drawing& drawing, Extended pixelWidth) noexcept;
-// The same for a wide drawing.
+// The same for a wide drawing. Its derivative is kept times the true pixel width (the drawing's
+// width without the delta shift), in wide numbers while it lies beyond the 80-bit range.
 std::uint32_t WidePerturbedRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
 void WidePerturbedPairs(std::size_t count, const Extended* xs, const Extended* ys,
                         PixelState* pixels) noexcept;
+std::uint32_t WidePerturbedDistanceRoutine(Extended dx, Extended dy, PixelState& pixel) noexcept;
+void WidePerturbedDistancePairs(std::size_t count, const Extended* xs, const Extended* ys,
+                                PixelState* pixels) noexcept;
 
 // The pixel at the same delta iterated wholly in MPFR at the drawing's precision, with the
 // same counting: the yardstick of the accuracy checks. Pre: PrepareDeepDrawing succeeded.

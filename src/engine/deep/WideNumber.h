@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/iterate/Complex.h"
 
@@ -202,6 +204,36 @@ inline void SetMpfr(mpfr_ptr target, const WideReal& value) noexcept {
   }
   mpfr_set_ld(target, value.mantissa, MPFR_RNDN);
   mpfr_mul_2si(target, target, static_cast<long>(value.exponent), MPFR_RNDN);
+}
+
+// The value as printf's %.<digits>g writes it ("1.23e-29"), also beyond the 80-bit range
+// ("1.23e-5000").
+inline std::string ShortText(const WideReal& value, int digits) {
+  char text[64];
+  if (value.FitsExtended()) {
+    std::snprintf(text, sizeof text, "%.*Lg", digits, value.Nearest());
+    return text;
+  }
+  mpfr_t exact;
+  mpfr_init2(exact, 64);
+  SetMpfr(exact, value);
+  mpfr_snprintf(text, sizeof text, "%.*Rg", digits, exact);
+  mpfr_clear(exact);
+  return text;
+}
+
+// A positive finite value as mantissa * 10^tens with the mantissa in [1, 10) (to the 80-bit
+// precision of its logarithm, some 15 digits at 10^100000).
+inline void DecimalParts(const WideReal& value, Extended& mantissa, std::int64_t& tens) noexcept {
+  const Extended log10 = value.Log2() * 0.301029995663981195213738894724493027L;
+  const Extended whole = std::floor(log10);
+  if (!std::isfinite(whole) || std::fabs(whole) > 1e15L) {
+    mantissa = value.mantissa;
+    tens = 0;
+    return;
+  }
+  tens = static_cast<std::int64_t>(whole);
+  mantissa = std::pow(10.0L, log10 - whole);
 }
 
 // A complex number whose parts share one exponent: the larger part's mantissa lies in [1, 2).

@@ -1,5 +1,6 @@
 #include "engine/draw/Colouring.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <random>
@@ -158,6 +159,10 @@ DrawingColours::DrawingColours(const ColourContext& context, std::uint8_t depth)
   // Outside pixels have counts below the limit, so every one of those counts may be tabled.
   outside_ = formula::CompiledFormulas(outside, channels_, fixed, maxIter_);
   inside_ = formula::CompiledFormulas(inside, channels_, fixed, 0);
+  if (channels_ > 0 && outside_.ReadsOnlyTheCount()) {
+    keptCounts_ = std::min(maxIter_, kMostKeptCounts);
+    kept_ = std::make_unique<std::atomic<std::uint32_t>[]>(keptCounts_);
+  }
 }
 
 std::unique_ptr<const DrawingColours> DrawingColours::Make(const FractalParams& params,
@@ -179,6 +184,21 @@ std::unique_ptr<const DrawingColours> DrawingColours::Make(const ColourContext& 
 }
 
 graphics::Colour3 DrawingColours::Colour(const PixelState& pixel) const noexcept {
+  if (pixel.pixelIter >= keptCounts_) return Computed(pixel);
+  std::atomic<std::uint32_t>& entry = kept_[pixel.pixelIter];
+  std::uint32_t bytes = entry.load(std::memory_order_relaxed);
+  if (bytes == 0) {
+    const graphics::Colour3 colour = Computed(pixel);
+    bytes = kKept | colour[0] | static_cast<std::uint32_t>(colour[1]) << 8 |
+            static_cast<std::uint32_t>(colour[2]) << 16;
+    entry.store(bytes, std::memory_order_relaxed);
+    return colour;
+  }
+  return {static_cast<std::uint8_t>(bytes), static_cast<std::uint8_t>(bytes >> 8),
+          static_cast<std::uint8_t>(bytes >> 16)};
+}
+
+graphics::Colour3 DrawingColours::Computed(const PixelState& pixel) const noexcept {
   formula::FormulaInputs inputs = PixelInputs(pixel);
   inputs.random = threadHasGenerator ? &ThreadRandom : nullptr;
   Extended values[formula::CompiledFormulas::kMostFormulas];

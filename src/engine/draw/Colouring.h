@@ -2,6 +2,7 @@
 // reduced to bytes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -70,10 +71,22 @@ class DrawingColours {
   graphics::Colour3 Colour(const PixelState& pixel) const noexcept;
 
  private:
+  // Outside colours are kept per count for counts up to this when the outside formulas read
+  // the count alone.
+  static constexpr std::uint32_t kMostKeptCounts = 65536;
+
+  graphics::Colour3 Computed(const PixelState& pixel) const noexcept;
+
   std::uint32_t maxIter_ = 0;
   int channels_ = 0;  // 1 at 4 and 8 bits, 3 at 15, 16 and 24, 0 (black) otherwise
   formula::CompiledFormulas outside_;
   formula::CompiledFormulas inside_;
+  // The outside colour of each count below keptCounts_ once a pixel has needed it: the three
+  // bytes with kKept set, 0 before. Any thread may fill an entry, all with the same bytes, so
+  // the colours stay those computed in full.
+  static constexpr std::uint32_t kKept = 0x1000000u;
+  std::uint32_t keptCounts_ = 0;
+  std::unique_ptr<std::atomic<std::uint32_t>[]> kept_;
 };
 
 // The drawing's compiled colouring where there is one, else ComputeColour.

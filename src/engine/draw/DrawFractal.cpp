@@ -415,6 +415,12 @@ void DescribePicturePlane() noexcept {
           ? FractalType(params.fractalType).xMax - FractalType(params.fractalType).xMin
           : 0.0L;
   plane.zoom = shownWidth != 0.0L && startWidth != 0.0L ? startWidth / shownWidth : 1.0L;
+  if (startWidth != 0.0L &&
+      DeepViewIsDeep(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height))) {
+    // Past the 80-bit range: the zoom as a mantissa and a power of ten.
+    const WideReal zoom = Abs(WideReal(startWidth) / (WideReal(2.0L) * DeepHalfWidth()));
+    if (!zoom.FitsExtended()) DecimalParts(zoom, plane.zoom, plane.zoomTens);
+  }
   plane.maxIter = params.maxIter;
   platform::DescribePicturePlane(plane);
 }

@@ -70,18 +70,28 @@ class WorkerPool {
         slot->wake.notify_one();
         return true;
       }
-      // Room in the idle list for every thread, so going back to it never fails.
-      idle_.reserve(threads_ + 1);
       auto slot = std::make_unique<Slot>();
       slot->work = std::move(work);
       slot->finish = std::move(finish);
-      std::thread([this, raw = slot.get()] { Loop(raw); }).detach();
-      // The thread owns its slot from here on (the pool is never destroyed, nor its threads).
-      static_cast<void>(slot.release());
-      ++threads_;
+      StartThread(std::move(slot));
       return true;
     } catch (const std::exception&) {
       return false;
+    }
+  }
+
+  // Adds idle threads one at a time until the pool has `count`; stops early when a thread
+  // cannot be started (a drawing then starts its own, as without this).
+  void Grow(std::size_t count) noexcept {
+    try {
+      for (;;) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (threads_ >= count) return;
+        Slot* slot = StartThread(std::make_unique<Slot>());
+        idle_.push_back(slot);
+      }
+    } catch (const std::exception&) {
+      // Fewer threads ready ahead; none is lost.
     }
   }
 
@@ -91,6 +101,18 @@ class WorkerPool {
     std::function<void()> work;  // under mutex_
     std::function<void()> finish;
   };
+
+  // Under mutex_: a thread for the slot, which it owns from here on (the pool is never
+  // destroyed, nor its threads). May throw; the slot is then freed and nothing changes.
+  Slot* StartThread(std::unique_ptr<Slot> slot) {
+    // Room in the idle list for every thread, so going back to it never fails.
+    idle_.reserve(threads_ + 1);
+    Slot* raw = slot.get();
+    std::thread([this, raw] { Loop(raw); }).detach();
+    static_cast<void>(slot.release());
+    ++threads_;
+    return raw;
+  }
 
   [[noreturn]] void Loop(Slot* slot) noexcept {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -135,6 +157,15 @@ unsigned DrawingThreadCount() noexcept {
 
 void SetDrawingThreadCount(unsigned count) noexcept {
   threadOverride = count < kMostThreads ? count : kMostThreads;
+}
+
+void StartDrawingWorkers(unsigned count) noexcept {
+  if (count <= 1) return;
+  try {
+    std::thread([count] { Pool().Grow(count); }).detach();
+  } catch (const std::exception&) {
+    // The drawing starts its workers itself.
+  }
 }
 
 UnitPipeline::UnitPipeline(std::size_t units, unsigned threads, Work work,

@@ -25,6 +25,11 @@ unsigned DrawingThreadCount() noexcept;
 // environment and the machine.
 void SetDrawingThreadCount(unsigned count) noexcept;
 
+// Starts workers in the background until the pool holds `count` threads (none for 1 or fewer),
+// so that the first drawing hands its units to threads already running instead of starting
+// them one by one on its own thread. Returns at once.
+void StartDrawingWorkers(unsigned count) noexcept;
+
 // Units 0..count-1, each computed once by `work`(unit) on one of the workers, taken in
 // increasing order. The drawing's thread waits for each unit it needs (WaitFor) and reads its
 // results; destroying the pipeline cancels what has not been started and waits for the workers

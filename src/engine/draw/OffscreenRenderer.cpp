@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/FractalParams.h"
@@ -26,12 +27,19 @@ namespace engine {
 
 namespace {
 
-// Samples computed together: a run for the paired loops, small enough to stay in the cache.
+// Samples mapped together on the Sphere style or with inversion: a run for the paired loops,
+// small enough to stay in the cache.
 constexpr std::int32_t kChunk = 256;
-// A band holds about this many samples, whatever the thread count, so bands (and with them the
-// RND seeds) are the same for every run.
+// Samples computed and coloured together on the plane: one run of the paired loops.
+constexpr std::int32_t kPiece = 1024;
+// A band holds at most about this many samples, and a drawing has about kBandsPerThread bands
+// for each thread where its rows allow, so the last bands are short and the threads finish
+// together. Each sample row seeds its own RND, so the pixels do not depend on where bands
+// begin.
 constexpr std::int64_t kBandSamples = 32768;
+constexpr std::int64_t kBandsPerThread = 16;
 constexpr std::int32_t kMostBandRows = 64;
+static_assert(std::is_trivially_copyable_v<PixelState>);
 
 void NoDacBlock(const graphics::Palette&) noexcept {}
 
@@ -91,6 +99,10 @@ class StandardSamples final : public SampleSource {
 
   void ComputeRow(std::int32_t sampleRow, std::int32_t colFirst, std::int32_t count,
                   PixelState* pixels, std::uint8_t* blank) noexcept override {
+    if (!sphere_ && !drawing_.inverted) {
+      ComputePlaneRow(sampleRow, colFirst, count, pixels, blank);
+      return;
+    }
     Extended xs[kChunk];
     Extended ys[kChunk];
     while (count > 0) {
@@ -125,6 +137,50 @@ class StandardSamples final : public SampleSource {
   }
 
  private:
+  // A run of the plane's points with nothing to map or invert: the routine writes straight
+  // into the caller's pixels, its x from the row of column values, and the paired loop gets
+  // the whole run (up to kPiece points) at once, so its last lane runs alone once per run. Each
+  // pixel starts as fresh as Iterate's results do.
+  void ComputePlaneRow(std::int32_t sampleRow, std::int32_t colFirst, std::int32_t count,
+                       PixelState* pixels, std::uint8_t* blank) const noexcept {
+    PixelState fresh;
+    fresh.constants = &drawing_.constants;
+    const Extended y = rowY_[static_cast<std::size_t>(sampleRow)];
+    Extended ys[kPiece];
+    while (count > 0) {
+      const std::int32_t n = std::min(count, kPiece);
+      const auto points = static_cast<std::size_t>(n);
+      const Extended* xs = &columnX_[static_cast<std::size_t>(colFirst)];
+      // Copied as bytes: assigned, 80-bit fields would each go through the x87 stack.
+      for (std::size_t i = 0; i < points; ++i) std::memcpy(&pixels[i], &fresh, sizeof fresh);
+      std::memset(blank, 0, points);
+      if (drawing_.paired != nullptr) {
+        for (std::size_t i = 0; i < points; ++i) std::memcpy(&ys[i], &y, sizeof y);
+        drawing_.paired(points, xs, ys, pixels);
+      } else {
+        for (std::size_t i = 0; i < points; ++i) {
+          pixels[i].pixelIter = drawing_.routine(xs[i], y, pixels[i]);
+        }
+      }
+      if (drawing_.deep) {
+        const Extended pointY = drawing_.pointY + y;
+        for (std::size_t i = 0; i < points; ++i) {
+          pixels[i].pointX = drawing_.pointX + xs[i];
+          pixels[i].pointY = pointY;
+        }
+      } else {
+        for (std::size_t i = 0; i < points; ++i) {
+          std::memcpy(&pixels[i].pointX, &xs[i], sizeof y);
+          std::memcpy(&pixels[i].pointY, &y, sizeof y);
+        }
+      }
+      pixels += n;
+      blank += n;
+      colFirst += n;
+      count -= n;
+    }
+  }
+
   // The square the Sphere style walks: its rows and columns from centre - radius up to, not
   // including, centre + radius.
   bool OnSphereBox(std::int64_t col, std::int64_t row) const noexcept {
@@ -197,18 +253,22 @@ struct Job {
   }
 };
 
-// Per thread: the samples of one run and the channel sums of one output row.
+// Per thread: the samples of one run and the channel sums of one output row. Kept by each
+// thread from one drawing to the next, so a frame of the view allocates none of it again.
 struct Scratch {
   std::vector<PixelState> pixels;
   std::vector<std::uint8_t> blank;
   std::vector<std::uint32_t> sums;
 
+  // May throw std::bad_alloc.
   void Allocate(const Job& job) {
-    pixels.resize(kChunk);
-    blank.resize(kChunk);
+    pixels.resize(kPiece);
+    blank.resize(kPiece);
     sums.resize(static_cast<std::size_t>(job.width) * 3);
   }
 };
+
+thread_local Scratch threadScratch;
 
 // RND of the formulas gives the same values on every run: each sample row starts its own
 // generator from its number.
@@ -228,13 +288,15 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
   const std::int32_t rows = std::min(job.bandRows, job.height - firstRow);
   const std::uint8_t colourDepth = job.depth <= 8 ? 8 : job.depth;
   for (std::int32_t r = 0; r < rows; ++r) {
-    std::fill(scratch.sums.begin(), scratch.sums.end(), 0u);
+    std::uint8_t* out = rgb + static_cast<std::size_t>(r) * static_cast<std::size_t>(job.width) * 3;
+    // With one sample a pixel the mean is the sample: the channels go straight into the row.
+    if (n > 1) std::fill(scratch.sums.begin(), scratch.sums.end(), 0u);
     for (std::int32_t sy = 0; sy < n; ++sy) {
       if (job.Stopping()) return false;
       const std::int32_t sampleRow = (firstRow + r) * n + sy;
       UseThreadRandom(RowSeed(sampleRow));
-      for (std::int32_t colFirst = 0; colFirst < sampleWidth; colFirst += kChunk) {
-        const std::int32_t count = std::min(kChunk, sampleWidth - colFirst);
+      for (std::int32_t colFirst = 0; colFirst < sampleWidth; colFirst += kPiece) {
+        const std::int32_t count = std::min(kPiece, sampleWidth - colFirst);
         job.source->ComputeRow(sampleRow, colFirst, count, scratch.pixels.data(),
                                scratch.blank.data());
         for (std::int32_t i = 0; i < count; ++i) {
@@ -244,21 +306,25 @@ bool ComputeBand(Job& job, Scratch& scratch, std::int32_t band, std::uint8_t* rg
             colour = job.colours != nullptr ? job.colours->Colour(pixel)
                                             : ComputeColour(job.context, pixel, colourDepth);
           }
-          std::uint32_t* sum = &scratch.sums[static_cast<std::size_t>((colFirst + i) / n) * 3];
+          std::uint32_t channels[3] = {colour[0], colour[1], colour[2]};
           if (colourDepth == 8) {
             const graphics::PaletteEntry& entry = job.palette.entries[colour[0]];
-            sum[0] += (entry.red & 0x3Fu) * 4u;
-            sum[1] += (entry.green & 0x3Fu) * 4u;
-            sum[2] += (entry.blue & 0x3Fu) * 4u;
+            channels[0] = (entry.red & 0x3Fu) * 4u;
+            channels[1] = (entry.green & 0x3Fu) * 4u;
+            channels[2] = (entry.blue & 0x3Fu) * 4u;
+          }
+          if (n == 1) {
+            std::uint8_t* pixelOut = &out[static_cast<std::size_t>(colFirst + i) * 3];
+            for (std::size_t k = 0; k < 3; ++k)
+              pixelOut[k] = static_cast<std::uint8_t>(channels[k]);
           } else {
-            sum[0] += colour[0];
-            sum[1] += colour[1];
-            sum[2] += colour[2];
+            std::uint32_t* sum = &scratch.sums[static_cast<std::size_t>((colFirst + i) / n) * 3];
+            for (std::size_t k = 0; k < 3; ++k) sum[k] += channels[k];
           }
         }
       }
     }
-    std::uint8_t* out = rgb + static_cast<std::size_t>(r) * static_cast<std::size_t>(job.width) * 3;
+    if (n == 1) continue;
     for (std::size_t c = 0; c < scratch.sums.size(); ++c) {
       // The mean, rounded half up.
       out[c] = static_cast<std::uint8_t>((2u * scratch.sums[c] + n2) / (2u * n2));
@@ -284,13 +350,11 @@ RgbBand BandOf(const Job& job, std::int32_t band, const std::uint8_t* rgb) noexc
 class BandRing {
  public:
   BandRing(Job& job, unsigned threads)
-      : job_(job), workers_(threads > 1 ? threads : 0), slots_(threads > 1 ? 2 * threads + 2 : 1) {
+      : job_(job), workers_(threads > 1 ? threads : 0), slots_(threads > 1 ? 4 * threads + 4 : 1) {
     const std::size_t bandBytes =
         static_cast<std::size_t>(job.bandRows) * static_cast<std::size_t>(job.width) * 3;
     buffers_.resize(slots_);
     for (std::vector<std::uint8_t>& buffer : buffers_) buffer.resize(bandBytes);
-    scratch_.resize(slots_);
-    for (Scratch& scratch : scratch_) scratch.Allocate(job);
     complete_.assign(slots_, 0);
     PipelineOptions options;
     options.ahead = slots_;
@@ -326,15 +390,26 @@ class BandRing {
   void Compute(std::size_t band) noexcept {
     const std::size_t slot = band % slots_;
     const bool done =
-        ComputeBand(job_, scratch_[slot], static_cast<std::int32_t>(band), buffers_[slot].data());
+        Prepared() &&
+        ComputeBand(job_, threadScratch, static_cast<std::int32_t>(band), buffers_[slot].data());
     complete_[slot] = done ? 1 : 0;
+  }
+
+  // The calling thread's scratch sized for the job; false without the memory for it (the band
+  // is then not computed and the drawing ends with NoMemory).
+  bool Prepared() noexcept {
+    try {
+      threadScratch.Allocate(job_);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
 
   Job& job_;
   unsigned workers_;
   std::size_t slots_;
   std::vector<std::vector<std::uint8_t>> buffers_;
-  std::vector<Scratch> scratch_;
   std::vector<std::uint8_t> complete_;
   std::unique_ptr<UnitPipeline> pipeline_;
 };
@@ -424,9 +499,11 @@ RenderResult DrawBands(const Picture& picture, SampleSource& source, const Colou
   job.n = picture.supersampling;
   job.depth = picture.values.bitsPerPixel;
   job.stop = target.stop;
+  const unsigned threads = target.threads != 0 ? target.threads : DrawingThreadCount();
   const std::int64_t samplesPerRow = static_cast<std::int64_t>(job.width) * job.n * job.n;
-  job.bandRows = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      (kBandSamples + samplesPerRow - 1) / samplesPerRow, 1, kMostBandRows));
+  std::int64_t bandRows = (kBandSamples + samplesPerRow - 1) / samplesPerRow;
+  if (threads > 1) bandRows = std::min(bandRows, job.height / (kBandsPerThread * threads));
+  job.bandRows = static_cast<std::int32_t>(std::clamp<std::int64_t>(bandRows, 1, kMostBandRows));
   job.bands = (job.height + job.bandRows - 1) / job.bandRows;
   job.palette = palette;
   job.context = context;
@@ -436,7 +513,6 @@ RenderResult DrawBands(const Picture& picture, SampleSource& source, const Colou
       DrawingColours::Make(context, depth <= 8 ? 8 : depth);
   job.colours = colours.get();
 
-  const unsigned threads = target.threads != 0 ? target.threads : DrawingThreadCount();
   try {
     return RunJob(job, sink, target, threads);
   } catch (const std::exception&) {

@@ -167,7 +167,7 @@ ParallelNormal::ParallelNormal(const Drawing& drawing, std::int32_t posX, std::i
     rowY_.push_back(y);
     y -= drawing.stepY;
   }
-  colours_.resize(units * static_cast<std::size_t>(drawing.width));
+  colours_.Allocate(units * static_cast<std::size_t>(drawing.width));
   pipeline_ = StartPipeline(
       units, threads, [this](UnitPipeline& pipeline, std::size_t unit) { Work(pipeline, unit); });
 }
@@ -246,7 +246,7 @@ ParallelFast::ParallelFast(const Drawing& drawing, std::int32_t posY, unsigned t
     sampleY_.push_back(y);
   }
   samples_.resize(sampleY_.size() * static_cast<std::size_t>(sampleColumns_));
-  colours_.resize(units_ * kBlock * static_cast<std::size_t>(drawing.width));
+  colours_.Allocate(units_ * kBlock * static_cast<std::size_t>(drawing.width));
   pipeline_ = StartPipeline(
       units_, threads, [this](UnitPipeline& pipeline, std::size_t unit) { Work(pipeline, unit); });
 }

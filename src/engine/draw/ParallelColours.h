@@ -20,6 +20,19 @@ namespace engine {
 // file's window, a start outside it) run on the drawing's thread alone.
 bool ParallelDrawingFits(const Drawing& drawing, std::int32_t posX, std::int32_t posY) noexcept;
 
+// Colours the workers write before the drawing's thread reads them, left unset when made: their
+// pages are first touched by the workers that fill them, in parallel, instead of all being
+// cleared on the drawing's thread before any worker starts.
+class UnsetColours {
+ public:
+  // May throw std::bad_alloc.
+  void Allocate(std::size_t count) { colours_.reset(new graphics::Colour3[count]); }
+  graphics::Colour3& operator[](std::size_t i) noexcept { return colours_[i]; }
+
+ private:
+  std::unique_ptr<graphics::Colour3[]> colours_;
+};
+
 // Normal style from (posX, posY): unit u is pixel row posY + u.
 class ParallelNormal {
  public:
@@ -32,7 +45,7 @@ class ParallelNormal {
   Drawing drawing_;
   std::int32_t firstRow_ = 0, firstCol_ = 0;
   std::vector<Extended> rowY_;
-  std::vector<graphics::Colour3> colours_;
+  UnsetColours colours_;
   std::unique_ptr<UnitPipeline> pipeline_;
 };
 
@@ -71,7 +84,7 @@ class ParallelFast {
   std::size_t units_ = 0;
   std::vector<Extended> sampleY_;
   std::vector<graphics::Colour3> samples_;
-  std::vector<graphics::Colour3> colours_;
+  UnsetColours colours_;
   std::unique_ptr<UnitPipeline> pipeline_;
 };
 

@@ -121,29 +121,31 @@ struct EntryFiles {
 };
 
 // A deep view's values: a value file keeps only its 80-bit corners, which draw another picture,
-// so none is written. A PNG picture holds the values already; a PCX gets NAME.PNG, saved from
-// the screen, beside it. One line says which file keeps the view.
-void KeepDeepValues(const EntryFiles& files) {
-  constexpr std::string_view kWhy = "no value file, which would keep only the 80-bit corners";
+// so none is written. The same for a deep Julia parameter, of which it keeps only the 80-bit
+// rounding. A PNG picture holds the values already; a PCX gets NAME.PNG, saved from the screen,
+// beside it. One line says which file keeps the view or the parameter.
+void KeepDeepValues(const EntryFiles& files, bool deepView) {
+  const std::string why = deepView ? "no value file, which would keep only the 80-bit corners"
+                                   : "no value file, which would keep only the 80-bit parameter";
+  const std::string what = deepView ? "this deep view" : "this deep Julia parameter";
   const std::string& picture = files.picture;
   const bool png = picture.size() >= 4 && platform::UpperAscii(picture).ends_with(".PNG");
   if (png || files.screen == nullptr) {
-    ReportBatchNote(picture, "holds the values of this deep view; " + std::string(kWhy));
+    ReportBatchNote(picture, "holds the values of " + what + "; " + why);
     return;
   }
   const std::string beside = picture.substr(0, picture.size() - 4) + ".PNG";
   if (tui::FileExists(beside)) {
-    ReportBatchNote(beside, "exists, kept; " + std::string(kWhy) + " of this deep view");
+    ReportBatchNote(beside, "exists, kept; " + why + " of " + what);
     return;
   }
   const ScreenRect& rect = *files.screen;
   if (files::SaveScreenPng(rect.x1, rect.y1, rect.x2, rect.y2, beside, files.entryName) !=
       error::kNone) {
-    ReportBatchFailure(beside, "the values of this deep view could not be saved");
+    ReportBatchFailure(beside, "the values of " + what + " could not be saved");
     return;
   }
-  ReportBatchNote(beside,
-                  "the values of this deep view, beside " + picture + "; " + std::string(kWhy));
+  ReportBatchNote(beside, "the values of " + what + ", beside " + picture + "; " + why);
 }
 
 // The tail of every drawn entry unless /DEMO: the picture's save (already done) reported, then
@@ -155,8 +157,8 @@ bool FinishEntryFiles(const EntryFiles& files, ErrorCode pictureSaved) {
   }
   if (files.pictureKept) ReportBatchNote(files.picture, "exists, kept");
   if (files.values.empty()) return true;
-  if (engine::DeepViewIsDeepInWindow()) {
-    KeepDeepValues(files);
+  if (engine::DeepViewIsDeepInWindow() || DeepParameterInValues()) {
+    KeepDeepValues(files, engine::DeepViewIsDeepInWindow());
   } else if (!files.valuesKept) {
     if (engine::SaveValues(files.values) != error::kNone) {
       ReportBatchFailure(files.values, "the values could not be saved");

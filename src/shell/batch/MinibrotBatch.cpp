@@ -190,10 +190,10 @@ int RunMinibrotBatch(const FindOptions& options) {
       break;
     }
     ApplyPlaneView(next);
-    char figures[96];
-    std::snprintf(figures, sizeof figures, "period %lld, %.3Lg across, magnification %.4Lg",
-                  static_cast<long long>(found.period), 2.25L * found.size,
-                  found.view.magnification.Nearest());
+    const std::string figures = "period " + std::to_string(found.period) + ", " +
+                                engine::ShortText(engine::WideReal(2.25L) * found.size, 3) +
+                                " across, magnification " +
+                                engine::ShortText(found.view.magnification, 4);
     Report(LevelName(start.name, level) + ": " + figures);
     addEntry(level, "a minibrot of period " + std::to_string(found.period));
   }

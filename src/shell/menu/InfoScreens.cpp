@@ -90,6 +90,14 @@ void ShowErrorBox() noexcept {
     tui::WaitKeyOrClick();
     messageWindow.Close();
   }
+  if (shellState.deepParameterNotice) {
+    shellState.deepParameterNotice = false;
+    messageWindow.Open();
+    messageWindow.WriteCentred(2, "This is a Deep Julia Parameter !", kTextColour);
+    messageWindow.WriteCentred(5, "The .FRA keeps only its 80-bit parameter", kEmphasisColour);
+    tui::WaitKeyOrClick();
+    messageWindow.Close();
+  }
   if (shellState.wideIterationsNotice != 0) {
     const std::uint32_t count = shellState.wideIterationsNotice;
     shellState.wideIterationsNotice = 0;

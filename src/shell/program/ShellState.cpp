@@ -1,6 +1,8 @@
 #include "shell/program/ShellState.h"
 
 #include "engine/core/FractalParams.h"
+#include "engine/deep/DeepParameter.h"
+#include "engine/deep/DeepView.h"
 #include "engine/deep/Perturbation.h"
 #include "engine/draw/DrawFractal.h"
 #include "engine/draw/Render.h"
@@ -45,6 +47,18 @@ void NoteDeepDrawingFault(const engine::FractalParams& params) noexcept {
 }
 
 }  // namespace
+
+bool DeepParameterInValues() noexcept {
+  return engine::DeepParameterHeldNow() && engine::TypeTakesJuliaParameter(engine::fractalParams);
+}
+
+void NoteValueFileSaved() noexcept {
+  if (engine::DeepViewIsDeepInWindow()) shellState.deepValuesNotice = true;
+  if (DeepParameterInValues()) shellState.deepParameterNotice = true;
+  if (engine::fractalParams.maxIter > engine::kMostBlockMaxIter) {
+    shellState.wideIterationsNotice = engine::fractalParams.maxIter;
+  }
+}
 
 void RunDrawingSequence(bool newPicture) noexcept {
   NoteDeepDrawingFault(engine::fractalParams);

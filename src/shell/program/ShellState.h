@@ -38,6 +38,8 @@ struct ShellState {
   // A deep view went into a value file, which keeps only its 80-bit corners; shown after the
   // menu action like an error.
   bool deepValuesNotice = false;
+  // The same for a Julia parameter with more digits than 80 bits: the file keeps its roundings.
+  bool deepParameterNotice = false;
   // The same for a Max Iteration above what a value file keeps (65535): the count saved.
   std::uint32_t wideIterationsNotice = 0;
   // Why the last drawing could not show its values as they say (a deep view of a type that is
@@ -62,6 +64,14 @@ void RunDrawingSequence(bool newPicture) noexcept;
 
 // The same for a new drawing of the picture on the screen, from its top.
 void RunDrawingSequence(const engine::Picture& picture) noexcept;
+
+// The current Julia type takes a parameter with more digits than a value file keeps.
+bool DeepParameterInValues() noexcept;
+
+// After the current values went into a value file: the notices of what it does not keep (a
+// deep view's place, a deep Julia parameter's digits, a Max Iteration above 65535), shown after
+// the menu action like an error.
+void NoteValueFileSaved() noexcept;
 
 // calcTotal as minutes "." seconds ":" hundredths, e.g. 1.15:40 for 75.4 seconds.
 std::string FormatCalcTime();

@@ -7,6 +7,7 @@
 
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
+#include "engine/draw/DrawWorkers.h"
 #include "engine/iterate/ComplexMath.h"
 #include "files/AutoSave.h"
 #include "files/PcxFile.h"
@@ -31,6 +32,14 @@ int RunProgram(int argc, char** argv) {
   platform::SetCloseHandler(QuitProgram);
   const platform::DisplayMode startMode = platform::CurrentDisplayMode();
   SetStartTextMode(startMode.kind == platform::DisplayKind::Text ? startMode.modeNumber : 3);
+
+  // The drawing's workers start while the program sets itself up, unless it only answers a
+  // request for its help or version.
+  bool informationOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    informationOnly = informationOnly || IsHelpRequest(argv[i]) || IsVersionRequest(argv[i]);
+  }
+  if (!informationOnly) engine::StartDrawingWorkers(engine::DrawingThreadCount());
 
   // 1. The units, in this order; the text console needs no set-up of its own.
   graphics::XmsInit();

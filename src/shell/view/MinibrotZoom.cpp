@@ -50,8 +50,8 @@ bool Frames(const engine::DeepPlace& place, const engine::Minibrot& found) {
   mpfr_set_str(d, place.centreY.c_str(), 10, MPFR_RNDN);
   mpfr_sub(a, a, b, MPFR_RNDN);
   mpfr_sub(c, c, d, MPFR_RNDN);
-  const Extended gap = std::hypot(a.Nearest(), c.Nearest());
-  return gap <= kSameCentreShare * engine::HalfHeightOf(place.magnification).Nearest();
+  const engine::WideReal gap = Abs(engine::WideOf(a, c));
+  return gap <= engine::WideReal(kSameCentreShare) * engine::HalfHeightOf(place.magnification);
 }
 
 }  // namespace
@@ -71,19 +71,20 @@ bool MinibrotViewNear(const PlaneView& current, int px, int py, int width, int h
                             width, height, search.pointX, search.pointY)) {
     return false;
   }
-  const Extended halfHeight = engine::HalfHeightOf(place.magnification).Nearest();
-  search.radius = kSearchShare * halfHeight;
+  const engine::WideReal halfHeight = engine::HalfHeightOf(place.magnification);
+  search.radius = engine::WideReal(kSearchShare) * halfHeight;
   search.power = power;
   search.periodLimit = std::max<std::int64_t>(current.maxIter, 1);
-  search.pixelSpacing = 2.0L * halfHeight / height;
+  search.pixelSpacing =
+      engine::WideReal(2.0L) * halfHeight / engine::WideReal(static_cast<Extended>(height));
   search.xMagFactor = place.xMagFactor;
   engine::Minibrot nearest = engine::FindMinibrot(search, stop);
   if (nearest.status == engine::MinibrotStatus::Found && Frames(place, nearest)) {
     // The view shows that minibrot already: the next one beside it, deeper.
     search.pointX = nearest.view.centreX;
     search.pointY = nearest.view.centreY;
-    search.radius = 0.5L * engine::kMinibrotViewSizes * nearest.size;
-    search.pixelSpacing = search.radius / height;
+    search.radius = engine::WideReal(0.5L * engine::kMinibrotViewSizes) * nearest.size;
+    search.pixelSpacing = search.radius / engine::WideReal(static_cast<Extended>(height));
     search.skipPeriod = nearest.period;
     nearest = engine::FindMinibrot(search, stop);
   }

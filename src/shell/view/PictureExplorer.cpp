@@ -102,6 +102,26 @@ class IndexSink final : public engine::BandSink {
   int width_;
 };
 
+// Keeps a drawing's pixels as they come, red, green, blue, row after row.
+class RgbSink final : public engine::BandSink {
+ public:
+  RgbSink(std::vector<std::uint8_t>& rgb, int width) : rgb_(rgb), width_(width) {}
+  bool TakeBand(const engine::RgbBand& band) noexcept override {
+    if (band.width != width_ || band.firstRow < 0 || band.rows < 0) return false;
+    const std::size_t first =
+        static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(width_) * 3u;
+    const std::size_t count =
+        static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(width_) * 3u;
+    if (first + count > rgb_.size()) return false;
+    std::copy_n(band.rgb, count, rgb_.begin() + static_cast<std::ptrdiff_t>(first));
+    return true;
+  }
+
+ private:
+  std::vector<std::uint8_t>& rgb_;
+  int width_;
+};
+
 // The part of the picture's window that lies on the screen and in a line buffer: its first
 // column and row, and how many of each.
 struct ScreenPart {
@@ -360,12 +380,24 @@ bool PictureExplorer::ShowJulia(const engine::Picture& julia, int divisor) noexc
   picture.width = std::max(1, width / divisor);
   picture.height = std::max(1, height / divisor);
   picture.supersampling = 1;
-  picture.hasPalette = true;
-  picture.palette = WindowColours::IndexPalette();
+  graphics::VesaScreen& screen = graphics::vesaScreen;
+  // A screen of palette indices takes the drawing's indices as they are; a screen of 15, 16 or
+  // 24 bits takes its colours, as the mode's own drawing puts them.
+  const bool indexed = screen.depth == 8;
+  if (indexed) {
+    picture.hasPalette = true;
+    picture.palette = WindowColours::IndexPalette();
+  }
+  const std::size_t pixels =
+      static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
   std::vector<std::uint8_t> indices;
+  std::vector<std::uint8_t> rgb;
   try {
-    indices.assign(
-        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 0);
+    if (indexed) {
+      indices.assign(pixels, 0);
+    } else {
+      rgb.assign(pixels * 3u, 0);
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -384,11 +416,35 @@ bool PictureExplorer::ShowJulia(const engine::Picture& julia, int divisor) noexc
       if (x != x_ || y != y_ || buttons != lastButtons_) stop.store(true);
     }
   };
-  IndexSink sink(indices, picture.width);
+  IndexSink indexSink(indices, picture.width);
+  RgbSink rgbSink(rgb, picture.width);
   // From the picture's own values: the current values stay the Mandelbrot picture's.
-  if (engine::RenderAlone(picture, target, sink) != engine::RenderResult::Complete) return false;
-  graphics::VesaScreen& screen = graphics::vesaScreen;
+  if (engine::RenderAlone(picture, target,
+                          indexed ? static_cast<engine::BandSink&>(indexSink) : rgbSink) !=
+      engine::RenderResult::Complete) {
+    return false;
+  }
   const ScreenPart part = PictureOnScreen(width, height);
+  if (!indexed) {
+    graphics::RgbLine colours{};
+    for (int y = 0; y < part.rows; ++y) {
+      const int row = std::min(y / divisor, picture.height - 1);
+      for (int x = 0; x < part.columns; ++x) {
+        const int column = std::min(x / divisor, picture.width - 1);
+        const std::size_t from =
+            (static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.width) +
+             static_cast<std::size_t>(column)) *
+            3u;
+        // An RGB line holds blue, green, red, indexed by the screen's columns.
+        const std::size_t to = static_cast<std::size_t>(part.left + x) * 3u;
+        colours[to] = rgb[from + 2];
+        colours[to + 1] = rgb[from + 1];
+        colours[to + 2] = rgb[from];
+      }
+      screen.PutRgbLine(part.top + y, part.left, part.left + part.columns - 1, colours);
+    }
+    return true;
+  }
   graphics::LineBuffer line{};
   line[0] = screen.depth;
   // A line buffer is indexed by the screen's columns.
@@ -412,9 +468,7 @@ void PictureExplorer::JuliaMode(PictureViewState& view) noexcept {
   const int height = PictureHeight();
   const engine::FractalParams& values = from.values;
   const ScreenPart part = PictureOnScreen(width, height);
-  // Only a screen of palette indices takes the drawing's indices as they are.
-  if (part.columns < 1 || part.rows < 1 || graphics::BytesPerPixel(screen.depth) != 1 ||
-      screen.ColourCount() > 256) {
+  if (part.columns < 1 || part.rows < 1) {
     Bell();
     return;
   }

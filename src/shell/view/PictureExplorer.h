@@ -100,7 +100,8 @@ class PictureExplorer {
   // or Esc puts the picture back.
   void JuliaMode(PictureViewState& view) noexcept;
   // The Julia picture drawn at 1 / divisor of the window's resolution onto the window, in its
-  // palette's indices. False when stopped by input or refused.
+  // palette's indices at 256 colours or fewer, in its colours at 15, 16 and 24 bits. False
+  // when stopped by input or refused.
   bool ShowJulia(const engine::Picture& julia, int divisor) noexcept;
   void CancelDrag() noexcept;
   void FollowBox() noexcept;

@@ -176,13 +176,7 @@ void LoadValuesFile(std::string_view name) noexcept {
 
 void SaveValuesFile(std::string_view name) noexcept {
   shellState.pendingError = engine::SaveValues(std::string(name) + ".FRA");
-  if (shellState.pendingError == error::kNone && engine::DeepViewIsDeepInWindow()) {
-    shellState.deepValuesNotice = true;
-  }
-  if (shellState.pendingError == error::kNone &&
-      engine::fractalParams.maxIter > engine::kMostBlockMaxIter) {
-    shellState.wideIterationsNotice = engine::fractalParams.maxIter;
-  }
+  if (shellState.pendingError == error::kNone) NoteValueFileSaved();
 }
 
 void ZoomingInFile() noexcept {

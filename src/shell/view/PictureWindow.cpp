@@ -58,12 +58,7 @@ void SavePictureAndValues(std::string_view baseName) noexcept {
                                       static_cast<std::uint16_t>(row.height - 1), base + ".PCX",
                                       row.bitsPerPixel);
     if (code == error::kNone) code = engine::SaveValues(base + ".FRA");
-    if (code == error::kNone && engine::DeepViewIsDeepInWindow()) {
-      shellState.deepValuesNotice = true;
-    }
-    if (code == error::kNone && engine::fractalParams.maxIter > engine::kMostBlockMaxIter) {
-      shellState.wideIterationsNotice = engine::fractalParams.maxIter;
-    }
+    if (code == error::kNone) NoteValueFileSaved();
   }
   if (code != error::kNone) shellState.pendingError = code;
   NoteSave(base + ".PCX and .FRA", code);

@@ -52,6 +52,17 @@ Extended ViewZoomOf(const PlaneView& view) noexcept {
   return std::isfinite(zoom) && zoom != 0.0L ? std::fabs(zoom) : 1.0L;
 }
 
+engine::WideReal ViewWideZoomOf(const PlaneView& view) noexcept {
+  if (!view.deep) return engine::WideReal(ViewZoomOf(view));
+  const engine::FractalParams& params = engine::fractalParams;
+  if (!engine::IsValidFractalType(params.fractalType)) return engine::WideReal(1.0L);
+  const engine::FractalTypeEntry& type = engine::FractalType(params.fractalType);
+  const engine::WideReal width =
+      engine::WideReal(2.0L) * engine::HalfWidthOf(view.place.magnification, view.place.xMagFactor);
+  if (width.IsZero() || !width.IsFinite()) return engine::WideReal(1.0L);
+  return Abs(engine::WideReal(type.xMax - type.xMin) / width);
+}
+
 std::uint32_t MaxIterForNewView(const PlaneView& view) noexcept {
   if (!autoIterations.on) return view.maxIter;
   autoIterations.lastSet = AutoMaxIter(autoIterations.userMaxIter, ViewZoomOf(view));

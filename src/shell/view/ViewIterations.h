@@ -27,6 +27,8 @@ std::uint32_t AutoMaxIter(std::uint32_t userValue, Extended zoom) noexcept;
 // The zoom of a view as the window's title tells it: the width of the fractal type's start
 // window over the view's width (a deep view's from its place); 1 when either is unknown.
 Extended ViewZoomOf(const PlaneView& view) noexcept;
+// The same beyond the 80-bit range: a deep view's zoom in a wide number.
+engine::WideReal ViewWideZoomOf(const PlaneView& view) noexcept;
 
 // Whether the automatic iterations are on, and the user's own value they start from. The
 // program's one record lives for its run.

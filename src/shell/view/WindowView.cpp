@@ -144,7 +144,8 @@ class WindowView {
   engine::Picture Coloured(engine::Picture picture) const noexcept;
   void SavePng() noexcept;
   void SaveValues() noexcept;
-  void ShowHelp() noexcept;
+  // The help card's page (from 0); a key or click on a page before the last shows the next.
+  void ShowHelp(int page = 0) noexcept;
   // J: the Julia set of the plane point under the pointer over the whole window, following the
   // pointer (a quarter of the size while it moves, whole when it rests), until Enter or a click
   // adopts it or J or Esc leaves it.
@@ -204,6 +205,8 @@ class WindowView {
   bool changed_ = false;
   bool mouse_ = false;
   bool helpShown_ = false;
+  int helpPage_ = 0;
+  int helpPages_ = 1;
   bool waitForRelease_ = false;
   std::uint16_t lastButtons_ = 0;
   Drag drag_ = Drag::None;
@@ -467,7 +470,13 @@ void WindowView::Describe() noexcept {
   plane.height = height_;
   plane.maxIter = params.maxIter;
   try {
-    plane.zoom = ViewZoomOf(CurrentPlaneView());
+    const PlaneView view = CurrentPlaneView();
+    plane.zoom = ViewZoomOf(view);
+    // A view past the 80-bit range: its zoom as a mantissa and a power of ten.
+    if (view.deep) {
+      const engine::WideReal zoom = ViewWideZoomOf(view);
+      if (!zoom.FitsExtended()) engine::DecimalParts(zoom, plane.zoom, plane.zoomTens);
+    }
   } catch (const std::bad_alloc&) {
     plane.zoom = 1.0L;
   }
@@ -758,15 +767,15 @@ void WindowView::SaveValues() noexcept {
   const ErrorCode code = engine::SaveValues(name + ".FRA");
   if (code != error::kNone) {
     shellState.pendingError = code;
-  } else if (engine::DeepViewIsDeepInWindow()) {
-    shellState.deepValuesNotice = true;
+  } else {
+    NoteValueFileSaved();
   }
   NoteSave(name + ".FRA", code);
   Bell();
   shellState.autoSaveNumber = static_cast<std::uint16_t>(number + 1);
 }
 
-void WindowView::ShowHelp() noexcept {
+void WindowView::ShowHelp(int page) noexcept {
   std::vector<std::string> lines;
   try {
     lines = WindowViewHelpLines();
@@ -778,18 +787,42 @@ void WindowView::ShowHelp() noexcept {
   frame.pixels = exact_;
   frame.width = width_;
   frame.height = height_;
-  // The card in the 8 x 8 font, larger on a large window, on a dark box at the top left; in
-  // columns side by side where the window is too low for one.
-  const int scale = std::clamp(height_ / 300, 1, 4);
+  // The card on a dark box at the top left, laid out to fit the window.
   std::size_t longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
+  const HelpCardLayout layout =
+      LayOutHelpCard(width_, height_, static_cast<int>(lines.size()), static_cast<int>(longest));
+  page = std::clamp(page, 0, layout.pages - 1);
+  helpPage_ = page;
+  helpPages_ = layout.pages;
+  const int scale = layout.scale;
+  const int pitch = layout.pitch;
+  const int rowsFit = layout.rows;
+  // Every page but the last gives its last line to the word that more follows (unless it has
+  // room for one line only).
+  const int slots = rowsFit * layout.columns;
+  const bool more = page + 1 < layout.pages && slots > 1;
+  const int step = layout.pages == 1 || slots == 1 ? slots : slots - 1;
+  const std::size_t first =
+      std::min(lines.size(), static_cast<std::size_t>(page) * static_cast<std::size_t>(step));
+  const std::size_t count =
+      std::min(lines.size() - first, static_cast<std::size_t>(more ? slots - 1 : slots));
+  std::vector<std::string> shown;
+  try {
+    shown.assign(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                 lines.begin() + static_cast<std::ptrdiff_t>(first + count));
+    if (more) shown.emplace_back("Any key or click: more");
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  lines = std::move(shown);
   const int margin = 4 * scale;
   const int lineCount = static_cast<int>(lines.size());
-  const int rowsFit = std::clamp((height_ - 2 * margin) / (10 * scale), 1, std::max(1, lineCount));
   const int cardColumns = (lineCount + rowsFit - 1) / rowsFit;
   const int columnWidth = static_cast<int>(longest) * 8 * scale + margin;
   const int boxWidth = std::min(width_, cardColumns * columnWidth + margin);
-  const int boxHeight = std::min(height_, std::min(lineCount, rowsFit) * 10 * scale + 2 * margin);
+  const int boxHeight =
+      std::min(height_, std::min(lineCount, rowsFit) * pitch * scale + 2 * margin);
   for (int y = 0; y < boxHeight; ++y) {
     for (int x = 0; x < boxWidth; ++x) {
       frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
@@ -812,7 +845,7 @@ void WindowView::ShowHelp() noexcept {
           for (int sy = 0; sy < scale; ++sy) {
             for (int sx = 0; sx < scale; ++sx) {
               const int x = left + (static_cast<int>(column) * 8 + gx) * scale + sx;
-              const int y = margin + (row * 10 + gy) * scale + sy;
+              const int y = margin + (row * pitch + gy) * scale + sy;
               if (x < boxWidth && y < boxHeight)
                 frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                              static_cast<std::size_t>(x)] = kOpaque | 0xFFFFFFu;
@@ -932,8 +965,12 @@ void WindowView::HandleMouse(std::uint16_t buttons, int x, int y, int notches) n
     wentFar_ = true;
   if (helpShown_) {
     if (notches != 0 || leftPressed || rightPressed) {
-      helpShown_ = false;
       waitForRelease_ = leftPressed || rightPressed;
+      if (helpPage_ + 1 < helpPages_) {
+        ShowHelp(helpPage_ + 1);
+        return;
+      }
+      helpShown_ = false;
       ShowExact();
     }
     return;
@@ -987,6 +1024,10 @@ void WindowView::HandleMouse(std::uint16_t buttons, int x, int y, int notches) n
 
 bool WindowView::HandleKey(std::uint16_t code) noexcept {
   if (helpShown_) {
+    if (helpPage_ + 1 < helpPages_) {
+      ShowHelp(helpPage_ + 1);
+      return true;
+    }
     helpShown_ = false;
     ShowExact();
     return true;
@@ -1245,6 +1286,46 @@ bool WindowViewAvailable() noexcept {
 bool RunWindowView() noexcept {
   WindowView view;
   return view.Run();
+}
+
+HelpCardLayout LayOutHelpCard(int width, int height, int lineCount, int longest) noexcept {
+  lineCount = std::max(1, lineCount);
+  longest = std::max(1, longest);
+  HelpCardLayout layout;
+  // Rows of `pitch` at `scale` that fit the height, at least one.
+  const auto rowsAt = [&](int scale, int pitch) {
+    return std::max(1, (height - 8 * scale) / (pitch * scale));
+  };
+  const auto columnWidth = [&](int scale) { return longest * 8 * scale + 4 * scale; };
+  for (int scale = std::clamp(height / 300, 1, 4); scale >= 1; --scale) {
+    // A tighter spacing comes before a smaller font: 9 and 8 pixels still leave a gap.
+    for (const int pitch : {10, 9, 8}) {
+      const int rows = std::min(rowsAt(scale, pitch), lineCount);
+      const int columns = (lineCount + rows - 1) / rows;
+      if (columns * columnWidth(scale) + 4 * scale <= width) {
+        layout.scale = scale;
+        layout.pitch = pitch;
+        layout.rows = rows;
+        layout.columns = columns;
+        return layout;
+      }
+    }
+  }
+  // Not all at once: pages of the columns that fit (one at least, cut at the window's edge
+  // when even one does not), each but the last ending with its line that asks for a key.
+  layout.scale = 1;
+  layout.pitch = 8;
+  layout.rows = std::min(rowsAt(1, 8), lineCount);
+  layout.columns = std::max(1, (width - 4) / columnWidth(1));
+  const int perPage = layout.rows * layout.columns - 1;
+  if (perPage < 1) {
+    // One line a page has no room for the word that more follows: every line on a page.
+    layout.pages = lineCount;
+    return layout;
+  }
+  // Pages before the last hold perPage lines, the last up to perPage + 1.
+  layout.pages = lineCount <= perPage + 1 ? 1 : 1 + (lineCount - 2) / perPage;
+  return layout;
 }
 
 std::vector<std::string> WindowViewHelpLines() {

@@ -21,4 +21,20 @@ bool RunWindowView() noexcept;
 // The lines of its help card (F1).
 std::vector<std::string> WindowViewHelpLines();
 
+// How the help card stands on a window: its 8 x 8 font enlarged `scale` times, a line every
+// `pitch` font pixels, `rows` lines to a column, `columns` side by side, in `pages` shown one
+// after another (all but the last end with a line that asks for a key).
+struct HelpCardLayout {
+  int scale = 1;
+  int pitch = 10;
+  int rows = 1;
+  int columns = 1;
+  int pages = 1;
+};
+
+// The card of lineCount lines of at most `longest` characters on a width x height window: the
+// largest font (up to 4 times, one step for each 300 pixels of height) and the widest spacing
+// that show every line on the window at once, else the plain font on pages of what fits.
+HelpCardLayout LayOutHelpCard(int width, int height, int lineCount, int longest) noexcept;
+
 }  // namespace shell

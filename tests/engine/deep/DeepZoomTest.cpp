@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FreshProgram.h"
+#include "NucleusNewton.h"
 #include "engine/DeepViews.h"
 #include "engine/core/EngineState.h"
 #include "engine/core/FractalParams.h"
@@ -20,6 +21,7 @@
 #include "graphics/VesaScreen.h"
 #include "platform/FrontEnd.h"
 #include "platform/Machine.h"
+#include "platform/WindowCaption.h"
 
 namespace {
 
@@ -385,10 +387,54 @@ TEST_F(DeepZoomTest, WideViewsMatchAFullPrecisionIterationInEveryDeterminedPixel
     ASSERT_TRUE(engine::DeepViewIsWide(width, height));
     engine::DrawFractal();
     ASSERT_TRUE(engine::deepDrawing.wide);
+    // The title tells the zoom past the 80-bit range too: MANDEL's start window, 3 wide, over
+    // the view's width 4 / (3 XMAG) times its height 2 / MAG.
+    if (c.type == 1 && std::string(c.magnification) == "1e10000") {
+      char zoom[64];
+      std::snprintf(zoom, sizeof zoom, "zoom %.4Lge+10000", 1.125L * engine::deepView.xMagFactor);
+      const std::string caption = platform::WindowCaption(false);
+      EXPECT_NE(caption.find(zoom), std::string::npos) << caption << " for " << zoom;
+    }
     const deepviews::Determined d = deepviews::CompareDetermined(width, height, 8);
     EXPECT_EQ(d.wrong, 0u);
     EXPECT_GT(d.counts, 2u);
   }
+}
+
+// A wide view whose reference orbit comes back near 0: a minibrot of period 4200 some 1e-5056
+// across beside -2, its nucleus (the test's own Newton's method) at the centre. The reference
+// is the nucleus, so every 4200 steps its value lies below the wide bound, and each pixel's
+// delta goes from wide numbers to 80 bits and back in every period (rebasing where the full
+// value is the smaller). Every determined pixel has the count of a full MPFR iteration. (The
+// bailout is 16: orbits near -2 pass within far less than an 80-bit step of |z| = 2.)
+TEST_F(DeepZoomTest, AWideMinibrotWhoseReferenceComesBackNear0MatchesAFullPrecisionIteration) {
+  constexpr int kPeriod = 4200;
+  constexpr mpfr_prec_t kBits = 4 * kPeriod + 400;
+  nucleustest::RealNucleus own(kBits);
+  nucleustest::OwnRealNewton(kPeriod, kBits, own);
+  const engine::WideReal magnification = engine::WideReal(2.0L / 3.0L) / engine::WideOf(own.size);
+  std::vector<char> text(kBits / 3 + 64);
+  mpfr_snprintf(text.data(), text.size(), "%.*Rf", engine::DeepDecimalsFor(magnification) + 8,
+                own.c.get());
+  constexpr std::int32_t kWidth = 4, kHeight = 3;
+  engine::SetFractalType(1);
+  engine::SetBailout(16.0L);
+  engine::SetMaxIter(24 * kPeriod);
+  engine::SetWindow(0, 0, kWidth, kHeight);
+  engine::SetVideoMode(1, 8);
+  engine::SetCalcPosition(0, 0);
+  ASSERT_TRUE(engine::SetDeepView(text.data(), "0", magnification));
+  ASSERT_TRUE(engine::DeepViewIsWide(kWidth, kHeight));
+  engine::DrawFractal();
+  ASSERT_TRUE(engine::deepDrawing.wide);
+  const std::vector<std::uint8_t>& tiny = engine::deepDrawing.main.tiny;
+  ASSERT_GT(tiny.size(), static_cast<std::size_t>(2 * kPeriod));
+  EXPECT_EQ(tiny[kPeriod], 1);
+  EXPECT_EQ(tiny[2 * kPeriod], 1);
+  const deepviews::Determined d = deepviews::CompareDetermined(kWidth, kHeight, 8);
+  EXPECT_EQ(d.wrong, 0u);
+  EXPECT_GT(d.counts, 2u);
+  EXPECT_GT(d.highest, static_cast<std::uint32_t>(kPeriod));
 }
 
 // The orbit z[0..steps] of z -> z^2 + c from 0.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "NucleusNewton.h"
 #include "engine/deep/MpfrReal.h"
@@ -21,6 +22,8 @@ using engine::MpfrReal;
 using nucleustest::kTestBits;
 using nucleustest::Nucleus;
 using nucleustest::OwnNewton;
+using nucleustest::OwnRealNewton;
+using nucleustest::RealNucleus;
 
 // |text - value| in units of `unit`.
 double Gap(const std::string& text, const MpfrReal& value, long double unit) {
@@ -72,18 +75,56 @@ TEST(MinibrotFinder, FindsTheNucleiAnIndependentNewtonSearchFinds) {
     const engine::Minibrot found = FindMinibrot(search);
     ASSERT_EQ(found.status, MinibrotStatus::Found) << engine::MinibrotStatusText(found.status);
     EXPECT_EQ(found.period, c.period);
-    EXPECT_GE(found.size, c.sizeLow);
-    EXPECT_LE(found.size, c.sizeHigh);
+    EXPECT_GE(found.size.Nearest(), c.sizeLow);
+    EXPECT_LE(found.size.Nearest(), c.sizeHigh);
     // The view is three sizes high and centred on the nucleus to far below a pixel of a picture
     // 1000 pixels high: its centre's digits reach a ten-millionth of the view.
-    EXPECT_NEAR(static_cast<double>(found.view.magnification.Nearest() * found.size * 1.5L), 1.0,
-                1e-15);
+    EXPECT_NEAR(
+        static_cast<double>(found.view.magnification.Nearest() * found.size.Nearest() * 1.5L), 1.0,
+        1e-15);
     Nucleus own;
     OwnNewton(c.fromX, c.fromY, c.period, c.power, own);
-    const long double pixel = found.size * 3.0L / 1000.0L;
+    const long double pixel = found.size.Nearest() * 3.0L / 1000.0L;
     EXPECT_LT(Gap(found.view.centreX, own.x, pixel), 1e-3) << found.view.centreX;
     EXPECT_LT(Gap(found.view.centreY, own.y, pixel), 1e-3) << found.view.centreY;
   }
+}
+
+// A minibrot 1e-5056 across, past the 80-bit exponent (its size, the ball's radius and the
+// products along its period of 4200 all are): the finder, searching from a point a tenth of
+// its size off the nucleus, gives the nucleus of the test's own Newton's method to a
+// thousandth of a pixel of a view 1000 pixels high, and its size.
+TEST(MinibrotFinder, FindsANucleusPastTheExtendedRange) {
+  constexpr int kPeriod = 4200;
+  constexpr mpfr_prec_t kBits = 2 * 2 * kPeriod + 400;
+  RealNucleus own(kBits);
+  OwnRealNewton(kPeriod, kBits, own);
+  const engine::WideReal size = engine::WideOf(own.size);
+  ASSERT_LT(size.exponent, -16500);
+  MpfrReal point(kBits);
+  engine::SetMpfr(point, engine::WideReal(0.1L) * size);
+  mpfr_add(point, point, own.c, MPFR_RNDN);
+  std::vector<char> text(kBits / 3 + 64);
+  mpfr_snprintf(text.data(), text.size(), "%.*Rf", static_cast<int>(kBits / 3.3), point.get());
+
+  MinibrotSearch search;
+  search.pointX = text.data();
+  search.pointY = "0";
+  search.radius = engine::WideReal(1.5L / 8.0L) * size;
+  search.periodLimit = 2 * kPeriod;
+  search.pixelSpacing = search.radius / engine::WideReal(100.0L);
+  const engine::Minibrot found = FindMinibrot(search);
+  ASSERT_EQ(found.status, MinibrotStatus::Found) << engine::MinibrotStatusText(found.status);
+  EXPECT_EQ(found.period, kPeriod);
+  EXPECT_NEAR(static_cast<double>((found.size / size).Nearest()), 1.0, 1e-6);
+  EXPECT_NEAR(static_cast<double>((found.view.magnification * found.size).Nearest()), 2.0 / 3.0,
+              1e-15);
+  MpfrReal gap(kBits);
+  mpfr_set_str(gap, found.view.centreX.c_str(), 10, MPFR_RNDN);
+  mpfr_sub(gap, gap, own.c, MPFR_RNDN);
+  const engine::WideReal pixel = size * engine::WideReal(3.0L / 1000.0L);
+  EXPECT_LT((engine::Abs(engine::WideOf(gap)) / pixel).Nearest(), 1e-3L) << found.view.centreX;
+  EXPECT_EQ(found.view.centreY, "0");
 }
 
 TEST(MinibrotFinder, ADeeperSearchFromANucleusPassesOverItsMinibrotAndItsBulbs) {
@@ -97,11 +138,11 @@ TEST(MinibrotFinder, ADeeperSearchFromANucleusPassesOverItsMinibrotAndItsBulbs) 
   ASSERT_EQ(found.status, MinibrotStatus::Found) << engine::MinibrotStatusText(found.status);
   EXPECT_GT(found.period, 3);
   EXPECT_NE(found.period % 3, 0);
-  EXPECT_LT(found.size, 0.019L);
+  EXPECT_LT(found.size.Nearest(), 0.019L);
   // The test's own Newton from the found centre stays there: it is a nucleus of that period.
   Nucleus own;
   OwnNewton(found.view.centreX, found.view.centreY, static_cast<int>(found.period), 2, own);
-  const long double pixel = found.size * 3.0L / 1000.0L;
+  const long double pixel = found.size.Nearest() * 3.0L / 1000.0L;
   EXPECT_LT(Gap(found.view.centreX, own.x, pixel), 1e-6);
   EXPECT_LT(Gap(found.view.centreY, own.y, pixel), 1e-6);
 }

@@ -133,6 +133,9 @@ TEST_F(ComputeColourTest, DrawingColoursGiveComputeColoursBytes) {
       {{"ITER*8+SIN(ZREAL)*100+COS(ZIMAG)*50+ZMAG*3+LN(ITER+1)*20+SQRT(ZMAG)*7", "MAPG(ITER)",
         "RND(256)+X*Y"},
        {"RND(2)-RND(3)", "MAPR(ZREAL*64)", "ITER MOD 7*40"}},
+      // Outside colours that follow from the count alone are kept per count: the first pixel
+      // of a count computes them, the later ones read them (NaN and 0 bytes among them).
+      {{"LN(ITER-100)*40", "ITER*ITER/3", "MITER-ITER*2"}, {"ZREAL", "1", "ITER"}},
   };
   std::mt19937_64 generator(0xC0105u);
   engine::engineState.maxIter = 300;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FreshProgram.h"
@@ -74,7 +75,7 @@ void Multiply(Exact& out, const Exact& a, const Exact& b, mpfr_prec_t bits) {
 // `steps` steps of z -> z^n + c from z with the derivative d -> n z^(n-1) d + (1 by c, 0 by
 // z0), then 2 |z| ln|z| / |d| over the pixel width: the distance in pixels.
 Extended ExactDistance(Exact& z, Exact& d, const Exact& c, int power, bool byC, std::size_t steps,
-                       Extended pixelWidth, mpfr_prec_t bits) {
+                       mpfr_srcptr pixelWidth, mpfr_prec_t bits) {
   Exact slope(bits), zn(bits);
   for (std::size_t i = 0; i < steps; ++i) {
     mpfr_set(slope.re, z.re, MPFR_RNDN);
@@ -96,10 +97,19 @@ Extended ExactDistance(Exact& z, Exact& d, const Exact& c, int power, bool byC, 
   mpfr_mul(size, size, t, MPFR_RNDN);
   mpfr_mul_ui(size, size, 2, MPFR_RNDN);
   mpfr_div(size, size, slopeSize, MPFR_RNDN);
-  mpfr_set_ld(t, pixelWidth, MPFR_RNDN);
-  mpfr_div(size, size, t, MPFR_RNDN);
+  mpfr_div(size, size, pixelWidth, MPFR_RNDN);
   const Extended distance = mpfr_get_ld(size, MPFR_RNDN);
   mpfr_clears(size, slopeSize, t, static_cast<mpfr_ptr>(nullptr));
+  return distance;
+}
+
+Extended ExactDistance(Exact& z, Exact& d, const Exact& c, int power, bool byC, std::size_t steps,
+                       Extended pixelWidth, mpfr_prec_t bits) {
+  mpfr_t width;
+  mpfr_init2(width, 64);
+  mpfr_set_ld(width, pixelWidth, MPFR_RNDN);
+  const Extended distance = ExactDistance(z, d, c, power, byC, steps, width, bits);
+  mpfr_clear(width);
   return distance;
 }
 
@@ -478,30 +488,114 @@ TEST_F(DistanceColouringTest, OtherChannelsAndDrawingsWithoutDistStayTheSame) {
   }
 }
 
-// Past where the deltas need wide numbers no derivative is kept yet: DIST reads 0 there, and
-// the counts are those of the same view without DIST.
-TEST_F(DistanceColouringTest, WideViewsReadNoDistanceAndKeepTheirCounts) {
-  constexpr std::int32_t kWidth = 8, kHeight = 6;
-  const deepviews::WideCase& view = deepviews::WideCases()[0];
-  std::vector<graphics::Colour3> pictures[2];
-  for (int withDistance = 0; withDistance < 2; ++withDistance) {
-    testsupport::FreshEngine();
-    engine::ClearDeepView();
-    ASSERT_TRUE(deepviews::SetWideCase(view, kWidth, kHeight, 16));
-    Screen24(kWidth, kHeight);
-    ASSERT_TRUE(engine::DeepViewIsWide(kWidth, kHeight));
-    ASSERT_EQ(engine::SetOutsideRed("ITER*8"), 0);
-    ASSERT_EQ(engine::SetOutsideBlue(withDistance != 0 ? "DIST*4+1" : "1"), 0);
-    ASSERT_EQ(engine::SetInsideBlue("1"), 0);
-    engine::DrawFractal();
-    ASSERT_TRUE(engine::deepDrawing.wide);
-    for (std::int32_t row = 0; row < kHeight; ++row) {
-      for (std::int32_t col = 0; col < kWidth; ++col) {
-        pictures[withDistance].push_back(graphics::vesaScreen.GetPixel(col, row));
+// Past the 80-bit exponent: the wide routines' distances against an MPFR orbit and derivative
+// in every pixel whose count is determined (MPFR's own under a 1e-15-pixel shift), for the
+// tip i at 1e-5000 and 1e-10000 and a Julia set at 1e-10000; the counts and the other channels
+// are those of the same view without DIST.
+TEST_F(DistanceColouringTest, WideDistancesMatchAnExactDerivative) {
+  const std::size_t cases[] = {0, 1, 3};  // of deepviews::WideCases()
+  constexpr std::int32_t kWidth = 4, kHeight = 3;
+  for (const std::size_t index : cases) {
+    const deepviews::WideCase& view = deepviews::WideCases()[index];
+    SCOPED_TRACE(view.name);
+    std::vector<graphics::Colour3> pictures[2];
+    for (int withDistance = 0; withDistance < 2; ++withDistance) {
+      testsupport::FreshEngine();
+      engine::ClearDeepView();
+      ASSERT_TRUE(deepviews::SetWideCase(view, kWidth, kHeight, 16));
+      Screen24(kWidth, kHeight);
+      ASSERT_TRUE(engine::DeepViewIsWide(kWidth, kHeight));
+      ASSERT_EQ(engine::SetOutsideRed("ITER*8"), 0);
+      ASSERT_EQ(engine::SetOutsideGreen(withDistance != 0 ? "DIST*4" : "1"), 0);
+      ASSERT_EQ(engine::SetInsideGreen("1"), 0);
+      engine::DrawFractal();
+      ASSERT_TRUE(engine::deepDrawing.wide);
+      for (std::int32_t row = 0; row < kHeight; ++row) {
+        for (std::int32_t col = 0; col < kWidth; ++col) {
+          pictures[withDistance].push_back(graphics::vesaScreen.GetPixel(col, row));
+        }
       }
     }
+    for (std::size_t i = 0; i < pictures[0].size(); ++i) {
+      EXPECT_EQ(pictures[0][i][0], pictures[1][i][0]) << i;
+      EXPECT_EQ(pictures[0][i][2], pictures[1][i][2]) << i;
+    }
+
+    // The drawing's width is in its shifted deltas; the true one is 2^-deltaShift of it.
+    const engine::DeepDrawing& deep = engine::deepDrawing;
+    const Extended pixelWidth = 2.0L * deep.halfWidth / kWidth;
+    EXPECT_EQ(deep.pixelWidth, pixelWidth);
+    std::vector<Extended> xs, ys;
+    deepviews::PixelDeltas(kWidth, kHeight, xs, ys);
+    const auto bits = static_cast<mpfr_prec_t>(deep.bits);
+    const bool julia = view.type >= 5;
+    std::vector<engine::PixelState> tracked(xs.size()), plain(xs.size());
+    engine::WidePerturbedDistancePairs(xs.size(), xs.data(), ys.data(), tracked.data());
+    engine::WidePerturbedPairs(xs.size(), xs.data(), ys.data(), plain.data());
+    std::vector<Extended> exact(xs.size(), -1.0L);
+    std::vector<std::uint8_t> determined(xs.size(), 0);
+    const Extended shift = 1e-15L * pixelWidth;
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      ASSERT_EQ(tracked[i].pixelIter, plain[i].pixelIter) << i;
+      ASSERT_EQ(tracked[i].lastZ.re, plain[i].lastZ.re) << i;
+      ASSERT_EQ(tracked[i].lastZ.im, plain[i].lastZ.im) << i;
+      workers.emplace_back([&, i] {
+        // MPFR keeps constants (the log's) per thread: freed when the worker ends.
+        struct FreeCache {
+          ~FreeCache() { mpfr_free_cache(); }
+        } freeCache;
+        const std::uint32_t count = tracked[i].iterCount;
+        engine::PixelState pixel;
+        if (engine::ExactDeepPixel(xs[i], ys[i], pixel) != count ||
+            engine::ExactDeepPixel(xs[i] + shift, ys[i] + shift, pixel) != count) {
+          return;
+        }
+        determined[i] = 1;
+        if (count >= view.maxIter) return;
+        Exact z(bits), d(bits), k(bits), point(bits), delta(bits);
+        mpfr_set_str(point.re, deep.centreX.c_str(), 10, MPFR_RNDN);
+        mpfr_set_str(point.im, deep.centreY.c_str(), 10, MPFR_RNDN);
+        mpfr_set_ld(delta.re, xs[i], MPFR_RNDN);
+        mpfr_set_ld(delta.im, ys[i], MPFR_RNDN);
+        const auto unshift = static_cast<long>(-deep.deltaShift);
+        mpfr_mul_2si(delta.re, delta.re, unshift, MPFR_RNDN);
+        mpfr_mul_2si(delta.im, delta.im, unshift, MPFR_RNDN);
+        mpfr_add(point.re, point.re, delta.re, MPFR_RNDN);
+        mpfr_add(point.im, point.im, delta.im, MPFR_RNDN);
+        if (julia) {
+          mpfr_set(z.re, point.re, MPFR_RNDN);
+          mpfr_set(z.im, point.im, MPFR_RNDN);
+          mpfr_set_ld(k.re, deepviews::kJuliaRe, MPFR_RNDN);
+          mpfr_set_ld(k.im, deepviews::kJuliaIm, MPFR_RNDN);
+          mpfr_set_ui(d.re, 1, MPFR_RNDN);
+        } else {
+          mpfr_set(k.re, point.re, MPFR_RNDN);
+          mpfr_set(k.im, point.im, MPFR_RNDN);
+        }
+        mpfr_t width;
+        mpfr_init2(width, 64);
+        mpfr_set_ld(width, pixelWidth, MPFR_RNDN);
+        mpfr_mul_2si(width, width, unshift, MPFR_RNDN);
+        exact[i] = ExactDistance(z, d, k, view.power, !julia, count + deep.offset, width, bits);
+        mpfr_clear(width);
+      });
+    }
+    for (std::thread& worker : workers) worker.join();
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      if (determined[i] == 0) continue;
+      if (tracked[i].iterCount >= view.maxIter) {
+        EXPECT_EQ(PixelDistance(tracked[i]), 0.0L) << i;
+        continue;
+      }
+      EXPECT_TRUE(Near(PixelDistance(tracked[i]), exact[i], 1e-6L))
+          << i << ": " << PixelDistance(tracked[i]) << " against " << exact[i];
+      EXPECT_TRUE(DrawnByteFits(pictures[1][i][1], exact[i])) << i;
+      ++compared;
+    }
+    EXPECT_GE(compared * 2, xs.size()) << "too few determined pixels";
   }
-  EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 // Collects an off-screen picture's bands.

@@ -1,5 +1,6 @@
 // The pipeline's workers come from threads that outlive a drawing: the next pipeline runs on
-// the same threads, and a pipeline dropped before its units are done gives its workers back.
+// the same threads, a pipeline dropped before its units are done gives its workers back, and
+// threads started ahead take nothing from the pipelines.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -58,6 +59,25 @@ TEST(DrawWorkersThreads, APipelineDroppedEarlyGivesItsWorkersBack) {
     for (std::size_t unit = 0; unit < 100; ++unit) after.WaitFor(unit);
   }
   EXPECT_EQ(done.load(), 100u);
+}
+
+// While threads are started ahead in the background, pipelines that start meanwhile still get
+// every worker they ask for: units that each wait for all the others finish only when they run
+// at once.
+TEST(DrawWorkersThreads, ThreadsStartedAheadLeaveEveryPipelineItsWorkers) {
+  constexpr std::size_t kWorkers = 6;
+  for (int round = 0; round < 10; ++round) {
+    engine::StartDrawingWorkers(static_cast<unsigned>(kWorkers + static_cast<std::size_t>(round)));
+    std::atomic<std::size_t> waiting{0};
+    engine::UnitPipeline together(kWorkers, kWorkers, [&](engine::UnitPipeline&, std::size_t) {
+      ++waiting;
+      while (waiting.load() < kWorkers) std::this_thread::yield();
+    });
+    for (std::size_t unit = 0; unit < kWorkers; ++unit) together.WaitFor(unit);
+    EXPECT_EQ(waiting.load(), kWorkers);
+  }
+  engine::StartDrawingWorkers(1);  // nothing to start
+  engine::StartDrawingWorkers(0);
 }
 
 }  // namespace

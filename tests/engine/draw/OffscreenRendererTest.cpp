@@ -249,7 +249,8 @@ TEST_F(OffscreenRendererTest, ThreadsDrawWhatOneThreadDraws) {
   UseTellingFormulas(24);
   engine::SetOutsideBlue("RND*255");
   const std::vector<std::uint8_t> alone = Render(300, 420, 1, 1);
-  for (const unsigned threads : {2u, 5u}) {
+  // Bands of 5 rows on 5 threads and of one row on 16, against 64 on one.
+  for (const unsigned threads : {2u, 5u, 16u}) {
     EXPECT_EQ(Render(300, 420, 1, threads), alone) << threads << " threads";
   }
   engine::SetDrawStyle(2);

@@ -350,6 +350,37 @@ TEST_F(ParBatchTest, ADeepEntryKeepsItsViewInAPngAndWritesNoValueFile) {
   EXPECT_FALSE(std::filesystem::exists(temp.path / "SPIRAL.FRA"));
 }
 
+// The same for a Julia entry whose parameter has more digits than 80 bits: a value file would
+// keep only their rounding, so the PNG keeps the parameter, and one line says so; an entry of
+// an 80-bit parameter writes its value file as before.
+TEST_F(ParBatchTest, ADeepJuliaParameterKeepsItsDigitsInAPngAndWritesNoValueFile) {
+  const std::string re = "-0.74543000000000000000000123";
+  const std::string im = "0.11301000000000000000000456";
+  WriteText(temp.path / "J.PAR",
+            "DEEPJ { type=julia maxiter=40 params=" + re + "/" + im +
+                " }\r\nPLAINJ { type=julia maxiter=40 params=" + "-0.74543/0.11301 }\r\n");
+  const std::string why = "no value file, which would keep only the 80-bit parameter";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunCommandLine({"J.PAR"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zelvarin: DEEPJ.PNG: the values of this deep Julia parameter, beside DEEPJ.PCX; " +
+                why + "\n");
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "DEEPJ.FRA"));
+  EXPECT_TRUE(std::filesystem::exists(temp.path / "PLAINJ.FRA"));
+  files::PngPictureInfo info;
+  ASSERT_EQ(files::ReadPngPicture((temp.path / "DEEPJ.PNG").string(), info),
+            files::PngReadStatus::Ok);
+  EXPECT_EQ(info.values.deepParameter, re + "/" + im);
+
+  // Off-screen the picture holds the parameter itself.
+  std::filesystem::remove(temp.path / "DEEPJ.PNG");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunCommandLine({"J.PAR", "/SIZE=32x20"}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zelvarin: DEEPJ.PNG: holds the values of this deep Julia parameter; " + why + "\n");
+  EXPECT_FALSE(std::filesystem::exists(temp.path / "DEEPJ.FRA"));
+}
+
 TEST_F(ParBatchTest, WildcardsAndControlCharactersInEntryNamesBecomeUnderscores) {
   WriteText(temp.path / "SET.PAR", "A*B? { type=mandel maxiter=10 }\r\nC\x01 { type=mandel }\r\n");
   EXPECT_EQ(RunCommandLine({"SET.PAR"}), 0);

@@ -54,6 +54,34 @@ TEST(ViewIterations, DoublingHalvingAndTheAutomaticRuleKeepToTheField) {
   }
 }
 
+// The zoom of a deep view past the 80-bit range, as the window view's title shows it: MANDEL's
+// start window is 3 wide, a view 2/MAG high and 4/3 of that wide is 1.125 MAG times smaller.
+TEST(ViewIterations, AWideViewsZoomIsItsMagnificationTimesTheStartWindow) {
+  engine::SetFractalType(1);
+  struct Case {
+    const char* magnification;
+    std::int64_t tens;
+  };
+  for (const Case& c : {Case{"1e10000", 10000}, Case{"1e100000", 100000}, Case{"4e5000", 5000}}) {
+    SCOPED_TRACE(c.magnification);
+    shell::PlaneView view;
+    view.deep = true;
+    view.place.centreX = "0";
+    view.place.centreY = "1";
+    ASSERT_TRUE(engine::ParseDeepMagnification(c.magnification, view.place.magnification));
+    long double mantissa = 0.0L;
+    std::int64_t tens = 0;
+    engine::DecimalParts(shell::ViewWideZoomOf(view), mantissa, tens);
+    EXPECT_EQ(tens, c.tens);
+    EXPECT_NEAR(static_cast<double>(mantissa), c.tens == 5000 ? 4.5 : 1.125, 1e-9);
+  }
+  // Within the 80-bit range the zoom is the one it always was.
+  shell::PlaneView shallow;
+  shallow.xMin = -1.0L;
+  shallow.xMax = 1.0L;
+  EXPECT_EQ(shell::ViewWideZoomOf(shallow).Nearest(), 1.5L);
+}
+
 TEST(ViewHistory, ForwardGoesBackOverWhatBackLeftAndANewViewForgetsIt) {
   shell::ViewHistory history;
   const auto view = [](long double x) {
@@ -248,6 +276,77 @@ TEST(ViewKeys, JuliaKeyShowsAndAdoptsTheJuliaSetOfThePointerAsANewView) {
   EXPECT_EQ(ReadFile("ZELVA004.PCX"), ReadFile("ZELVA001.PCX"));
   EXPECT_EQ(ReadFile("ZELVA005.FRA"), ReadFile("ZELVA003.FRA"));
   EXPECT_EQ(ReadFile("ZELVA005.PCX"), ReadFile("ZELVA003.PCX"));
+}
+
+}  // namespace
+
+namespace {
+
+// At 15, 16 and 24 bits J draws the Julia set of the point in the mode's colours: once the
+// pointer rests, the picture in the window is the one the adopted Julia set draws there, and
+// Esc puts the Mandelbrot picture back as it was. The wait is long enough for the coarse and
+// then the fine picture on a loaded machine (the wait counts from J, not from the coarse one).
+TEST(ViewKeys, JuliaKeyShowsTheJuliaSetInTheColoursOfAHighColourMode) {
+  struct Case {
+    const char* colours;  // the menu's key for the depth
+    int depth;
+  };
+  for (const Case& c : {Case{"3", 15}, Case{"6", 16}, Case{"1", 24}}) {
+    SCOPED_TRACE(c.depth);
+    testsupport::TempDirectory temp;
+    RunKeys(std::string("c ") + c.colours +
+            " f d Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter "
+            "n n n n Enter snap:before mouse:200,120 J wait:1500 snap:julia Esc snap:back "
+            "J Enter snap:adopted S M Q");
+    const std::string before = ReadFile("before.png");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(ReadFile("back.png"), before);
+    EXPECT_NE(ReadFile("julia.png"), before);
+    EXPECT_EQ(ReadFile("julia.png"), ReadFile("adopted.png"));
+    const engine::FractalParams julia = ValuesOf("ZELVA001.FRA");
+    EXPECT_EQ(julia.fractalType, 5);
+    EXPECT_EQ(julia.bitsPerPixel, c.depth);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A value file keeps only the 80-bit rounding of a Julia parameter with more digits: each road
+// that saves one from the views or the menu says so in a box back in the menu, as for a deep
+// view; a parameter of 80 bits saves without one.
+TEST(ViewKeys, SavingADeepJuliaParameterAsAValueFileIsToldInABox) {
+  const std::string deep =
+      "J { type=julia maxiter=40 params=-0.74543000000000000000000123/0.11301000000000000000000456 "
+      "}\r\n";
+  const std::string plain = "J { type=julia maxiter=40 params=-0.74543/0.11301 }\r\n";
+  struct Case {
+    const char* road;
+    const std::string* entry;
+    const char* keys;
+    const char* saved;
+    bool told;
+  };
+  const Case cases[] = {
+      {"the view's S", &deep, "drop:J.PAR S M snap:box Enter Q", "ZELVA001.FRA", true},
+      {"the window view's S", &deep, "drop:J.PAR F11 S F11 M snap:box Enter Q", "ZELVA001.FRA",
+       true},
+      {"the menu's save", &deep, "drop:J.PAR M w s \"KEEP\" Enter snap:box Enter Q", "KEEP.FRA",
+       true},
+      {"an 80-bit parameter", &plain, "drop:J.PAR S M snap:box Q", "ZELVA001.FRA", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    testsupport::TempDirectory temp;
+    std::ofstream("J.PAR", std::ios::binary) << *c.entry;
+    RunKeys(c.keys);
+    EXPECT_EQ(programrun::SnapHolds("box", "This is a Deep Julia Parameter !"), c.told);
+    EXPECT_EQ(programrun::SnapHolds("box", "The .FRA keeps only its 80-bit parameter"), c.told);
+    const engine::FractalParams saved = ValuesOf(c.saved);
+    EXPECT_EQ(saved.fractalType, 5);
+    EXPECT_EQ(saved.params[0], -0.74543L);
+  }
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempDirectory.h"
 #include "engine/core/FractalParams.h"
 #include "files/PngPicture.h"
 #include "shell/ProgramRunner.h"
+#include "shell/view/WindowView.h"
 
 namespace {
 
@@ -261,6 +265,133 @@ TEST(WindowView, ZoomBoxAndMinibrotKeysGiveNewViews) {
   EXPECT_NEAR(static_cast<double>(centreX), -1.7549, 0.001);
   EXPECT_LT(minibrot.xMax - minibrot.xMin, (start.xMax - start.xMin) / 20);
   EXPECT_GT(minibrot.maxIter, start.maxIter);
+}
+
+}  // namespace
+
+namespace {
+
+// The help card's layout: the large font where it fits, then a tighter spacing, a smaller font,
+// and pages of what fits on windows too small for the whole card.
+TEST(WindowViewHelp, TheCardIsLaidOutToFitTheWindow) {
+  const std::vector<std::string> lines = shell::WindowViewHelpLines();
+  ASSERT_EQ(lines.size(), 25u);
+  std::size_t longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  ASSERT_EQ(longest, 38u);  // a column is 38 x 8 + 4 pixels wide at scale 1
+  struct Case {
+    int width, height;
+    shell::HelpCardLayout want;
+  };
+  const Case cases[] = {
+      {1280, 800, {2, 10, 25, 1, 1}},  // as large windows always had it
+      {640, 200, {1, 10, 19, 2, 1}},   // two columns just fit
+      {600, 250, {1, 9, 25, 1, 1}},    // one column at a tighter spacing
+      {500, 600, {1, 10, 25, 1, 1}},   // too narrow for the double font
+      {500, 200, {1, 8, 24, 1, 2}},    // 23 lines and "more", then 2
+      {320, 100, {1, 8, 11, 1, 3}},    // 10 and 10, then 5
+      {100, 10, {1, 8, 1, 1, 25}},     // a line a page, cut at the edge
+      {1, 1, {1, 8, 1, 1, 25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const shell::HelpCardLayout got =
+        shell::LayOutHelpCard(c.width, c.height, 25, static_cast<int>(longest));
+    EXPECT_EQ(got.scale, c.want.scale);
+    EXPECT_EQ(got.pitch, c.want.pitch);
+    EXPECT_EQ(got.rows, c.want.rows);
+    EXPECT_EQ(got.columns, c.want.columns);
+    EXPECT_EQ(got.pages, c.want.pages);
+  }
+}
+
+// The card's dark box and the columns of its white text in a shot: the box's width and height
+// from its top left corner, and the rightmost and lowest text pixel (-1 without text).
+struct CardExtent {
+  int boxWidth = 0, boxHeight = 0, textRight = -1, textBottom = -1;
+};
+
+CardExtent CardIn(const Pixels& shot) {
+  const auto at = [&](unsigned x, unsigned y) {
+    const std::size_t i = (std::size_t{y} * shot.width + x) * 3;
+    return std::array<unsigned char, 3>{shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]};
+  };
+  const std::array<unsigned char, 3> box{0x10, 0x18, 0x30};
+  const std::array<unsigned char, 3> white{0xFF, 0xFF, 0xFF};
+  CardExtent extent;
+  while (std::cmp_less(extent.boxWidth, shot.width) &&
+         at(static_cast<unsigned>(extent.boxWidth), 1) == box) {
+    ++extent.boxWidth;
+  }
+  while (std::cmp_less(extent.boxHeight, shot.height) &&
+         at(1, static_cast<unsigned>(extent.boxHeight)) == box) {
+    ++extent.boxHeight;
+  }
+  for (int y = 0; y < extent.boxHeight; ++y) {
+    for (int x = 0; x < extent.boxWidth; ++x) {
+      if (at(static_cast<unsigned>(x), static_cast<unsigned>(y)) != white) continue;
+      extent.textRight = std::max(extent.textRight, x);
+      extent.textBottom = std::max(extent.textBottom, y);
+    }
+  }
+  return extent;
+}
+
+// On narrow windows the card keeps its text inside the box and the box inside the window; where
+// the whole card does not fit, a key shows the next page, and the last page's key closes it.
+TEST(WindowViewHelp, TheCardFitsNarrowWindowsOnPagesWhereItMust) {
+  struct Case {
+    int width, height;
+    int pages;
+  };
+  for (const Case& c : {Case{500, 600, 1}, Case{500, 200, 2}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    testsupport::TempDirectory temp;
+    std::string keys = kDraw + "resize:" + std::to_string(c.width) + "," +
+                       std::to_string(c.height) + " F11 shot:FRAME F1";
+    for (int page = 1; page <= c.pages; ++page) keys += " shot:PAGE" + std::to_string(page) + " x";
+    RunKeys(keys + " shot:AFTER F11 M Q");
+    std::vector<unsigned char> previous;
+    for (int page = 1; page <= c.pages; ++page) {
+      SCOPED_TRACE(page);
+      const Pixels shot = ReadPixels("PAGE" + std::to_string(page) + ".png");
+      ASSERT_EQ(shot.width, static_cast<unsigned>(c.width));
+      const CardExtent card = CardIn(shot);
+      EXPECT_GT(card.boxWidth, 300);
+      EXPECT_LT(card.boxWidth, c.width);
+      EXPECT_LE(card.boxHeight, c.height);
+      ASSERT_GE(card.textRight, 0);
+      // The margin of 4 pixels is kept on the right and below.
+      EXPECT_LT(card.textRight, card.boxWidth - 4);
+      EXPECT_LT(card.textBottom, card.boxHeight - 4);
+      EXPECT_NE(shot.rgb, previous);
+      previous = shot.rgb;
+    }
+    EXPECT_EQ(ReadPixels("AFTER.png").rgb, ReadPixels("FRAME.png").rgb);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A left drag zooms into its box kept to the window's shape: centred on the dragged rectangle
+// and covering it, so a box wider than the window's shape keeps its width.
+TEST(WindowView, ALeftDragZoomsIntoItsBoxAtTheWindowsShape) {
+  testsupport::TempDirectory temp;
+  RunKeys(kDraw + "resize:640,360 F11 S mouse:100,100 press:left mouse:300,200 release S F11 M Q");
+  const engine::FractalParams start = ValuesOf("ZELVA001.FRA");
+  const engine::FractalParams boxed = ValuesOf("ZELVA002.FRA");
+  const double width = static_cast<double>(start.xMax - start.xMin);
+  const double height = static_cast<double>(start.yMax - start.yMin);
+  const double pixel = width / 640;
+  EXPECT_NEAR(static_cast<double>(boxed.xMax - boxed.xMin), width * 200 / 640, 2 * pixel);
+  EXPECT_NEAR(static_cast<double>((boxed.xMax - boxed.xMin) / (boxed.yMax - boxed.yMin)),
+              640.0 / 360.0, 1e-2);
+  EXPECT_NEAR(static_cast<double>(boxed.xMin + boxed.xMax) / 2,
+              static_cast<double>(start.xMin) + width * 200 / 640, 2 * pixel);
+  EXPECT_NEAR(static_cast<double>(boxed.yMin + boxed.yMax) / 2,
+              static_cast<double>(start.yMax) - height * 150 / 360, 2 * pixel);
 }
 
 }  // namespace
