@@ -107,13 +107,10 @@ class RgbSink final : public engine::BandSink {
  public:
   RgbSink(std::vector<std::uint8_t>& rgb, int width) : rgb_(rgb), width_(width) {}
   bool TakeBand(const engine::RgbBand& band) noexcept override {
-    if (band.width != width_ || band.firstRow < 0 || band.rows < 0) return false;
-    const std::size_t first =
-        static_cast<std::size_t>(band.firstRow) * static_cast<std::size_t>(width_) * 3u;
-    const std::size_t count =
-        static_cast<std::size_t>(band.rows) * static_cast<std::size_t>(width_) * 3u;
-    if (first + count > rgb_.size()) return false;
-    std::copy_n(band.rgb, count, rgb_.begin() + static_cast<std::ptrdiff_t>(first));
+    std::size_t first = 0;
+    std::size_t count = 0;
+    if (!BandSpan(band, width_, rgb_.size() / 3u, first, count)) return false;
+    std::copy_n(band.rgb, count * 3u, rgb_.begin() + static_cast<std::ptrdiff_t>(first * 3u));
     return true;
   }
 
