@@ -38,6 +38,17 @@ constexpr int kCandidates = 4;
 // Starts of Newton's method per period: the point, and two rings of points around it.
 constexpr int kRingStarts = 6;
 constexpr int kStarts = 1 + 2 * kRingStarts;
+
+// The orbit of 0 that the ball test, Newton's method and the size follow: `limit` steps, or
+// until |z|^2 reaches the ball's bailout.
+OrbitFormula BallOrbitFormula(int power, std::int64_t limit) {
+  OrbitFormula formula;
+  formula.power = power;
+  formula.rule.kind = EscapeRule::Kind::ModAtLeast;
+  formula.rule.bailout = kBallBailout;
+  formula.limit = static_cast<std::size_t>(limit);
+  return formula;
+}
 // Periods of the atom domains a start lies in that are tried.
 constexpr std::size_t kRecordCandidates = 3;
 constexpr Extended kPi = 3.141592653589793238462643383279502884L;
@@ -210,11 +221,7 @@ bool MeasureNucleusIn80Bits(const MpComplex& c, std::int64_t period, int power, 
                             Extended settled, NucleusOrbit& measured) {
   MpfrReal zero(64);
   mpfr_set_zero(zero, 1);
-  OrbitFormula formula;
-  formula.power = power;
-  formula.rule.kind = EscapeRule::Kind::ModAtLeast;
-  formula.rule.bailout = kBallBailout;
-  formula.limit = static_cast<std::size_t>(period);
+  const OrbitFormula formula = BallOrbitFormula(power, period);
   std::vector<Complex> orbit;
   Complex last;
   IterateOrbit(zero, zero, c.re, c.im, formula, static_cast<mpfr_prec_t>(bits), last, &orbit);
@@ -253,11 +260,7 @@ bool MeasureNucleusWide(const MpComplex& c, std::int64_t period, int power, long
                         const WideReal& settled, NucleusOrbit& measured) {
   MpfrReal zero(64);
   mpfr_set_zero(zero, 1);
-  OrbitFormula formula;
-  formula.power = power;
-  formula.rule.kind = EscapeRule::Kind::ModAtLeast;
-  formula.rule.bailout = kBallBailout;
-  formula.limit = static_cast<std::size_t>(period);
+  const OrbitFormula formula = BallOrbitFormula(power, period);
   std::vector<Complex> orbit;
   std::vector<WideComplex> wideOrbit;
   Complex last;
@@ -421,11 +424,7 @@ std::int64_t BallPeriod(const std::string& cx, const std::string& cy, const Wide
   MpfrReal x(precision), y(precision), zero(64);
   if (!ReadDeepCoordinate(cx, x) || !ReadDeepCoordinate(cy, y) || periodLimit < 1) return 0;
   mpfr_set_zero(zero, 1);
-  OrbitFormula formula;
-  formula.power = power;
-  formula.rule.kind = EscapeRule::Kind::ModAtLeast;
-  formula.rule.bailout = kBallBailout;
-  formula.limit = static_cast<std::size_t>(periodLimit);
+  const OrbitFormula formula = BallOrbitFormula(power, periodLimit);
   std::vector<Complex> orbit;
   std::vector<WideComplex> wideOrbit;
   Complex last;
