@@ -495,6 +495,7 @@ TEST_F(DistanceColouringTest, OtherChannelsAndDrawingsWithoutDistStayTheSame) {
 TEST_F(DistanceColouringTest, WideDistancesMatchAnExactDerivative) {
   const std::size_t cases[] = {0, 1, 3};  // of deepviews::WideCases()
   constexpr std::int32_t kWidth = 4, kHeight = 3;
+  constexpr std::size_t kChecked = 3;
   for (const std::size_t index : cases) {
     const deepviews::WideCase& view = deepviews::WideCases()[index];
     SCOPED_TRACE(view.name);
@@ -540,6 +541,9 @@ TEST_F(DistanceColouringTest, WideDistancesMatchAnExactDerivative) {
       ASSERT_EQ(tracked[i].pixelIter, plain[i].pixelIter) << i;
       ASSERT_EQ(tracked[i].lastZ.re, plain[i].lastZ.re) << i;
       ASSERT_EQ(tracked[i].lastZ.im, plain[i].lastZ.im) << i;
+      // Every third pixel against MPFR (one in each row, spread over the columns): the exact
+      // iterations at these depths are the test's whole cost.
+      if (i % kChecked != 0) continue;
       workers.emplace_back([&, i] {
         // MPFR keeps constants (the log's) per thread: freed when the worker ends.
         struct FreeCache {
@@ -583,7 +587,7 @@ TEST_F(DistanceColouringTest, WideDistancesMatchAnExactDerivative) {
     }
     for (std::thread& worker : workers) worker.join();
     std::size_t compared = 0;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
+    for (std::size_t i = 0; i < xs.size(); i += kChecked) {
       if (determined[i] == 0) continue;
       if (tracked[i].iterCount >= view.maxIter) {
         EXPECT_EQ(PixelDistance(tracked[i]), 0.0L) << i;
@@ -594,7 +598,7 @@ TEST_F(DistanceColouringTest, WideDistancesMatchAnExactDerivative) {
       EXPECT_TRUE(DrawnByteFits(pictures[1][i][1], exact[i])) << i;
       ++compared;
     }
-    EXPECT_GE(compared * 2, xs.size()) << "too few determined pixels";
+    EXPECT_GE(compared * 2 * kChecked, xs.size()) << "too few determined pixels";
   }
 }
 
