@@ -54,6 +54,30 @@ using benchsupport::Seconds;
 using benchsupport::Verdict;
 using platform::Extended;
 
+// The indices 0, stride, 2 stride, ... of `count` pixels.
+std::vector<std::size_t> EvenlySpread(std::size_t count, std::size_t stride) {
+  std::vector<std::size_t> picked(count);
+  for (std::size_t k = 0; k < count; ++k) picked[k] = k * stride;
+  return picked;
+}
+
+// The picked pixels by per-pixel MPFR on `cores` threads: the seconds they took.
+double ExactSampleSeconds(const std::vector<Extended>& xs, const std::vector<Extended>& ys,
+                          const std::vector<std::size_t>& picked, unsigned cores) {
+  const Clock::time_point start = Clock::now();
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < cores; ++t) {
+    workers.emplace_back([&, t] {
+      for (std::size_t k = t; k < picked.size(); k += cores) {
+        engine::PixelState pixel;
+        engine::ExactDeepPixel(xs[picked[k]], ys[picked[k]], pixel);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  return Seconds(start);
+}
+
 void Prepare(const deepviews::DeepCase& view, std::uint32_t maxIter, std::int32_t width,
              std::int32_t height) {
   engine::InitFractalParams();
@@ -211,18 +235,7 @@ bool DrawDeepEntry(const ParEntry& entry, std::int32_t width, std::int32_t heigh
     }
   }
   const std::size_t sample = picked.size();
-  const Clock::time_point exactStart = Clock::now();
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < cores; ++t) {
-    workers.emplace_back([&, t] {
-      for (std::size_t k = t; k < sample; k += cores) {
-        engine::PixelState pixel;
-        engine::ExactDeepPixel(xs[picked[k]], ys[picked[k]], pixel);
-      }
-    });
-  }
-  for (std::thread& worker : workers) worker.join();
-  exactSample = Seconds(exactStart);
+  exactSample = ExactSampleSeconds(xs, ys, picked, cores);
   exactEstimate = exactSample * static_cast<double>(xs.size()) / static_cast<double>(sample);
   return true;
 }
@@ -296,18 +309,7 @@ int main(int argc, char** argv) {
   deepviews::PixelDeltas(kWidth, kHeight, xs, ys);
   const std::size_t sample = quick ? 64 : 15 * cores;
   const std::size_t stride = xs.size() / sample;
-  const Clock::time_point exactStart = Clock::now();
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < cores; ++t) {
-    workers.emplace_back([&, t] {
-      for (std::size_t k = t; k < sample; k += cores) {
-        engine::PixelState pixel;
-        engine::ExactDeepPixel(xs[k * stride], ys[k * stride], pixel);
-      }
-    });
-  }
-  for (std::thread& worker : workers) worker.join();
-  const double exactSample = Seconds(exactStart);
+  const double exactSample = ExactSampleSeconds(xs, ys, EvenlySpread(sample, stride), cores);
   const double exactEstimate =
       exactSample * static_cast<double>(xs.size()) / static_cast<double>(sample);
   std::printf("MANDEL %s, %d x %d x 8, maxIter %u, Normal, %u threads\n", minibrot->name, kWidth,
@@ -397,18 +399,8 @@ int main(int argc, char** argv) {
     deepviews::PixelDeltas(kWidth, kHeight, xs, ys);
     const std::size_t wideSample = quick ? 32 : 4 * cores;
     const std::size_t wideStride = xs.size() / wideSample;
-    const Clock::time_point wideExactStart = Clock::now();
-    std::vector<std::thread> wideWorkers;
-    for (unsigned t = 0; t < cores; ++t) {
-      wideWorkers.emplace_back([&, t] {
-        for (std::size_t k = t; k < wideSample; k += cores) {
-          engine::PixelState pixel;
-          engine::ExactDeepPixel(xs[k * wideStride], ys[k * wideStride], pixel);
-        }
-      });
-    }
-    for (std::thread& worker : wideWorkers) worker.join();
-    const double wideExactSample = Seconds(wideExactStart);
+    const double wideExactSample =
+        ExactSampleSeconds(xs, ys, EvenlySpread(wideSample, wideStride), cores);
     const double wideExactEstimate =
         wideExactSample * static_cast<double>(xs.size()) / static_cast<double>(wideSample);
     std::printf(
